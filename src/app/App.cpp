@@ -1,0 +1,91 @@
+#include "app/App.h"
+
+#include <filesystem>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/input/InputScript.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/Log.h"
+#include "platform/services/Prefs.h"
+#include "scene/GameScene.h"
+
+namespace rs {
+
+App::App(const Options& o, Services overrides) : options_(o) {
+    const std::string dir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    Services s = overrides;
+    if (!s.prefs) {
+        auto file = std::make_unique<FilePrefs>(dir + "/prefs.json");
+        prefs_ = std::move(file);
+        s.prefs = prefs_.get();
+    }
+    if (!s.analytics) {
+        analytics_ = std::make_unique<JsonLinesAnalytics>(dir + "/analytics.jsonl");
+        s.analytics = analytics_.get();
+    }
+    if (!s.haptics) {
+        haptics_ = std::make_unique<NullHaptics>();
+        s.haptics = haptics_.get();
+    }
+    if (!s.audio) {
+        audio_ = std::make_unique<NullAudioDevice>();
+        s.audio = audio_.get();
+    }
+    world_ = std::make_unique<World>(s, o.seed);
+    world_->screen() = {o.screenWidth, o.screenHeight};
+    if (!o.input.empty()) {
+        try {
+            script_ = std::make_unique<ScriptInput>(ScriptInput::fromFile(o.input));
+        } catch (const InputScriptError& e) {
+            throw UsageError(e.what());
+        }
+        world_->input().setSource(script_.get());
+    }
+    if (!o.record.empty()) {
+        recorder_ = std::make_unique<InputRecorder>(o.record);
+        if (!recorder_->ok()) throw UsageError("cannot write the record file " + o.record);
+        world_->input().setObserver(recorder_.get());
+    }
+    try {
+        registerGameScene(*world_, o.config);
+    } catch (const ConfigError& e) {
+        throw UsageError(e.what());
+    }
+    world_->loadSceneNow(0);
+}
+
+App::~App() {
+    world_.reset();
+}
+
+int App::completedRounds() const { return world_->sceneLoads() - 1; }
+
+bool App::finished() const {
+    if (options_.frames && framesRun_ >= options_.frames) return true;
+    if (options_.rounds && completedRounds() >= options_.rounds) return true;
+    return false;
+}
+
+bool App::frame(float realDt) {
+    if (finished()) return false;
+    if (realDt > 1.0f / 3.0f) realDt = 1.0f / 3.0f;
+    if (realDt < 0) realDt = 0;
+    world_->tick(realDt);
+    ++framesRun_;
+    return !finished();
+}
+
+int runHeadless(const Options& o) {
+    if (!o.frames && !o.rounds && o.input.empty())
+        logWarning("headless run without --frames or --rounds: it runs until stopped");
+    App app(o);
+    const float dt = o.frameTime();
+    while (app.frame(dt)) {
+    }
+    return 0;
+}
+
+}  // namespace rs

@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "platform/scene/World.h"
+
+namespace rs {
+
+class AudioDevice;
+class Analytics;
+class Haptics;
+class InputRecorder;
+class InputSource;
+class Prefs;
+
+// The game with its services, as every loop (headless, window, browser) runs it.
+class App {
+public:
+    // Throws UsageError for unusable flags and files (exit status 2).
+    // Backends the loop provides (sound, haptics, prefs) may be passed in.
+    explicit App(const Options& options, Services overrides = {});
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    World& world() { return *world_; }
+    const Options& options() const { return options_; }
+
+    // One frame of real time dt (clamped to 1/3 s). False once the run is over.
+    bool frame(float realDt);
+    int completedRounds() const;
+    uint64_t framesRun() const { return framesRun_; }
+    bool finished() const;
+
+private:
+    Options options_;
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<Haptics> haptics_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<InputSource> script_;
+    std::unique_ptr<InputRecorder> recorder_;
+    std::unique_ptr<World> world_;
+    uint64_t framesRun_ = 0;
+};
+
+// Runs without a window at a fixed frame time until --frames or --rounds.
+int runHeadless(const Options& options);
+
+}  // namespace rs

@@ -1,0 +1,104 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace rs {
+namespace {
+
+uint64_t parseCount(const std::string& flag, const std::string& v) {
+    if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError(flag + " needs a whole number, got \"" + v + "\"");
+    errno = 0;
+    const unsigned long long n = std::strtoull(v.c_str(), nullptr, 10);
+    if (errno == ERANGE) throw UsageError(flag + " is too large: " + v);
+    return n;
+}
+
+double parseSeconds(const std::string& flag, const std::string& v) {
+    char* end = nullptr;
+    const double d = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end != '\0' || !(d > 0) || d > 1.0)
+        throw UsageError(flag + " needs seconds between 0 and 1, got \"" + v + "\"");
+    return d;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: ringsmith [flags]\n"
+           "  --headless          run without a window (fixed frame time, no sound)\n"
+           "  --autoplay          a bot plays every stage\n"
+           "  --rounds N          quit after N completed rounds\n"
+           "  --frames N          quit after N frames\n"
+           "  --dt S              fixed frame time in seconds (default: real time; 1/60 headless)\n"
+           "  --seed N            random seed (default 1)\n"
+           "  --data-dir DIR      where prefs.json and analytics.jsonl live\n"
+           "  --config FILE       another scene.json\n"
+           "  --input FILE        play an input script (FRAME down|move|up X Y)\n"
+           "  --record FILE       write what the player did as an input script\n"
+           "  --screen WxH        screen size in pixels (default 540x960)\n"
+           "  --screenshot FILE   write a PNG of frame --at-frame N, then quit\n"
+           "  --at-frame N        frame of the screenshot (default 0)\n"
+           "  --skip-to STAGE     with --autoplay: the bot hands over at drilling, freeing,\n"
+           "                      polishing or setting\n"
+           "  --stats             print draw calls, triangles and frame time once a second\n"
+           "  --help              this text\n";
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--stats") o.stats = true;
+        else if (a == "--rounds") {
+            const uint64_t n = parseCount(a, value());
+            if (n == 0 || n > 1000000) throw UsageError("--rounds needs a number from 1 to 1000000");
+            o.rounds = static_cast<int>(n);
+        } else if (a == "--frames") {
+            o.frames = parseCount(a, value());
+            if (o.frames == 0) throw UsageError("--frames needs a number above 0");
+        } else if (a == "--dt") o.dt = parseSeconds(a, value());
+        else if (a == "--seed") o.seed = parseCount(a, value());
+        else if (a == "--data-dir") o.dataDir = value();
+        else if (a == "--config") o.config = value();
+        else if (a == "--input") o.input = value();
+        else if (a == "--record") o.record = value();
+        else if (a == "--screenshot") o.screenshot = value();
+        else if (a == "--at-frame") o.atFrame = parseCount(a, value());
+        else if (a == "--screen") {
+            const std::string& v = value();
+            const size_t x = v.find('x');
+            if (x == std::string::npos) throw UsageError("--screen needs WxH, e.g. 540x960, got \"" + v + "\"");
+            const uint64_t w = parseCount(a, v.substr(0, x)), h = parseCount(a, v.substr(x + 1));
+            if (w < 16 || h < 16 || w > 16384 || h > 16384)
+                throw UsageError("--screen sides must be 16 to 16384 pixels, got \"" + v + "\"");
+            o.screenWidth = static_cast<int>(w);
+            o.screenHeight = static_cast<int>(h);
+        } else if (a == "--skip-to") {
+            o.skipTo = value();
+            if (o.skipTo != "drilling" && o.skipTo != "freeing" && o.skipTo != "polishing" && o.skipTo != "setting")
+                throw UsageError("--skip-to needs drilling, freeing, polishing or setting, got \"" + o.skipTo + "\"");
+        } else {
+            throw UsageError("unknown flag \"" + a + "\" (see --help)");
+        }
+    }
+    if (!o.input.empty() && o.autoplay) throw UsageError("--input and --autoplay cannot be combined");
+    if (!o.skipTo.empty() && !o.autoplay) throw UsageError("--skip-to needs --autoplay");
+    return o;
+}
+
+std::string defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/ringsmith";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/ringsmith";
+    return "ringsmith-data";
+}
+
+}  // namespace rs

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rs {
+
+// Command-line flags of the app. A bad flag is a UsageError (exit status 2).
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    bool help = false;
+    bool stats = false;
+    int rounds = 0;            // 0: no limit
+    uint64_t frames = 0;       // 0: no limit
+    std::optional<double> dt;  // fixed frame time
+    uint64_t seed = 1;
+    std::string dataDir;       // empty: the user's data directory
+    std::string config;        // empty: assets/scene.json
+    std::string input;
+    std::string record;
+    int screenWidth = 540, screenHeight = 960;
+    std::string screenshot;
+    uint64_t atFrame = 0;
+    std::string skipTo;        // drilling, freeing, polishing, setting
+
+    float frameTime() const { return static_cast<float>(dt.value_or(1.0 / 60.0)); }
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Options parseOptions(const std::vector<std::string>& args);
+const char* usageText();
+// $XDG_DATA_HOME/ringsmith, else ~/.local/share/ringsmith.
+std::string defaultDataDir();
+
+}  // namespace rs

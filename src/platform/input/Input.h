@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/Vec2.h"
+
+namespace rs {
+
+struct PointerEvent {
+    enum class Type : uint8_t { Down, Move, Up };
+    Type type;
+    Vec2 position;  // pixels, origin bottom-left
+};
+
+// Where pointer events come from: the window, a script, the bot, a replay.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Appends the events of the given frame.
+    virtual void poll(uint64_t frame, std::vector<PointerEvent>& out) = 0;
+};
+
+// Sees every frame's events after they are applied (the recorder).
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void observe(uint64_t frame, const std::vector<PointerEvent>& applied) = 0;
+};
+
+// The one pointer (finger or mouse) as a frame sees it.
+class Input {
+public:
+    bool pointerDown() const { return down_; }   // went down this frame
+    bool pointerHeld() const { return held_; }   // is down during this frame
+    bool pointerUp() const { return up_; }       // went up this frame
+    Vec2 pointerPosition() const { return position_; }
+    bool anyHeld() const { return held_; }
+    bool anyDown() const { return down_; }
+
+    void setSource(InputSource* s) { source_ = s; }
+    void setObserver(InputObserver* o) { observer_ = o; }
+    // Events pushed directly (tests, the bot); applied with the next frame.
+    void push(PointerEvent e) { queued_.push_back(e); }
+
+    // Called by the world at the start of each frame.
+    void beginFrame(uint64_t frame);
+
+private:
+    InputSource* source_ = nullptr;
+    InputObserver* observer_ = nullptr;
+    std::vector<PointerEvent> queued_;   // waiting for a frame
+    std::vector<PointerEvent> incoming_;
+    std::vector<PointerEvent> applied_;
+    bool down_ = false, held_ = false, up_ = false;
+    Vec2 position_;
+};
+
+}  // namespace rs

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/math/Ray.h"
+#include "platform/math/Vec3.h"
+
+namespace rs {
+
+class Collider;
+class GameObject;
+class RigidBody;
+class World;
+
+struct RaycastHit {
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0;
+    Vec3 barycentric;       // within the hit triangle (mesh colliders)
+    int triangleIndex = -1; // into MeshCollider::sharedMesh()->triangles(), else -1
+    Collider* collider = nullptr;
+    GameObject* gameObject = nullptr;
+};
+
+// The physics world of a World: fixed steps of 0.02 s of scaled time, at
+// most maxStepsPerFrame a frame so a slow device never spirals.
+class Physics {
+public:
+    explicit Physics(World& world);
+    ~Physics();
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
+
+    static constexpr float kFixedStep = 0.02f;
+    int maxStepsPerFrame = 5;
+    Vec3 gravity{0, -9.81f, 0};
+
+    // Runs the fixed steps that fall into this frame's scaled time.
+    void advance(float scaledDt);
+    int stepsLastFrame() const { return stepsLastFrame_; }
+
+    // Queries see enabled non-trigger colliders on active objects.
+    bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit);
+    // Every collider on the line, nearest first.
+    std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance);
+    // Every collider (triggers included) touching the sphere, on any layer.
+    std::vector<Collider*> overlapSphere(Vec3 centre, float radius);
+
+    // Global layer matrix: contacts and triggers alike.
+    void ignoreLayerCollision(int a, int b, bool ignore = true);
+    bool layersCollide(int a, int b) const;
+
+    struct Backend;
+    Backend& backend() { return *backend_; }
+
+private:
+    void step();
+    World& world_;
+    std::unique_ptr<Backend> backend_;
+    float accumulator_ = 0;
+    int stepsLastFrame_ = 0;
+    uint32_t layerMask_[32];
+};
+
+}  // namespace rs

@@ -1,0 +1,44 @@
+#include "platform/render/Camera.h"
+
+#include <cmath>
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace rs {
+
+float Camera::aspect() const {
+    const Screen& s = world().screen();
+    return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
+}
+
+Mat4 Camera::viewMatrix() const {
+    const Transform& t = transform();
+    return Mat4::trs(t.position(), t.rotation(), Vec3::one()).inverse();
+}
+
+Mat4 Camera::projectionMatrix() const { return Mat4::perspective(fieldOfView, aspect(), nearClip, farClip); }
+
+Ray Camera::screenPointToRay(Vec2 p) const {
+    const Screen& s = world().screen();
+    const float nx = (p.x / static_cast<float>(s.width)) * 2.0f - 1.0f;
+    const float ny = (p.y / static_cast<float>(s.height)) * 2.0f - 1.0f;
+    const float th = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    const Vec3 local{nx * th * aspect(), ny * th, 1.0f};
+    const Transform& t = transform();
+    const Vec3 dir = (t.rotation() * local).normalized();
+    return {t.position() + dir * nearClip, dir};
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 w) const {
+    const Screen& s = world().screen();
+    const Transform& t = transform();
+    const Vec3 local = t.rotation().inverse() * (w - t.position());
+    const float th = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    if (std::fabs(local.z) < 1e-6f) return {0, 0, local.z};
+    const float nx = local.x / (local.z * th * aspect());
+    const float ny = local.y / (local.z * th);
+    return {(nx + 1) * 0.5f * static_cast<float>(s.width), (ny + 1) * 0.5f * static_cast<float>(s.height), local.z};
+}
+
+}  // namespace rs

@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Component.h"
+
+namespace rs {
+
+// Draws a mesh with one material per submesh. Writing through material()
+// first gives this renderer its own copy, leaving the shared one alone.
+class MeshRenderer final : public Component {
+public:
+    MeshRenderer() = default;
+    MeshRenderer(std::shared_ptr<Mesh> mesh, MaterialPtr material) : mesh_(std::move(mesh)) {
+        materials_.push_back(std::move(material));
+    }
+
+    const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+    void setMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+
+    // The first material, made this renderer's own on first use.
+    Material& material();
+    const MaterialPtr& sharedMaterial() const { return materials_.at(0); }
+    void setMaterial(MaterialPtr m);  // replaces the first material
+    // All materials, each made this renderer's own.
+    std::vector<MaterialPtr>& materials();
+    const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
+    void setMaterials(std::vector<MaterialPtr> m);
+
+    bool castShadows = false;
+
+private:
+    std::shared_ptr<Mesh> mesh_;
+    std::vector<MaterialPtr> materials_;
+    std::vector<bool> owned_;
+};
+
+}  // namespace rs

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <type_traits>
+
+namespace rs {
+
+// Base of everything a Ref can point at: objects and their components.
+// Each one owns a slot in a generation-checked handle table.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    uint32_t handleSlot() const { return slot_; }
+    uint32_t handleGeneration() const { return generation_; }
+
+    // The live object behind a handle, or null once it is gone.
+    static Object* lookup(uint32_t slot, uint32_t generation);
+
+private:
+    uint32_t slot_;
+    uint32_t generation_;
+};
+
+// A non-owning handle that reads as null once its target is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) {
+        if (p) { slot_ = p->handleSlot(); generation_ = p->handleGeneration(); }
+    }
+    Ref(T& p) : Ref(&p) {}
+    template <class U>
+        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+
+    T* get() const { return static_cast<T*>(Object::lookup(slot_, generation_)); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+    void reset() { slot_ = 0; generation_ = 0; }
+
+private:
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;  // 0 never names a live object
+};
+
+}  // namespace rs

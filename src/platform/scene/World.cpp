@@ -1,0 +1,480 @@
+#include "platform/scene/World.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/fx/Animator.h"
+#include "platform/fx/ParticleEmitter.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/Log.h"
+#include "platform/services/Prefs.h"
+
+namespace rs {
+
+namespace detail {
+void beginWait(Routine::promise_type& p, RoutineWait::Kind kind, double secondsToWait) {
+    p.wait = {};
+    p.wait.kind = kind;
+    p.wait.frame = p.world->time().frameCount();
+    p.wait.pass = p.world->routinePass();
+    p.wait.until = p.world->time().time() + secondsToWait;
+}
+}  // namespace detail
+
+World::World(Services services, uint64_t seed) : services_(services), random_(seed) {
+    if (!services_.prefs) { ownPrefs_ = std::make_unique<MemoryPrefs>(); services_.prefs = ownPrefs_.get(); }
+    if (!services_.analytics) {
+        ownAnalytics_ = std::make_unique<MemoryAnalytics>();
+        services_.analytics = ownAnalytics_.get();
+    }
+    if (!services_.haptics) { ownHaptics_ = std::make_unique<NullHaptics>(); services_.haptics = ownHaptics_.get(); }
+    if (!services_.audio) { ownAudio_ = std::make_unique<NullAudioDevice>(); services_.audio = ownAudio_.get(); }
+    services_.analytics->setClock(&time_);
+    physics_ = std::make_unique<Physics>(*this);
+}
+
+World::~World() {
+    for (RoutineEntry& e : routines_)
+        if (e.handle) e.handle.destroy();
+    routines_.clear();
+    // Children before parents, so no component outlives what it points into.
+    while (!roots_.empty()) {
+        Transform* r = roots_.back();
+        roots_.pop_back();
+        std::vector<GameObject*> order;
+        std::vector<Transform*> stack{r};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            order.push_back(&t->gameObject());
+            for (Transform* c : t->children()) stack.push_back(c);
+        }
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            for (auto& c : (*it)->components_) c->onDetach();
+    }
+    objects_.clear();
+    physics_.reset();
+    if (services_.analytics) services_.analytics->setClock(nullptr);
+}
+
+// ---- objects ---------------------------------------------------------------
+
+GameObject& World::createObject(std::string name, Transform* parent) {
+    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *obj;
+    ref.worldIndex_ = objects_.size();
+    objects_.push_back(std::move(obj));
+    roots_.push_back(&ref.transform());
+    if (parent) ref.transform().setParent(parent, false);
+    return ref;
+}
+
+GameObject& World::instantiate(const Template& t, Transform* parent) {
+    beginBuild();
+    GameObject& obj = t.build(*this);
+    if (parent) obj.transform().setParent(parent, false);
+    endBuild();
+    return obj;
+}
+
+GameObject& World::instantiate(std::string_view name, Transform* parent) {
+    return instantiate(resources_.get(name), parent);
+}
+
+void World::destroy(GameObject& obj, float delay) {
+    if (delay > 0) {
+        delayedDestroys_.push_back({Ref<GameObject>(obj), time_.time() + delay});
+        return;
+    }
+    if (obj.destroyPending_) return;
+    obj.destroyPending_ = true;
+    destroyQueue_.push_back(&obj);
+}
+
+void World::destroy(Component& c) {
+    if (&c == &c.gameObject().transform()) {
+        destroy(c.gameObject());
+        return;
+    }
+    componentDestroyQueue_.push_back(&c);
+}
+
+void World::setRoot(Transform& t, bool isRoot) {
+    if (isRoot) {
+        roots_.push_back(&t);
+    } else {
+        auto it = std::find(roots_.begin(), roots_.end(), &t);
+        if (it != roots_.end()) roots_.erase(it);
+    }
+}
+
+static GameObject* findIn(Transform& t, std::string_view name) {
+    if (t.gameObject().name() == name) return &t.gameObject();
+    for (Transform* c : t.children())
+        if (GameObject* g = findIn(*c, name)) return g;
+    return nullptr;
+}
+
+GameObject* World::find(std::string_view name) const {
+    for (Transform* r : roots_)
+        if (GameObject* g = findIn(*r, name)) return g;
+    return nullptr;
+}
+
+GameObject* World::findPath(std::string_view path) const {
+    Transform* t = nullptr;
+    bool first = true;
+    while (true) {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        if (first) {
+            for (Transform* r : roots_)
+                if (r->gameObject().name() == name) { t = r; break; }
+            first = false;
+        } else {
+            t = t->find(name);
+        }
+        if (!t) return nullptr;
+        if (slash == std::string_view::npos) return &t->gameObject();
+        path = path.substr(slash + 1);
+    }
+}
+
+// ---- lifecycle -------------------------------------------------------------
+
+void World::onComponentAdded(Component& c) {
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (!b) return;
+    b->worldSlot_ = behaviours_.size();
+    behaviours_.push_back(b);
+    if (building()) pendingCreate_.push_back(b);
+    else createIfActive(*b);
+}
+
+void World::createIfActive(Behaviour& b) {
+    if (b.created_ || !b.gameObject().activeInHierarchy()) return;
+    b.created_ = true;
+    b.onCreate();
+}
+
+void World::endBuild() {
+    if (--buildDepth_ > 0) return;
+    buildDepth_ = 0;
+    flushCreates();
+}
+
+void World::flushCreates() {
+    std::vector<Behaviour*> batch;
+    batch.swap(pendingCreate_);
+    std::vector<Ref<Behaviour>> refs(batch.begin(), batch.end());
+    for (Ref<Behaviour>& r : refs)
+        if (Behaviour* b = r.get()) createIfActive(*b);
+}
+
+static void collectBehaviours(Transform& t, std::vector<Ref<Behaviour>>& out, bool activeOnly) {
+    GameObject& g = t.gameObject();
+    if (activeOnly && !g.activeSelf()) return;
+    for (auto& c : g.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+    for (Transform* c : t.children()) collectBehaviours(*c, out, activeOnly);
+}
+
+void World::onActivated(GameObject& obj) {
+    std::vector<Ref<Behaviour>> list;
+    collectBehaviours(obj.transform(), list, true);
+    for (Ref<Behaviour>& r : list) {
+        Behaviour* b = r.get();
+        if (!b || b->created_) continue;
+        if (building()) pendingCreate_.push_back(b);
+        else createIfActive(*b);
+    }
+}
+
+void World::onDeactivated(GameObject& obj) {
+    std::vector<Ref<Behaviour>> list;
+    collectBehaviours(obj.transform(), list, false);
+    for (Ref<Behaviour>& r : list)
+        if (Behaviour* b = r.get()) stopRoutines(*b);
+}
+
+void World::runStarts() {
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->created_ || b->started_ || !b->enabled() || !b->gameObject().activeInHierarchy()) continue;
+        b->started_ = true;
+        b->onStart();
+    }
+}
+
+void World::runUpdates() {
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_ || !b->enabled() || !b->gameObject().activeInHierarchy()) continue;
+        b->onUpdate();
+    }
+}
+
+void World::runEffects(float dt) {
+    for (Animator* a : animators_.items())
+        if (a->isActiveAndEnabled()) a->advance(dt);
+    for (ParticleEmitter* e : emitters_.items())
+        if (e->gameObject().activeInHierarchy()) e->simulate(dt);
+}
+
+// ---- routines --------------------------------------------------------------
+
+RoutineId World::startRoutine(Behaviour& owner, Routine r) {
+    Routine::Handle h = r.release();
+    if (!h) return {};
+    if (!owner.gameObject().activeInHierarchy()) {
+        // An inactive object runs no routines.
+        h.destroy();
+        return {};
+    }
+    h.promise().world = this;
+    const uint32_t id = nextRoutineId_++;
+    const size_t index = routines_.size();
+    routines_.push_back({h, &owner, Ref<Behaviour>(owner), id, false, true});
+    h.resume();
+    routines_[index].running = false;
+    if (h.done()) {
+        routines_[index].dead = true;
+        routinesDirty_ = true;
+    }
+    return RoutineId{id};
+}
+
+void World::stopRoutine(RoutineId id) {
+    for (RoutineEntry& e : routines_)
+        if (e.id == id.value && !e.dead) {
+            e.dead = true;
+            routinesDirty_ = true;
+        }
+}
+
+void World::stopRoutines(const Behaviour& owner) {
+    for (RoutineEntry& e : routines_)
+        if (e.owner == &owner && !e.dead) {
+            e.dead = true;
+            routinesDirty_ = true;
+        }
+}
+
+size_t World::runningRoutines() const {
+    size_t n = 0;
+    for (const RoutineEntry& e : routines_) n += e.dead ? 0 : 1;
+    return n;
+}
+
+void World::resumeRoutines(bool endOfFramePass) {
+    ++routinePass_;
+    const uint64_t frame = time_.frameCount();
+    const double now = time_.time();
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = routines_[i];
+        if (e.dead) continue;
+        if (!e.ownerRef || !e.owner->gameObject().activeInHierarchy()) {
+            e.dead = true;
+            routinesDirty_ = true;
+            continue;
+        }
+        const RoutineWait& w = e.handle.promise().wait;
+        bool ready = false;
+        using K = RoutineWait::Kind;
+        if (endOfFramePass) {
+            ready = w.kind == K::EndOfFrame && w.pass < routinePass_;
+        } else {
+            switch (w.kind) {
+                case K::None: ready = true; break;
+                case K::NextFrame: ready = frame > w.frame; break;
+                case K::Seconds: ready = frame > w.frame && now >= w.until; break;
+                case K::While: ready = frame > w.frame && w.test(w.testObject) != w.holdWhile; break;
+                case K::EndOfFrame: break;
+            }
+        }
+        if (!ready) continue;
+        Routine::Handle h = e.handle;
+        routines_[i].running = true;
+        h.resume();
+        routines_[i].running = false;
+        if (h.done()) {
+            routines_[i].dead = true;
+            routinesDirty_ = true;
+        }
+    }
+}
+
+void World::compactRoutines() {
+    if (!routinesDirty_) return;
+    routinesDirty_ = false;
+    size_t out = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i].dead) {
+            routines_[i].handle.destroy();
+            continue;
+        }
+        routines_[out++] = routines_[i];
+    }
+    routines_.resize(out);
+}
+
+// ---- destruction -----------------------------------------------------------
+
+void World::destroyComponentNow(Component& c) {
+    GameObject& owner = c.gameObject();
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        stopRoutines(*b);
+        if (b->created_) b->onDestroy();
+        behaviours_[b->worldSlot_] = nullptr;
+        ++deadBehaviours_;
+    }
+    c.onDetach();
+    auto& list = owner.components_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == &c) {
+            list.erase(it);
+            break;
+        }
+}
+
+void World::destroyNow(GameObject& root) {
+    std::vector<GameObject*> order;  // parents before children
+    std::vector<Transform*> stack{&root.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        order.push_back(&t->gameObject());
+        for (Transform* c : t->children()) stack.push_back(c);
+    }
+    for (GameObject* g : order) {
+        g->destroyPending_ = true;
+        for (auto& c : g->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                stopRoutines(*b);
+                if (b->created_) b->onDestroy();
+            }
+    }
+    root.transform().detachFromParent();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* g = *it;
+        for (auto& c : g->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                behaviours_[b->worldSlot_] = nullptr;
+                ++deadBehaviours_;
+            }
+            c->onDetach();
+        }
+        const size_t idx = g->worldIndex_;
+        std::unique_ptr<GameObject> keep = std::move(objects_[idx]);
+        objects_[idx] = std::move(objects_.back());
+        objects_[idx]->worldIndex_ = idx;
+        objects_.pop_back();
+        keep->transform_.children_.clear();
+        keep->transform_.parent_ = nullptr;
+        keep.reset();
+    }
+}
+
+void World::processDestroys() {
+    if (!delayedDestroys_.empty()) {
+        const double now = time_.time();
+        size_t out = 0;
+        for (size_t i = 0; i < delayedDestroys_.size(); ++i) {
+            DelayedDestroy& d = delayedDestroys_[i];
+            GameObject* g = d.object.get();
+            if (!g) continue;
+            if (now >= d.due) destroy(*g);
+            else delayedDestroys_[out++] = d;
+        }
+        delayedDestroys_.resize(out);
+    }
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<Ref<Component>> comps(componentDestroyQueue_.begin(), componentDestroyQueue_.end());
+        componentDestroyQueue_.clear();
+        for (Ref<Component>& r : comps)
+            if (Component* c = r.get()) destroyComponentNow(*c);
+        std::vector<Ref<GameObject>> objs(destroyQueue_.begin(), destroyQueue_.end());
+        destroyQueue_.clear();
+        for (Ref<GameObject>& r : objs)
+            if (GameObject* g = r.get()) destroyNow(*g);
+    }
+    if (deadBehaviours_ > 64 && deadBehaviours_ * 4 > behaviours_.size()) {
+        size_t out = 0;
+        for (Behaviour* b : behaviours_)
+            if (b) {
+                b->worldSlot_ = out;
+                behaviours_[out++] = b;
+            }
+        behaviours_.resize(out);
+        deadBehaviours_ = 0;
+    }
+}
+
+// ---- frame -----------------------------------------------------------------
+
+void World::tick(float realDt) {
+    time_.beginFrame(realDt);
+    input_.beginFrame(time_.frameCount());
+    physics_->advance(time_.deltaTime());
+    runStarts();
+    runUpdates();
+    resumeRoutines(false);
+    runEffects(time_.deltaTime());
+    if (render_) render_(*this);
+    resumeRoutines(true);
+    processDestroys();
+    compactRoutines();
+    if (pendingScene_ >= 0) {
+        const int s = pendingScene_;
+        pendingScene_ = -1;
+        loadSceneNow(s);
+    }
+}
+
+// ---- scenes ----------------------------------------------------------------
+
+void World::registerScene(int index, std::function<void(World&)> build) { scenes_[index] = std::move(build); }
+
+void World::loadScene(int index) {
+    if (!scenes_.count(index)) {
+        logError("no scene with index " + std::to_string(index) + "; staying in the current scene");
+        return;
+    }
+    pendingScene_ = index;
+}
+
+void World::clearScene() {
+    for (RoutineEntry& e : routines_) e.dead = true;
+    routinesDirty_ = true;
+    while (!roots_.empty()) destroyNow(roots_.back()->gameObject());
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    delayedDestroys_.clear();
+    pendingCreate_.clear();
+    compactRoutines();
+    behaviours_.clear();
+    deadBehaviours_ = 0;
+}
+
+void World::loadSceneNow(int index) {
+    auto it = scenes_.find(index);
+    if (it == scenes_.end()) {
+        logError("no scene with index " + std::to_string(index) + "; staying in the current scene");
+        return;
+    }
+    clearScene();
+    time_.resetSceneTime();
+    beginBuild();
+    it->second(*this);
+    endBuild();
+    ++sceneLoads_;
+}
+
+}  // namespace rs

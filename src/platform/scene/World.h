@@ -1,0 +1,184 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Random.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Routine.h"
+#include "platform/scene/Time.h"
+#include "platform/services/Screen.h"
+
+namespace rs {
+
+class Analytics;
+class Animator;
+class AudioDevice;
+class Behaviour;
+class Haptics;
+class ParticleEmitter;
+class Physics;
+class Prefs;
+
+// What the app gives the world. Anything left null gets a silent default
+// (memory prefs, memory analytics, no haptics, no sound).
+struct Services {
+    Prefs* prefs = nullptr;
+    Analytics* analytics = nullptr;
+    Haptics* haptics = nullptr;
+    AudioDevice* audio = nullptr;
+};
+
+// Keeps the live components of one kind that the world steps each frame.
+template <class T>
+class Registry {
+public:
+    void add(T* t) { items_.push_back(t); }
+    void remove(T* t) {
+        for (auto& p : items_)
+            if (p == t) { p = items_.back(); items_.pop_back(); return; }
+    }
+    const std::vector<T*>& items() const { return items_; }
+
+private:
+    std::vector<T*> items_;
+};
+
+// Owns every object of the scene and runs the frame:
+// time, physics, first frames, updates, routines, render, end-of-frame
+// routines, then deferred destruction and a requested scene load.
+class World {
+public:
+    explicit World(Services services = {}, uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Objects
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    // Builds a template; keeps its local placement under the parent.
+    GameObject& instantiate(const Template& t, Transform* parent = nullptr);
+    GameObject& instantiate(std::string_view templateName, Transform* parent = nullptr);
+    // Takes effect at the end of the frame (or after delay seconds of scaled time).
+    void destroy(GameObject& obj, float delaySeconds = 0);
+    void destroy(Component& c);
+    const std::vector<Transform*>& roots() const { return roots_; }
+    size_t objectCount() const { return objects_.size(); }
+    // First object of that name, depth first from the roots (tests, tools).
+    GameObject* find(std::string_view name) const;
+    // A '/'-separated path of names from a root, e.g. "Level_1/Hammer".
+    GameObject* findPath(std::string_view path) const;
+
+    // Groups object creation so that onCreate runs once the whole batch exists.
+    void beginBuild() { ++buildDepth_; }
+    void endBuild();
+
+    // Frame
+    void tick(float realDt);
+    void setRenderCallback(std::function<void(World&)> f) { render_ = std::move(f); }
+
+    // Scenes: loaded by index at the end of the frame; everything goes first.
+    void registerScene(int index, std::function<void(World&)> build);
+    void loadScene(int index);
+    void loadSceneNow(int index);  // for the app's start and for tests
+    int sceneLoads() const { return sceneLoads_; }
+
+    // Services
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    Physics& physics() { return *physics_; }
+    Resources& resources() { return resources_; }
+    Screen& screen() { return screen_; }
+    Prefs& prefs() { return *services_.prefs; }
+    Analytics& analytics() { return *services_.analytics; }
+    Haptics& haptics() { return *services_.haptics; }
+    AudioDevice& audio() { return *services_.audio; }
+
+    Registry<ParticleEmitter>& emitters() { return emitters_; }
+    Registry<Animator>& animators() { return animators_; }
+
+    // Routines (used through Behaviour)
+    RoutineId startRoutine(Behaviour& owner, Routine r);
+    void stopRoutine(RoutineId id);
+    void stopRoutines(const Behaviour& owner);
+    size_t runningRoutines() const;
+    uint64_t routinePass() const { return routinePass_; }
+
+    // Engine internals called by objects and components.
+    void onActivated(GameObject& obj);    // became active in hierarchy
+    void onDeactivated(GameObject& obj);  // left the hierarchy's active set
+    void onComponentAdded(Component& c);
+    void setRoot(Transform& t, bool isRoot);
+    bool building() const { return buildDepth_ > 0; }
+
+private:
+    struct RoutineEntry {
+        Routine::Handle handle;
+        Behaviour* owner;
+        Ref<Behaviour> ownerRef;
+        uint32_t id;
+        bool dead;
+        bool running;
+    };
+    struct DelayedDestroy {
+        Ref<GameObject> object;
+        double due;
+    };
+
+    void flushCreates();
+    void createIfActive(Behaviour& b);
+    void runStarts();
+    void runUpdates();
+    void runEffects(float dt);
+    void resumeRoutines(bool endOfFrame);
+    void compactRoutines();
+    void processDestroys();
+    void destroyNow(GameObject& obj);
+    void destroyComponentNow(Component& c);
+    void clearScene();
+
+    Services services_;
+    std::unique_ptr<Prefs> ownPrefs_;
+    std::unique_ptr<Analytics> ownAnalytics_;
+    std::unique_ptr<Haptics> ownHaptics_;
+    std::unique_ptr<AudioDevice> ownAudio_;
+
+    Time time_;
+    Random random_;
+    Input input_;
+    Screen screen_;
+    Resources resources_;
+    std::unique_ptr<Physics> physics_;
+    Registry<ParticleEmitter> emitters_;
+    Registry<Animator> animators_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Transform*> roots_;
+    std::vector<Behaviour*> behaviours_;  // creation order; null once gone
+    size_t deadBehaviours_ = 0;
+    std::vector<Behaviour*> pendingCreate_;
+    int buildDepth_ = 0;
+
+    std::vector<RoutineEntry> routines_;
+    uint32_t nextRoutineId_ = 1;
+    bool routinesDirty_ = false;
+    uint64_t routinePass_ = 0;
+
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+
+    std::map<int, std::function<void(World&)>> scenes_;
+    int pendingScene_ = -1;
+    int sceneLoads_ = 0;
+    std::function<void(World&)> render_;
+};
+
+}  // namespace rs
