@@ -1,19 +1,25 @@
 #include "scene/GameScene.h"
 
-#include "platform/render/Camera.h"
+#include <memory>
+#include <vector>
+
 #include "platform/scene/World.h"
+#include "scene/Config.h"
+#include "scene/ScenePart.h"
 
 namespace rs {
 
-void registerGameScene(World& world, const std::string&) {
-    world.registerScene(0, [](World& w) {
-        GameObject& cam = w.createObject("Main Camera");
-        cam.addComponent<Camera>();
-        cam.transform().setPosition({0, 6, -2});
-        cam.transform().setLocalEulerAngles({60, 0, 0});
-        GameObject& light = w.createObject("Directional Light");
-        light.addComponent<Light>();
-        light.transform().setLocalEulerAngles({50, -30, 0});
+void registerGameScene(World& world, const std::string& configPath) {
+    auto config = std::make_shared<Config>(Config::load(configPath.empty() ? defaultConfigPath() : configPath));
+    auto parts = std::make_shared<std::vector<std::unique_ptr<ScenePart>>>();
+    parts->push_back(makeCoreScene(world, *config));
+    parts->push_back(makeStage1Scene(world, *config));
+    parts->push_back(makeStage2Scene(world, *config));
+    parts->push_back(makeStage34Scene(world, *config));
+    parts->push_back(makeRoundScene(world, *config));
+    world.registerScene(0, [config, parts](World& w) {
+        SceneContext ctx{w, *config};
+        for (auto& p : *parts) p->build(ctx);
     });
 }
 

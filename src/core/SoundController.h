@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+
+namespace rs {
+
+enum class SoundType : int32_t { drag = 0, ruby = 1, stone = 2, end = 3, drillEnd = 4 };
+
+const char* soundTypeName(SoundType s);
+
+// Plays the one-shot cues, each on an object of its own that goes when the clip is over.
+class SoundController final : public Behaviour {
+public:
+    static Ref<SoundController> instance;
+
+    AudioClipPtr dragClip;
+    AudioClipPtr rubyClip;
+    AudioClipPtr stoneClip;
+    AudioClipPtr endClip;
+    AudioClipPtr drillEndClip;
+
+    void onCreate() override;
+    void PlayClip(SoundType s);
+};
+
+}  // namespace rs

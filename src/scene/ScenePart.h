@@ -1,0 +1,27 @@
+#pragma once
+#include <memory>
+
+#include "scene/SceneContext.h"
+
+namespace rs {
+
+class Config;
+class World;
+
+// One part of scene 0. Made once per run: reads and checks its numbers
+// (throwing ConfigError), makes its meshes, materials and clips and registers
+// its templates. build() then makes its objects at every scene load.
+class ScenePart {
+public:
+    virtual ~ScenePart() = default;
+    virtual void build(SceneContext& ctx) = 0;
+};
+
+// In build order.
+std::unique_ptr<ScenePart> makeCoreScene(World& world, const Config& config);    // director, services, camera, hints
+std::unique_ptr<ScenePart> makeStage1Scene(World& world, const Config& config);  // hammer, rocks, crucible
+std::unique_ptr<ScenePart> makeStage2Scene(World& world, const Config& config);  // drill, cast ring
+std::unique_ptr<ScenePart> makeStage34Scene(World& world, const Config& config); // pick, shell, brush, gem
+std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config);   // cup, mould, finale
+
+}  // namespace rs
