@@ -20,7 +20,7 @@ uint32_t Random::next() {
 
 float Random::value() {
     // 24 bits map exactly onto floats; dividing by 2^24 - 1 reaches 1.
-    return static_cast<float>(next() >> 8) / 16777215.0f;
+    return unit(next());
 }
 
 float Random::range(float a, float b) { return a + (b - a) * value(); }

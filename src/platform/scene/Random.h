@@ -16,6 +16,8 @@ public:
     int range(int a, int b);
     // Uniform in [0, 1], both ends included.
     float value();
+    // The mapping behind value(): 0 and 0xffffffff reach the two ends.
+    static float unit(uint32_t bits) { return static_cast<float>(bits >> 8) / 16777215.0f; }
 
 private:
     uint64_t state_ = 0;

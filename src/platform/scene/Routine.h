@@ -14,7 +14,7 @@ class World;
 struct RoutineWait {
     enum class Kind : uint8_t { None, NextFrame, Seconds, While, EndOfFrame };
     Kind kind = Kind::None;
-    uint64_t frame = 0;   // frame in which the wait began
+    uint64_t frame = 0;   // Time::framesBegun() when the wait began
     uint64_t pass = 0;    // routine pass in which it began (end-of-frame waits)
     double until = 0;     // scaled game time, for Seconds
     // Type-erased predicate living in the awaiting coroutine's frame.

@@ -17,9 +17,11 @@ public:
     // Frames since the app started; the frame being run.
     uint64_t frameCount() const { return frameCount_; }
 
+    // Frames begun so far: 0 before the first frame, 1 during frame 0.
+    uint64_t framesBegun() const { return framesBegun_; }
+
     void beginFrame(float realDt) {
-        if (begun_) ++frameCount_;
-        begun_ = true;
+        if (framesBegun_++) ++frameCount_;
         unscaledDeltaTime_ = realDt;
         deltaTime_ = realDt * timeScale_;
         time_ += deltaTime_;
@@ -34,7 +36,7 @@ private:
     double time_ = 0;
     double realtime_ = 0;
     uint64_t frameCount_ = 0;
-    bool begun_ = false;
+    uint64_t framesBegun_ = 0;
 };
 
 }  // namespace rs

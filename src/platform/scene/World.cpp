@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/fx/Animator.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Physics.h"
@@ -19,7 +20,7 @@ namespace detail {
 void beginWait(Routine::promise_type& p, RoutineWait::Kind kind, double secondsToWait) {
     p.wait = {};
     p.wait.kind = kind;
-    p.wait.frame = p.world->time().frameCount();
+    p.wait.frame = p.world->time().framesBegun();
     p.wait.pass = p.world->routinePass();
     p.wait.until = p.world->time().time() + secondsToWait;
 }
@@ -274,7 +275,7 @@ size_t World::runningRoutines() const {
 
 void World::resumeRoutines(bool endOfFramePass) {
     ++routinePass_;
-    const uint64_t frame = time_.frameCount();
+    const uint64_t frame = time_.framesBegun();
     const double now = time_.time();
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -373,8 +374,10 @@ void World::destroyNow(GameObject& root) {
         }
         const size_t idx = g->worldIndex_;
         std::unique_ptr<GameObject> keep = std::move(objects_[idx]);
-        objects_[idx] = std::move(objects_.back());
-        objects_[idx]->worldIndex_ = idx;
+        if (idx + 1 != objects_.size()) {
+            objects_[idx] = std::move(objects_.back());
+            objects_[idx]->worldIndex_ = idx;
+        }
         objects_.pop_back();
         keep->transform_.children_.clear();
         keep->transform_.parent_ = nullptr;
@@ -423,6 +426,8 @@ void World::tick(float realDt) {
     time_.beginFrame(realDt);
     input_.beginFrame(time_.frameCount());
     physics_->advance(time_.deltaTime());
+    // Sources start on their object's first frame, with the behaviours.
+    for (AudioSource* s : audioSources_.items()) s->step();
     runStarts();
     runUpdates();
     resumeRoutines(false);

@@ -19,6 +19,7 @@ namespace rs {
 class Analytics;
 class Animator;
 class AudioDevice;
+class AudioSource;
 class Behaviour;
 class Haptics;
 class ParticleEmitter;
@@ -103,6 +104,7 @@ public:
 
     Registry<ParticleEmitter>& emitters() { return emitters_; }
     Registry<Animator>& animators() { return animators_; }
+    Registry<AudioSource>& audioSources() { return audioSources_; }
 
     // Routines (used through Behaviour)
     RoutineId startRoutine(Behaviour& owner, Routine r);
@@ -158,6 +160,7 @@ private:
     std::unique_ptr<Physics> physics_;
     Registry<ParticleEmitter> emitters_;
     Registry<Animator> animators_;
+    Registry<AudioSource> audioSources_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;

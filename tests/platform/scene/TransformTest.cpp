@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene/World.h"
+
+using namespace rs;
+
+namespace {
+
+void expectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+void expectSameRotation(const Quat& a, const Quat& b) { EXPECT_LT(angleBetween(a, b), 0.05f); }
+
+}  // namespace
+
+TEST(Transform, EulerAnglesComposeYawAfterPitchAfterRoll) {
+    // Roll 90 about z takes x to y; pitch 90 about x takes y to z; yaw 90 about y takes z to x.
+    const Quat q = Quat::euler(90, 90, 90);
+    expectNear(q * Vec3(1, 0, 0), Vec3(1, 0, 0));
+    const Quat yaw = Quat::euler(0, 90, 0);
+    expectNear(yaw * Vec3::forward(), Vec3::right());
+    const Quat pitch = Quat::euler(90, 0, 0);
+    expectNear(pitch * Vec3::forward(), Vec3(0, -1, 0));  // pitching down, left-handed
+}
+
+TEST(Transform, EulerAnglesReadBackAsGivenOrDecomposed) {
+    World w;
+    Transform& t = w.createObject("t").transform();
+    t.setLocalEulerAngles({200, -30, 725});
+    EXPECT_EQ(t.localEulerAngles(), Vec3(200, -30, 725)) << "given angles read back as given";
+
+    const struct {
+        Vec3 in;
+    } cases[] = {{{10, 20, 30}}, {{-45, 170, 5}}, {{80, 300, 200}}, {{0, 0, 0}}, {{89.9f, 45, 0}}};
+    for (const auto& c : cases) {
+        t.setLocalRotation(Quat::euler(c.in));
+        const Vec3 e = t.localEulerAngles();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(e[i], 0.0f);
+            EXPECT_LT(e[i], 360.0f);
+        }
+        expectSameRotation(Quat::euler(e), Quat::euler(c.in));
+    }
+}
+
+TEST(Transform, ReparentingKeepsTheWorldPlacementUnderRotatedAndScaledParents) {
+    World w;
+    Transform& a = w.createObject("a").transform();
+    a.setPosition({1, 2, 3});
+    a.setLocalEulerAngles({30, 45, 10});
+    a.setLocalScale({2, 2, 2});
+    Transform& b = w.createObject("b").transform();
+    b.setPosition({-4, 0.5f, 7});
+    b.setLocalEulerAngles({-20, 100, 0});
+    b.setLocalScale({0.5f, 0.5f, 0.5f});
+
+    Transform& c = w.createObject("c").transform();
+    c.setPosition({3, -1, 2});
+    c.setLocalEulerAngles({5, 15, 25});
+    c.setLocalScale({1, 1, 1});
+    const Vec3 p = c.position();
+    const Quat r = c.rotation();
+
+    c.setParent(&a);
+    expectNear(c.position(), p);
+    expectSameRotation(c.rotation(), r);
+    expectNear(c.lossyScale(), Vec3::one());
+    c.setParent(&b);
+    expectNear(c.position(), p);
+    expectSameRotation(c.rotation(), r);
+    expectNear(c.lossyScale(), Vec3::one());
+    c.setParent(nullptr);
+    expectNear(c.position(), p);
+    expectNear(c.localPosition(), p);
+
+    // Without keeping the world placement the local values stay.
+    c.setParent(&a, false);
+    expectNear(c.localPosition(), p);
+    EXPECT_EQ(a.childCount(), 1);
+    EXPECT_EQ(&a.child(0), &c);
+}
+
+TEST(Transform, LookAtTurnsForwardTowardTheTargetWithUpLeaningUp) {
+    World w;
+    Transform& t = w.createObject("t").transform();
+    t.setPosition({0, 6, -2});
+    t.lookAt({0, 1, 0});
+    expectNear(t.forward(), Vec3(0, -5, 2).normalized());
+    EXPECT_GT(t.up().y, 0.0f);
+    EXPECT_NEAR(t.right().y, 0.0f, 1e-5f);
+
+    const Quat q = Quat::lookRotation({1, 0, 0}, {0, 1, 0});
+    expectNear(q * Vec3::forward(), Vec3::right());
+    expectNear(q * Vec3::up(), Vec3::up());
+}
+
+TEST(Transform, LocalToWorldDirectionIgnoresScaleAndPointsFollowTheHierarchy) {
+    World w;
+    Transform& p = w.createObject("p").transform();
+    p.setPosition({1, 0, 0});
+    p.setLocalEulerAngles({0, 90, 0});
+    p.setLocalScale({2, 2, 2});
+    Transform& c = w.createObject("c", &p).transform();
+    c.setLocalPosition({0, 0, 1});
+    expectNear(c.position(), Vec3(3, 0, 0));
+    expectNear(p.transformDirection(Vec3::forward()), Vec3::right());
+    expectNear(p.inverseTransformPoint(Vec3(3, 0, 0)), Vec3(0, 0, 1));
+}
