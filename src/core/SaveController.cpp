@@ -1,7 +1,10 @@
 #include "core/SaveController.h"
 
+#include <limits>
+
 #include "platform/scene/Instance.h"
 #include "platform/services/Json.h"
+#include "platform/services/Log.h"
 #include "platform/services/Prefs.h"
 
 namespace rs {
@@ -13,6 +16,25 @@ void SaveController::onCreate() {
     Initialize();
 }
 
+std::optional<int32_t> SaveController::parse(const std::string& text) {
+    const Json j = Json::parse(text, nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    const auto it = j.find("level");
+    if (it == j.end()) return std::nullopt;
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (it->is_number_unsigned()) {
+        const uint64_t v = it->get<uint64_t>();
+        if (v > static_cast<uint64_t>(kMax)) return std::nullopt;
+        return static_cast<int32_t>(v);
+    }
+    if (it->is_number_integer()) {
+        const int64_t v = it->get<int64_t>();
+        if (v < 0 || v > kMax) return std::nullopt;
+        return static_cast<int32_t>(v);
+    }
+    return std::nullopt;
+}
+
 void SaveController::Initialize() {
     Prefs& prefs = world().prefs();
     if (!prefs.has(kKey)) {
@@ -20,15 +42,27 @@ void SaveController::Initialize() {
         SavePrefs();
         return;
     }
-    Json j = Json::parse(prefs.get(kKey), nullptr, false);
+    const std::string stored = prefs.get(kKey);
+    if (const auto level = parse(stored)) {
+        sv = Save{*level};
+        return;
+    }
+    // A damaged record must not stop the game: play on as on a first run.
+    logWarning(std::string("stored progress \"") + kKey + "\" is unreadable (" +
+               (stored.size() > 60 ? stored.substr(0, 60) + "..." : stored) + "); starting again from round 1");
     sv = Save{};
-    if (j.is_object() && j.contains("level") && j["level"].is_number_integer()) sv.level = j["level"].get<int32_t>();
+    SavePrefs();
 }
 
 void SaveController::SavePrefs() {
     Json j = Json::object();
     j["level"] = sv.level;
     world().prefs().set(kKey, j.dump());
+}
+
+void SaveController::AdvanceLevel() {
+    if (sv.level < std::numeric_limits<int32_t>::max()) ++sv.level;
+    SavePrefs();
 }
 
 }  // namespace rs

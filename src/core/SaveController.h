@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/scene/Behaviour.h"
@@ -23,6 +24,13 @@ public:
     void onCreate() override;
     void Initialize();
     void SavePrefs();
+    // The end of a round: one more completed round, saved. Stays at the
+    // largest count rather than wrapping to a negative one.
+    void AdvanceLevel();
+
+    // The count stored in text, or nothing when the text is not such a
+    // record or holds a negative count.
+    static std::optional<int32_t> parse(const std::string& text);
 };
 
 }  // namespace rs
