@@ -1,5 +1,7 @@
 #include "platform/fx/Animator.h"
 
+#include <string_view>
+
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
@@ -10,12 +12,20 @@ void Animator::onDetach() { world().animators().remove(this); }
 
 void Animator::play() {
     playing_ = true;
+    begun_ = true;
     time_ = 0;
     sample(0);
 }
-void Animator::stop() { playing_ = false; }
+void Animator::stop() {
+    playing_ = false;
+    begun_ = true;
+}
 
 void Animator::advance(float dt) {
+    if (!begun_ && playOnStart) {
+        play();
+        return;  // its first frame shows the pose at time 0
+    }
     if (!playing_) return;
     time_ += dt;
     if (time_ >= clip.length) {
@@ -29,15 +39,15 @@ void Animator::advance(float dt) {
     sample(time_);
 }
 
-static Transform* resolve(Transform& root, const std::string& path) {
+// Walks the path every sample (no cached pointers that could dangle); string
+// views keep it free of allocation.
+static Transform* resolve(Transform& root, std::string_view path) {
     Transform* t = &root;
-    size_t start = 0;
-    while (t && start < path.size()) {
-        const size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        t = t->find(name);
-        if (slash == std::string::npos) break;
-        start = slash + 1;
+    while (t && !path.empty()) {
+        const size_t slash = path.find('/');
+        t = t->find(path.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
     }
     return t;
 }

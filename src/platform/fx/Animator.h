@@ -27,10 +27,10 @@ struct AnimationClip {
 class Animator final : public Component {
 public:
     AnimationClip clip;
-    bool playOnStart = false;
+    bool playOnStart = false;  // plays from the start on its first active, enabled frame
 
     void play();  // from the start
-    void stop();  // halts where it is
+    void stop();  // halts where it is; enabling again does not resume it, play() does
     bool isPlaying() const { return playing_; }
     float time() const { return time_; }
     // Advanced once per frame by the world's effects step while enabled.
@@ -44,6 +44,7 @@ protected:
 
 private:
     bool playing_ = false;
+    bool begun_ = false;
     float time_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/math/Color.h"
 #include "platform/math/Vec3.h"
+#include "platform/scene/Random.h"
 #include "platform/scene/Component.h"
 
 namespace rs {
@@ -30,7 +31,7 @@ public:
     float coneAngle = 25;      // degrees around the object's +y
     bool worldSpace = true;
     Blend blend = Blend::Alpha;
-    int maxParticles = 500;
+    int maxParticles = 500;   // storage is reserved up front: no allocation while running
     bool playOnStart = true;
 
     void play();
@@ -58,8 +59,9 @@ protected:
     void onDetach() override;
 
 private:
-    void emitOne();
+    void emitOne(float age);
     std::vector<Particle> particles_;
+    Random rng_;  // its own, so effects never shift the game's random draws
     float emitCarry_ = 0;
     bool playing_ = false;
     bool begun_ = false;

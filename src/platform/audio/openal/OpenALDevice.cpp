@@ -1,0 +1,212 @@
+#include "platform/audio/openal/OpenALDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/services/Log.h"
+
+namespace rs {
+
+namespace {
+
+// A voice names a slot and the generation of its use, so a stale voice never
+// touches the sound that later took its slot.
+constexpr uint32_t kSlotBits = 8;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+
+AudioDevice::Voice makeVoice(size_t slot, uint32_t generation) {
+    return static_cast<AudioDevice::Voice>((generation << kSlotBits) | static_cast<uint32_t>(slot + 1));
+}
+
+float safeGain(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
+// OpenAL refuses a pitch of 0 or below.
+float safePitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.01f, 8.0f) : 1.0f; }
+
+ALCdevice* dev(void* p) { return static_cast<ALCdevice*>(p); }
+ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
+
+}  // namespace
+
+std::unique_ptr<OpenALDevice> OpenALDevice::open(const char* deviceName) {
+    ALCdevice* device = alcOpenDevice(deviceName);
+    if (!device) return nullptr;
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    auto d = std::make_unique<OpenALDevice>(Key{}, device, context);
+    if (d->slots_.empty()) return nullptr;  // the destructor closes what was opened
+    return d;
+}
+
+OpenALDevice::OpenALDevice(Key, void* device, void* context) : device_(device), context_(context) {
+    slots_.reserve(kSources);
+    alGetError();
+    for (int i = 0; i < kSources; ++i) {
+        ALuint s = 0;
+        alGenSources(1, &s);
+        if (alGetError() != AL_NO_ERROR) break;
+        // Flat, unpositioned sound: the game has no 3D audio.
+        alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(s, AL_POSITION, 0, 0, 0);
+        Slot slot;
+        slot.source = s;
+        slots_.push_back(std::move(slot));
+    }
+    buffers_.reserve(64);
+}
+
+OpenALDevice::~OpenALDevice() {
+    for (Slot& s : slots_) {
+        alSourceStop(s.source);
+        alSourcei(s.source, AL_BUFFER, 0);
+        alDeleteSources(1, &s.source);
+    }
+    for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(ctx(context_));
+    alcCloseDevice(dev(device_));
+}
+
+OpenALDevice::Slot* OpenALDevice::slotOf(Voice v) {
+    const uint32_t index = v & kSlotMask;
+    if (index == 0 || index > slots_.size()) return nullptr;
+    Slot& s = slots_[index - 1];
+    return (v >> kSlotBits) == s.generation ? &s : nullptr;
+}
+
+const OpenALDevice::Slot* OpenALDevice::slotOf(Voice v) const {
+    return const_cast<OpenALDevice*>(this)->slotOf(v);
+}
+
+bool OpenALDevice::sounding(const Slot& s) const {
+    if (!s.clip) return false;
+    ALint state = AL_STOPPED;
+    alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+void OpenALDevice::pruneBuffers() {
+    for (auto it = buffers_.begin(); it != buffers_.end();) {
+        if (it->second.clip.expired()) {
+            alDeleteBuffers(1, &it->second.buffer);
+            it = buffers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+uint32_t OpenALDevice::bufferFor(const AudioClipPtr& clip) {
+    auto it = buffers_.find(clip.get());
+    if (it != buffers_.end()) {
+        if (!it->second.clip.expired()) return it->second.buffer;
+        // Another clip now lives where a freed one was.
+        alDeleteBuffers(1, &it->second.buffer);
+        buffers_.erase(it);
+    }
+    pruneBuffers();
+    // 16-bit PCM: every OpenAL has it, the float extension is not everywhere.
+    std::vector<int16_t> pcm(clip->samples.size());
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const float x = std::isfinite(clip->samples[i]) ? std::clamp(clip->samples[i], -1.0f, 1.0f) : 0.0f;
+        pcm[i] = static_cast<int16_t>(std::lround(x * 32767.0f));
+    }
+    alGetError();
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
+                 clip->sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &b);
+        return 0;
+    }
+    buffers_[clip.get()] = Buffer{b, clip};
+    return b;
+}
+
+AudioDevice::Voice OpenALDevice::play(const AudioClipPtr& clip, float volume, float pitch, bool loop) {
+    if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return 0;
+    // A free slot, else the oldest one-shot; a loop is never cut for a new sound.
+    Slot* pick = nullptr;
+    for (Slot& s : slots_)
+        if (!sounding(s)) { pick = &s; break; }
+    if (!pick)
+        for (Slot& s : slots_)
+            if (!s.loop && (!pick || s.startedSeq < pick->startedSeq)) pick = &s;
+    if (!pick) return 0;
+    const uint32_t buffer = bufferFor(clip);
+    if (!buffer) return 0;
+
+    const ALuint src = pick->source;
+    alSourceStop(src);
+    alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcef(src, AL_GAIN, safeGain(volume));
+    alSourcef(src, AL_PITCH, safePitch(pitch));
+    alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcePlay(src);
+    pick->pausedByDevice = false;
+    if (paused_) {
+        alSourcePause(src);
+        pick->pausedByDevice = true;
+    }
+    pick->clip = clip;
+    pick->loop = loop;
+    pick->startedSeq = ++seq_;
+    pick->generation = (pick->generation + 1) & (0xFFFFFFFFu >> kSlotBits);
+    if (pick->generation == 0) pick->generation = 1;
+    return makeVoice(static_cast<size_t>(pick - slots_.data()), pick->generation);
+}
+
+void OpenALDevice::stop(Voice v) {
+    if (Slot* s = slotOf(v)) {
+        alSourceStop(s->source);
+        s->pausedByDevice = false;
+        s->loop = false;
+    }
+}
+
+void OpenALDevice::setVolume(Voice v, float volume) {
+    if (Slot* s = slotOf(v)) alSourcef(s->source, AL_GAIN, safeGain(volume));
+}
+
+void OpenALDevice::setPitch(Voice v, float pitch) {
+    if (Slot* s = slotOf(v)) alSourcef(s->source, AL_PITCH, safePitch(pitch));
+}
+
+bool OpenALDevice::isPlaying(Voice v) const {
+    const Slot* s = slotOf(v);
+    return s && sounding(*s);
+}
+
+void OpenALDevice::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    for (Slot& s : slots_) {
+        if (!s.clip) continue;
+        ALint state = AL_STOPPED;
+        alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) {
+            alSourcePause(s.source);
+            s.pausedByDevice = true;
+        } else if (!paused && s.pausedByDevice) {
+            if (state == AL_PAUSED) alSourcePlay(s.source);
+            s.pausedByDevice = false;
+        }
+    }
+}
+
+std::unique_ptr<AudioDevice> openAudioDevice(const char* deviceName) {
+    if (std::unique_ptr<OpenALDevice> d = OpenALDevice::open(deviceName)) return d;
+    logWarning("no sound device could be opened; the game runs silent");
+    return std::make_unique<NullAudioDevice>();
+}
+
+}  // namespace rs

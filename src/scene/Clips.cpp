@@ -1,0 +1,190 @@
+#include "scene/Clips.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/Synth.h"
+
+namespace rs {
+
+using namespace synth;
+
+namespace {
+
+// A struck body: a decaying partial.
+Samples partial(float hz, float seconds, float tau, float amplitude) {
+    // Past 16 time constants it is below -140 dB: no need to compute it.
+    Samples s = tone(Wave::Sine, hz, std::min(seconds, 16 * tau), amplitude);
+    expDecay(s, tau, 0.0015f);
+    return s;
+}
+
+// Rock has no pitch: a thud of low noise, a few dull body resonances dying
+// fast, and a short sinking low tone for weight.
+Samples makeStone() {
+    const float len = 0.35f;
+    Samples out = silence(len);
+    Samples thud = brownNoise(len, 11);
+    lowPass(thud, 1000);
+    expDecay(thud, 0.045f, 0.001f);
+    mix(out, thud, 0.45f);
+    const float modes[][2] = {{260, 1.0f}, {430, 0.8f}, {690, 0.55f}, {1050, 0.3f}};
+    for (const auto& m : modes) {
+        Samples body = whiteNoise(len, 23 + static_cast<uint32_t>(m[0]));
+        bandPass(body, m[0], 7);
+        expDecay(body, 0.05f * 300 / (m[0] + 120), 0.001f);
+        mix(out, body, m[1] * 7.0f);
+    }
+    Samples knock = glide(Wave::Sine, 210, 130, len, 0.5f);
+    expDecay(knock, 0.06f, 0.002f);
+    mix(out, knock);
+    // A little grit on the very front of the hit.
+    Samples grit = whiteNoise(0.02f, 5);
+    bandPass(grit, 1800, 1.2f);
+    expDecay(grit, 0.004f, 0.0005f);
+    mix(out, grit, 0.5f);
+    fadeEdges(out, 0, 0.03f);
+    normalize(out, 0.9f);
+    return out;
+}
+
+// Glints: high bell-like notes, an upward run of a major chord over a faint shimmer.
+Samples makeRuby() {
+    const float len = 0.8f;
+    Samples out = silence(len);
+    const float notes[] = {1568.0f, 2093.0f, 2637.0f, 3136.0f, 4186.0f, 3520.0f};
+    for (int i = 0; i < 6; ++i) {
+        const float at = 0.055f * i;
+        const float rest = len - at;
+        Samples n = partial(notes[i], rest, 0.16f, 1.0f);
+        // A faint inharmonic overtone makes it ring like glass rather than beep.
+        mix(n, partial(notes[i] * 2.76f, rest, 0.06f, 0.25f));
+        mix(out, n, 0.7f - 0.06f * i, at);
+    }
+    Samples shimmer = whiteNoise(len, 77);
+    highPass(shimmer, 5000);
+    bandPass(shimmer, 7000, 1.5f);
+    adsr(shimmer, 0.02f, 0.1f, 0.4f, 0.6f);
+    mix(out, shimmer, 0.25f);
+    fadeEdges(out, 0, 0.05f);
+    normalize(out, 0.85f);
+    return out;
+}
+
+// A soft tick, then the settle: a muted wooden thunk and a quieter second tick.
+Samples makeDrag() {
+    const float len = 0.25f;
+    Samples out = silence(len);
+    Samples tick = whiteNoise(0.03f, 31);
+    bandPass(tick, 2600, 2.0f);
+    expDecay(tick, 0.004f, 0.0005f);
+    lowPass(tick, 6000);
+    mix(out, tick, 4.0f);
+    Samples thunk = glide(Wave::Sine, 520, 380, 0.2f, 0.8f);
+    expDecay(thunk, 0.035f, 0.002f);
+    mix(out, thunk, 1.0f, 0.004f);
+    Samples body = whiteNoise(0.1f, 37);
+    bandPass(body, 900, 3);
+    expDecay(body, 0.02f, 0.001f);
+    mix(out, body, 1.2f, 0.004f);
+    mix(out, tick, 1.5f, 0.07f);
+    fadeEdges(out, 0, 0.03f);
+    normalize(out, 0.8f);
+    return out;
+}
+
+// Chime fanfare: C-E-G rising, then the octave ringing out over the chord.
+Samples makeEnd() {
+    const float len = 1.5f;
+    Samples out = silence(len);
+    const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
+    const float starts[] = {0.0f, 0.13f, 0.26f, 0.42f};
+    for (int i = 0; i < 4; ++i) {
+        const float rest = len - starts[i];
+        const float tau = i == 3 ? 0.55f : 0.4f;
+        Samples n = partial(notes[i], rest, tau, 1.0f);
+        mix(n, partial(notes[i] * 2, rest, tau * 0.6f, 0.35f));
+        mix(n, partial(notes[i] * 3, rest, tau * 0.35f, 0.15f));
+        mix(n, partial(notes[i] * 4.2f, rest, tau * 0.15f, 0.08f));  // bell strike
+        mix(out, n, i == 3 ? 0.8f : 0.55f, starts[i]);
+    }
+    fadeEdges(out, 0, 0.2f);
+    normalize(out, 0.85f);
+    return out;
+}
+
+// Struck steel: the inharmonic modes of a free bar, the high ones dying first,
+// over a sharp contact click.
+Samples makeDrillEnd() {
+    const float len = 0.6f;
+    Samples out = silence(len);
+    const float base = 1320;
+    const float modes[][3] = {{1.0f, 1.0f, 0.2f}, {2.756f, 0.6f, 0.12f}, {5.404f, 0.35f, 0.07f}, {8.933f, 0.2f, 0.04f}};
+    for (const auto& m : modes) mix(out, partial(base * m[0], len, m[2], m[1]));
+    Samples click = whiteNoise(0.01f, 53);
+    highPass(click, 3000);
+    expDecay(click, 0.0015f, 0.0002f);
+    mix(out, click, 0.6f);
+    fadeEdges(out, 0, 0.05f);
+    normalize(out, 0.85f);
+    return out;
+}
+
+// Motor whine: a buzzing fundamental with its whining harmonics, a slight
+// ripple and grinding noise; every tone fits a whole number of cycles into
+// the loop, the noise is cross-faded round.
+Samples makeDrillLoop() {
+    const float len = 1.0f, fade = 0.1f;
+    const float f0 = loopFrequency(180, len);
+    // Two laps, keeping the second: the filters start from rest, and by the
+    // second lap they have settled into the same state the lap ends in.
+    const float laps = 2 * len;
+    Samples motor = tone(Wave::Saw, f0, laps, 0.35f);
+    lowPass(motor, 1200);
+    mix(motor, tone(Wave::Sine, loopFrequency(f0 * 4, len), laps, 0.3f));
+    mix(motor, tone(Wave::Sine, loopFrequency(f0 * 6, len), laps, 0.2f));
+    mix(motor, tone(Wave::Sine, loopFrequency(2890, len), laps, 0.08f));  // bearing whine
+    lowPass(motor, 5000);
+    Samples settled(motor.begin() + static_cast<long>(sampleCount(len)), motor.end());
+    amplitudeModulate(settled, loopFrequency(12, len), 0.25f);
+    Samples grind = whiteNoise(len + fade, 61);
+    bandPass(grind, 2200, 1.5f);
+    Samples grindLoop = seamlessLoop(grind, len, fade);
+    mix(settled, grindLoop, 0.35f);
+    normalize(settled, 0.8f);
+    return settled;
+}
+
+// Bristles on stone: airy band-passed noise flicking with the brush's turns,
+// over a low soft buzz.
+Samples makePolishLoop() {
+    const float len = 1.0f, fade = 0.15f;
+    Samples brush = whiteNoise(len + fade, 91);
+    bandPass(brush, 2400, 0.9f);
+    lowPass(brush, 6000);
+    Samples low = brownNoise(len + fade, 92);
+    bandPass(low, 500, 1.0f);
+    mix(brush, low, 0.6f);
+    Samples loop = seamlessLoop(brush, len, fade);
+    amplitudeModulate(loop, loopFrequency(16, len), 0.5f);
+    Samples buzz = tone(Wave::Triangle, loopFrequency(110, len), len, 0.12f);
+    mix(loop, buzz);
+    normalize(loop, 0.7f);
+    return loop;
+}
+
+}  // namespace
+
+GameClips makeGameClips() {
+    GameClips c;
+    c.drag = makeClip("drag", makeDrag());
+    c.ruby = makeClip("ruby", makeRuby());
+    c.stone = makeClip("stone", makeStone());
+    c.end = makeClip("end", makeEnd());
+    c.drillEnd = makeClip("drillEnd", makeDrillEnd());
+    c.drillLoop = makeClip("drillLoop", makeDrillLoop());
+    c.polishLoop = makeClip("polishLoop", makePolishLoop());
+    return c;
+}
+
+}  // namespace rs
