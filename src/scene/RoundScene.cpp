@@ -1,14 +1,257 @@
-// Filled in as this part of the scene is built.
+// The round's own props: the cup that pours, the mould, the finished rings on
+// their way to the pillow, and the fireworks of the finale.
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GameController.h"
+#include "effects/Salut.h"
+#include "effects/SalutCloud.h"
+#include "effects/SalutPart.h"
+#include "platform/fx/Animator.h"
+#include "platform/fx/ParticleEmitter.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/World.h"
+#include "scene/Config.h"
 #include "scene/ScenePart.h"
 
 namespace rs {
 namespace {
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+// The three ring forms: a plain band, a wide flat band, and a twisted-profile band.
+struct RingForm {
+    float majorRadius;
+    float minorRadius;
+    float widthScale;  // band width along the ring's axis
+};
+constexpr RingForm kRingForms[3] = {{0.52f, 0.085f, 1.0f}, {0.5f, 0.07f, 2.4f}, {0.54f, 0.1f, 0.8f}};
+
+// A finished ring standing in its own yz plane (axis along x), the setting on top.
+MeshPtr finishedRingMesh(const RingForm& f) {
+    MeshPtr band = MeshBuilder::torus(f.majorRadius, f.minorRadius, 48, 14);
+    // The torus lies in xz around y: stand it up around x and widen the band along x.
+    MeshBuilder::transform(*band, {}, Quat::euler(0, 0, 90), {f.widthScale, 1, 1});
+    return band;
+}
+
+// The claws of the setting, at the ring's top in local -y (the ring hangs upside down).
+MeshPtr settingMesh() {
+    MeshPtr cup = MeshBuilder::cylinder(0.13f, 0.17f, 0.12f, 16, true);
+    for (int i = 0; i < 4; ++i) {
+        MeshPtr claw = MeshBuilder::box({0.035f, 0.16f, 0.035f});
+        const float a = (45.0f + 90.0f * i) * kDeg2Rad;
+        MeshBuilder::transform(*claw, {0.14f * std::cos(a), 0.1f, 0.14f * std::sin(a)});
+        MeshBuilder::append(*cup, *claw);
+    }
+    return cup;
+}
+
+// One half of the mould with a half-ring cavity; each form gets its own.
+MeshPtr mouldHalfMesh(int form) {
+    MeshPtr block = MeshBuilder::box({0.75f, 0.5f, 1.5f});
+    MeshBuilder::transform(*block, {0.375f, 0, 0});
+    MeshPtr rim = MeshBuilder::torus(kRingForms[form].majorRadius * 0.9f, 0.05f + 0.02f * form, 32, 8);
+    MeshBuilder::transform(*rim, {0, 0.26f, 0});
+    MeshBuilder::append(*block, *rim, true);
+    return block;
+}
+
+AnimationClip pourTilt() {
+    AnimationClip c;
+    c.length = 5;
+    c.tracks.push_back({"", AnimationClip::Track::Property::EulerAngles,
+                        {{0, {10, 0, 0}}, {0.8f, {-55, 0, 0}}, {4.0f, {-60, 0, 0}}, {4.8f, {0, 0, 0}}}});
+    return c;
+}
+
+AnimationClip pourStream() {
+    AnimationClip c;
+    c.length = 5;
+    c.tracks.push_back({"Stream", AnimationClip::Track::Property::Active, {{0, {0, 0, 0}}, {0.7f, {1, 0, 0}}, {4.2f, {0, 0, 0}}}});
+    c.tracks.push_back({"Stream", AnimationClip::Track::Property::Scale,
+                        {{0.7f, {1, 0.05f, 1}}, {1.1f, {1, 1, 1}}, {3.8f, {1, 1, 1}}, {4.2f, {0.4f, 1, 0.4f}}}});
+    return c;
+}
+
 class RoundScene final : public ScenePart {
 public:
-    void build(SceneContext&) override {}
+    RoundScene(World& world, const Config& config) {
+        salutColors_ = config.colors("round.fireworkColors", 1);
+        salutScale_ = config.number("round.fireworkScale", 0.1f, 5.0f);
+        salutDelay_ = config.number("round.fireworkDelay", 0.0f, 5.0f);
+
+        gold_ = makeMaterial("MoltenGold", ShaderKind::Metal, {1.0f, 0.72f, 0.2f, 1});
+        gold_->emission = {1.0f, 0.45f, 0.08f, 1};
+        polishedGold_ = makeMaterial("RingGold", ShaderKind::Metal, {1.0f, 0.8f, 0.35f, 1});
+        polishedGold_->smoothness = 0.9f;
+        clay_ = makeMaterial("Mould", ShaderKind::LitMatte, {0.42f, 0.33f, 0.27f, 1});
+        iron_ = makeMaterial("Cup", ShaderKind::Metal, {0.32f, 0.31f, 0.33f, 1});
+        iron_->smoothness = 0.45f;
+        velvet_ = makeMaterial("Pillow", ShaderKind::LitMatte, {0.45f, 0.06f, 0.16f, 1});
+        trim_ = makeMaterial("PillowTrim", ShaderKind::Metal, {0.95f, 0.75f, 0.3f, 1});
+        spark_ = makeMaterial("Spark", ShaderKind::Additive, {1, 1, 1, 1});
+        for (int f = 0; f < 3; ++f) {
+            finishedRings_[f] = finishedRingMesh(kRingForms[f]);
+            mouldHalves_[f] = mouldHalfMesh(f);
+        }
+        setting_ = settingMesh();
+        cupBody_ = MeshBuilder::lathe({{0.001f, -0.3f}, {0.24f, -0.3f}, {0.3f, -0.1f}, {0.33f, 0.25f}, {0.36f, 0.3f}}, 28);
+        lava_ = MeshBuilder::cylinder(0.3f, 0.3f, 0.02f, 24);
+        stream_ = MeshBuilder::cylinder(0.05f, 0.07f, 1.0f, 12, false);
+        MeshBuilder::transform(*stream_, {0, -0.5f, 0});  // hangs down from its top
+        pillow_ = MeshBuilder::sphere(0.5f, 28, 16);
+        MeshBuilder::transform(*pillow_, {}, Quat::identity(), {1.9f, 0.45f, 1.4f});
+        sparkMesh_ = MeshBuilder::icosphere(0.5f, 1);
+
+        partPrefab_ = &world.resources().add("Salut_Part", [this](World& w) -> GameObject& {
+            GameObject& g = w.createObject("SalutPart");
+            g.addComponent<MeshRenderer>(sparkMesh_, spark_);
+            g.addComponent<SalutPart>();
+            return g;
+        });
+        cloudPrefab_ = &world.resources().add("Salut_Cloud", [](World& w) -> GameObject& {
+            GameObject& g = w.createObject("SalutCloud");
+            SpriteRenderer& s = g.addComponent<SpriteRenderer>();
+            s.size = {1, 1};
+            s.shape = SpriteRenderer::Shape::SoftDisc;
+            s.color = {1, 1, 1, 0.8f};
+            g.addComponent<SalutCloud>();
+            return g;
+        });
+    }
+
+    void build(SceneContext& ctx) override {
+        World& w = ctx.world;
+        GameController& d = *ctx.director;
+
+        // The cup arrives, turns and pours into the mould.
+        GameObject& cup = w.createObject("Cup");
+        cup.transform().setPosition({0.074f, 0.972f, -3.002f});
+        cup.transform().setLocalEulerAngles({0, 180, 0});
+        GameObject& pour = w.createObject("Pour", &cup.transform());
+        pour.addComponent<Animator>().clip = pourStream();
+        GameObject& stream = w.createObject("Stream", &pour.transform());
+        stream.transform().setLocalPosition({0, 0.25f, -0.4f});
+        stream.addComponent<MeshRenderer>(stream_, gold_);
+        stream.setActive(false);
+        GameObject& tilt = w.createObject("Tilt", &cup.transform());
+        tilt.addComponent<Animator>().clip = pourTilt();
+        w.createObject("Body", &tilt.transform()).addComponent<MeshRenderer>(cupBody_, iron_);
+        GameObject& lava = w.createObject("Lava", &tilt.transform());
+        lava.transform().setLocalPosition({0, 0.2f, 0});
+        lava.addComponent<MeshRenderer>(lava_, gold_);
+        d.Cup = cup.transform();
+        d.Lava = lava;
+
+        // The mould: two halves that swing open around their hinges.
+        GameObject& form = w.createObject("Form");
+        form.transform().setPosition({0.865f, -0.77f, -8});
+        for (int half = 0; half < 2; ++half) {
+            GameObject& h = w.createObject(half ? "Half_2" : "Half_1", &form.transform());
+            h.transform().setLocalPosition({half ? 0.02f : -0.02f, 0, 0});
+            h.transform().setLocalScale({half ? 1.0f : -1.0f, 1, 1});
+            MeshRenderer& r = h.addComponent<MeshRenderer>(mouldHalves_[0], clay_);
+            r.setMaterials({clay_, gold_});
+            (half ? d.FormMeshRenderer2 : d.FormMeshRenderer1) = r;
+        }
+        form.setActive(false);
+        d.Form = form.transform();
+        d.FormMeshes.assign(mouldHalves_.begin(), mouldHalves_.end());
+
+        // Steam off the hot cast when the mould opens.
+        GameObject& smoke = w.createObject("Smoke");
+        smoke.transform().setPosition({0.5f, -0.3f, -4.4f});
+        ParticleEmitter& steam = smoke.addComponent<ParticleEmitter>();
+        steam.rate = 26;
+        steam.lifetime = 1.6f;
+        steam.lifetimeJitter = 0.3f;
+        steam.speed = 0.7f;
+        steam.speedJitter = 0.4f;
+        steam.shape = ParticleEmitter::Shape::Cone;
+        steam.coneAngle = 20;
+        steam.shapeRadius = 0.45f;
+        steam.startSize = 0.25f;
+        steam.endSize = 0.9f;
+        steam.startColor = {0.92f, 0.9f, 0.88f, 0.55f};
+        steam.endColor = {0.8f, 0.8f, 0.8f, 0};
+        smoke.setActive(false);
+        d.Smoke = smoke;
+
+        // The finished rings, one per form, each with its seat as child 0.
+        GameObject& finalRing = w.createObject("FinalRing");
+        finalRing.transform().setPosition({-0.013f, -0.073f, -7.689f});
+        finalRing.transform().setLocalEulerAngles({-180, 0, 0});
+        for (int f = 0; f < 3; ++f) {
+            GameObject& ring = w.createObject("FinalRing_" + std::to_string(f + 1), &finalRing.transform());
+            GameObject& seat = w.createObject("Seat", &ring.transform());
+            // The ring hangs upside down, so its top is local -y; the gem sits just above the band.
+            seat.transform().setLocalPosition({0, -(kRingForms[f].majorRadius + kRingForms[f].minorRadius + 0.06f), 0});
+            seat.transform().setLocalEulerAngles({0, -90, 0});
+            seat.transform().setLocalScale({0.3f, 0.3f, 0.3f});
+            GameObject& band = w.createObject("Band", &ring.transform());
+            band.addComponent<MeshRenderer>(finishedRings_[f], polishedGold_);
+            GameObject& claws = w.createObject("Setting", &ring.transform());
+            claws.transform().setLocalPosition({0, -(kRingForms[f].majorRadius + kRingForms[f].minorRadius), 0});
+            claws.transform().setLocalEulerAngles({180, 0, 0});
+            claws.addComponent<MeshRenderer>(setting_, polishedGold_);
+            ring.setActive(false);
+        }
+        finalRing.setActive(false);
+        d.FinalRing = finalRing.transform();
+
+        // The pillow rises into the finale, upside down like the ring it carries.
+        GameObject& pillow = w.createObject("Pillow");
+        pillow.transform().setPosition({0.21f, -3.89f, -7.972f});
+        pillow.transform().setLocalEulerAngles({-180, -11, 0});
+        w.createObject("Cushion", &pillow.transform()).addComponent<MeshRenderer>(pillow_, velvet_);
+        GameObject& tassel = w.createObject("Trim", &pillow.transform());
+        tassel.transform().setLocalPosition({0, 0.05f, 0});
+        tassel.transform().setLocalScale({1.75f, 0.1f, 1.3f});
+        tassel.addComponent<MeshRenderer>(MeshBuilder::torus(0.5f, 0.04f, 40, 8), trim_);
+        pillow.setActive(false);
+        d.Pillow = pillow.transform();
+
+        // The fireworks launcher above the pillow; its first child is the flash.
+        GameObject& salut = w.createObject("Salut");
+        salut.transform().setPosition({0.21f, 2.3f, -8.0f});
+        Salut& s = salut.addComponent<Salut>();
+        s.main_scale = salutScale_;
+        s.colors = salutColors_;
+        s.delay = salutDelay_;
+        s.PartPrefab = partPrefab_;
+        s.CloudPrefab = cloudPrefab_;
+        if (ctx.camera) s.cam = ctx.camera->gameObject();
+        GameObject& flash = w.createObject("Flash", &salut.transform());
+        SpriteRenderer& fs = flash.addComponent<SpriteRenderer>();
+        fs.size = {1.6f * salutScale_, 1.6f * salutScale_};
+        fs.additive = true;
+        fs.color = {1, 0.92f, 0.7f, 0.9f};
+        salut.setActive(false);
+        d.Salut = salut;
+    }
+
+private:
+    std::vector<Color> salutColors_;
+    float salutScale_ = 1;
+    float salutDelay_ = 0;
+    MaterialPtr gold_, polishedGold_, clay_, iron_, velvet_, trim_, spark_;
+    std::array<MeshPtr, 3> finishedRings_, mouldHalves_;
+    MeshPtr setting_, cupBody_, lava_, stream_, pillow_, sparkMesh_;
+    const Template* partPrefab_ = nullptr;
+    const Template* cloudPrefab_ = nullptr;
 };
+
 }  // namespace
 
-std::unique_ptr<ScenePart> makeRoundScene(World&, const Config&) { return std::make_unique<RoundScene>(); }
+std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config) {
+    return std::make_unique<RoundScene>(world, config);
+}
 
 }  // namespace rs
