@@ -1,0 +1,122 @@
+#include "app/web/WebInput.h"
+
+#include <emscripten/html5.h>
+
+namespace rs {
+
+WebInput::WebInput(const char* canvasSelector) : canvas_(canvasSelector) {
+    pending_.reserve(64);
+    emscripten_set_touchstart_callback(canvas_, this, true, &WebInput::onTouch);
+    emscripten_set_touchmove_callback(canvas_, this, true, &WebInput::onTouch);
+    emscripten_set_touchend_callback(canvas_, this, true, &WebInput::onTouch);
+    emscripten_set_touchcancel_callback(canvas_, this, true, &WebInput::onTouch);
+    // Move and release on the window, so a drag that leaves the canvas still ends.
+    emscripten_set_mousedown_callback(canvas_, this, true, &WebInput::onMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebInput::onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebInput::onMouse);
+}
+
+WebInput::~WebInput() {
+    emscripten_set_touchstart_callback(canvas_, nullptr, true, nullptr);
+    emscripten_set_touchmove_callback(canvas_, nullptr, true, nullptr);
+    emscripten_set_touchend_callback(canvas_, nullptr, true, nullptr);
+    emscripten_set_touchcancel_callback(canvas_, nullptr, true, nullptr);
+    emscripten_set_mousedown_callback(canvas_, nullptr, true, nullptr);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+}
+
+void WebInput::setScale(float pixelsPerCssPixel, int drawingHeight) {
+    scale_ = pixelsPerCssPixel;
+    height_ = drawingHeight;
+}
+
+void WebInput::poll(uint64_t, std::vector<PointerEvent>& out) {
+    out.insert(out.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+}
+
+bool WebInput::takeRelease() {
+    const bool r = released_;
+    released_ = false;
+    return r;
+}
+
+Vec2 WebInput::toScreen(double cssX, double cssY) const {
+    return {static_cast<float>(cssX * scale_), static_cast<float>(height_ - cssY * scale_)};
+}
+
+void WebInput::emit(PointerEvent::Type t, Vec2 p) {
+    last_ = p;
+    pending_.push_back({t, p});
+}
+
+int WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+    static_cast<WebInput*>(self)->touch(type, *e);
+    return 1;  // consumed: no scrolling, zooming or emulated mouse events
+}
+
+int WebInput::onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+    static_cast<WebInput*>(self)->mouse(type, *e);
+    return 0;  // leave the page's own mouse handling alone
+}
+
+void WebInput::touch(int type, const EmscriptenTouchEvent& e) {
+    if (mouseHeld_) return;
+    for (int i = 0; i < e.numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e.touches[i];
+        if (!t.isChanged) continue;
+        const Vec2 p = toScreen(t.targetX, t.targetY);
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                // Further fingers are ignored while one is followed.
+                if (finger_ >= 0) break;
+                finger_ = t.identifier;
+                emit(PointerEvent::Type::Down, p);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                if (t.identifier == finger_) emit(PointerEvent::Type::Move, p);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+                if (t.identifier != finger_) break;
+                finger_ = -1;
+                emit(PointerEvent::Type::Up, p);
+                released_ = true;
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHCANCEL:
+                // The system took the finger (a call, a gesture): let go where it was.
+                if (t.identifier != finger_) break;
+                finger_ = -1;
+                emit(PointerEvent::Type::Up, last_);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void WebInput::mouse(int type, const EmscriptenMouseEvent& e) {
+    if (finger_ >= 0 || e.button != 0) return;
+    const Vec2 p = toScreen(e.canvasX, e.canvasY);
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            if (mouseHeld_) break;
+            mouseHeld_ = true;
+            emit(PointerEvent::Type::Down, p);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            // The native window reports the hovering mouse too; only drags matter here.
+            if (mouseHeld_) emit(PointerEvent::Type::Move, p);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (!mouseHeld_) break;
+            mouseHeld_ = false;
+            emit(PointerEvent::Type::Up, p);
+            released_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace rs

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/input/Input.h"
+
+struct EmscriptenTouchEvent;
+struct EmscriptenMouseEvent;
+
+namespace rs {
+
+// The pointer in the browser: one finger on the canvas, or the mouse.
+// Touches come through html5.h and are consumed there (no emulated mouse
+// events follow, so a tap counts once). Positions arrive in CSS pixels from
+// the canvas' top-left and leave in drawing pixels from its bottom-left.
+class WebInput final : public InputSource {
+public:
+    explicit WebInput(const char* canvasSelector);
+    ~WebInput() override;
+    WebInput(const WebInput&) = delete;
+    WebInput& operator=(const WebInput&) = delete;
+
+    // Drawing size over CSS size, and the drawing height, as of this frame.
+    void setScale(float pixelsPerCssPixel, int drawingHeight);
+    void poll(uint64_t frame, std::vector<PointerEvent>& out) override;
+    // True once after a finger or button was lifted: the gesture that lets a
+    // page start its sound (iOS counts only touchend).
+    bool takeRelease();
+
+private:
+    static int onTouch(int type, const EmscriptenTouchEvent* e, void* self);
+    static int onMouse(int type, const EmscriptenMouseEvent* e, void* self);
+    void touch(int type, const EmscriptenTouchEvent& e);
+    void mouse(int type, const EmscriptenMouseEvent& e);
+    Vec2 toScreen(double cssX, double cssY) const;
+    void emit(PointerEvent::Type t, Vec2 p);
+
+    const char* canvas_;
+    std::vector<PointerEvent> pending_;
+    long finger_ = -1;  // the identifier of the finger being followed
+    bool mouseHeld_ = false;
+    bool released_ = false;
+    Vec2 last_;
+    float scale_ = 1;
+    int height_ = 0;
+};
+
+}  // namespace rs

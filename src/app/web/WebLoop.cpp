@@ -1,0 +1,148 @@
+#include "app/web/WebLoop.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/App.h"
+#include "platform/audio/openal/OpenALDevice.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/services/Log.h"
+
+namespace rs {
+namespace {
+
+// Browsers start Web Audio suspended until a gesture. Emscripten's OpenAL
+// resumes on touchstart and mousedown; iOS honours only touchend, so the loop
+// asks again after each release. True once every context runs.
+EM_JS(int, resumeWebAudio, (), {
+    if (typeof AL === 'undefined' || !AL.contexts) return 1;
+    var running = 1;
+    for (var id in AL.contexts) {
+        var c = AL.contexts[id];
+        if (!c || !c.audioCtx) continue;
+        if (c.audioCtx.state !== 'running') {
+            running = 0;
+            c.audioCtx.resume();
+        }
+    }
+    return running;
+});
+
+EM_JS(void, reportFrame, (double frames, int width, int height), {
+    Module['ringsmithFrames'] = frames;
+    Module['ringsmithScreen'] = {width: width, height: height};
+});
+
+EM_JS(void, showPageMessage, (const char* text), {
+    if (Module['ringsmithMessage']) Module['ringsmithMessage'](UTF8ToString(text));
+});
+
+}  // namespace
+
+WebLoop::WebLoop(const char* canvasSelector) : canvas_(canvasSelector), input_(canvasSelector) {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = false;
+    attrs.depth = true;
+    attrs.stencil = false;
+    // At two or more device pixels per CSS pixel edges are sharp already;
+    // multisampling there only costs a phone's fill rate.
+    attrs.antialias = emscripten_get_device_pixel_ratio() < 2;
+    attrs.preserveDrawingBuffer = false;
+    attrs.failIfMajorPerformanceCaveat = false;
+    context_ = emscripten_webgl_create_context(canvas_, &attrs);
+    if (context_ <= 0) throw std::runtime_error("this browser has no WebGL2");
+    emscripten_webgl_make_context_current(context_);
+    emscripten_set_webglcontextlost_callback(
+        canvas_, this, true, reinterpret_cast<em_webgl_context_callback>(&WebLoop::onContextLost));
+    emscripten_set_visibilitychange_callback(
+        this, true, reinterpret_cast<em_visibilitychange_callback_func>(&WebLoop::onVisibility));
+
+    fitCanvas();
+    renderer_ = std::make_unique<GlRenderer>();
+    audio_ = openAudioDevice();
+
+    Options o;
+    o.dataDir = "/data";  // analytics lines stay in the page's memory
+    o.screenWidth = width_;
+    o.screenHeight = height_;
+    Services s;
+    s.prefs = &prefs_;
+    s.haptics = &haptics_;
+    s.audio = audio_.get();
+    app_ = std::make_unique<App>(o, s);
+    World& w = app_->world();
+    w.input().setSource(&input_);
+    if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);
+    w.setRenderCallback([this](World& world) {
+        glViewport(0, 0, width_, height_);
+        renderer_->render(world);
+    });
+}
+
+WebLoop::~WebLoop() {
+    emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
+    emscripten_set_webglcontextlost_callback(canvas_, nullptr, true, nullptr);
+    app_.reset();
+    renderer_.reset();
+    if (context_ > 0) emscripten_webgl_destroy_context(context_);
+}
+
+void WebLoop::fitCanvas() {
+    // The stylesheet sizes the canvas; the drawing buffer follows at the
+    // device's pixel density so the picture is sharp on phones.
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(canvas_, &cssW, &cssH);
+    const double dpr = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * dpr)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * dpr)));
+    if (w != width_ || h != height_) {
+        emscripten_set_canvas_element_size(canvas_, w, h);
+        width_ = w;
+        height_ = h;
+    }
+    input_.setScale(cssW > 0 ? static_cast<float>(w / cssW) : 1.0f, h);
+}
+
+void WebLoop::frame() {
+    if (hidden_ || lost_) return;
+    const double now = emscripten_get_now();
+    const float dt = lastMs_ < 0 ? 1.0f / 60.0f : static_cast<float>((now - lastMs_) / 1000.0);
+    lastMs_ = now;
+    fitCanvas();
+    app_->world().screen() = {width_, height_};
+    if (input_.takeRelease() && !audioRunning_) audioRunning_ = resumeWebAudio() != 0;
+    if (!app_->frame(dt)) emscripten_cancel_main_loop();
+    reportFrame(static_cast<double>(app_->framesRun()), width_, height_);
+}
+
+void WebLoop::setHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    audio_->setPaused(hidden || lost_);
+    // Time stands still while hidden: the first frame back is an ordinary one.
+    lastMs_ = -1;
+}
+
+int WebLoop::onVisibility(int, const void* e, void* self) {
+    const auto* v = static_cast<const EmscriptenVisibilityChangeEvent*>(e);
+    static_cast<WebLoop*>(self)->setHidden(v->hidden != 0);
+    return 0;
+}
+
+int WebLoop::onContextLost(int, const void*, void* self) {
+    // The renderer's buffers and shaders are gone with the context.
+    auto* loop = static_cast<WebLoop*>(self);
+    loop->lost_ = true;
+    loop->audio_->setPaused(true);
+    showPageMessage("The graphics were reset by the browser. Reload the page to play on.");
+    return 1;
+}
+
+}  // namespace rs

@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+
+#include "app/web/WebHaptics.h"
+#include "app/web/WebInput.h"
+#include "app/web/WebPrefs.h"
+#include "app/web/WebTouchLog.h"
+
+namespace rs {
+
+class App;
+class AudioDevice;
+class GlRenderer;
+
+// The game in a browser page: a WebGL2 context on the page's canvas, touch and
+// mouse, local storage, vibration and Web Audio, and one App::frame per
+// animation frame of the browser.
+class WebLoop {
+public:
+    // Throws std::runtime_error when there is no WebGL2, UsageError for a bad scene file.
+    explicit WebLoop(const char* canvasSelector);
+    ~WebLoop();
+    WebLoop(const WebLoop&) = delete;
+    WebLoop& operator=(const WebLoop&) = delete;
+
+    // One browser frame; the page calls it through the main loop.
+    void frame();
+    static void frameOf(void* loop) { static_cast<WebLoop*>(loop)->frame(); }
+
+private:
+    static int onVisibility(int type, const void* e, void* self);
+    static int onContextLost(int type, const void* e, void* self);
+    void fitCanvas();
+    void setHidden(bool hidden);
+
+    const char* canvas_;
+    int context_ = 0;
+    int width_ = 0, height_ = 0;
+    double lastMs_ = -1;
+    bool hidden_ = false;
+    bool lost_ = false;  // the WebGL context is gone
+    bool audioRunning_ = false;
+    WebPrefs prefs_;
+    WebHaptics haptics_;
+    WebInput input_;
+    WebTouchLog touchLog_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<App> app_;
+};
+
+}  // namespace rs

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "platform/services/Prefs.h"
+
+namespace rs {
+
+// Prefs in the browser's local storage, one storage key per pref ("ringsmith.sv").
+// The values are mirrored in memory: where storage is off or full (private
+// browsing, a quota) the game keeps running on the mirror, with one warning.
+class WebPrefs final : public MemoryPrefs {
+public:
+    WebPrefs();
+    void set(const std::string& key, const std::string& value) override;
+    bool stored() const { return stored_; }
+
+    static constexpr const char* kPrefix = "ringsmith.";
+
+private:
+    bool stored_ = true;
+};
+
+}  // namespace rs

@@ -1,0 +1,23 @@
+#include "app/web/WebTouchLog.h"
+
+#include <emscripten.h>
+
+namespace rs {
+namespace {
+
+EM_JS(int, touchLogWanted, (), { return Array.isArray(Module['ringsmithTouchLog']) ? 1 : 0; });
+
+EM_JS(void, touchLogPush, (double frame, int type, double x, double y), {
+    Module['ringsmithTouchLog'].push({frame: frame, type: ['down', 'move', 'up'][type], x: x, y: y});
+});
+
+}  // namespace
+
+bool WebTouchLog::wanted() { return touchLogWanted() != 0; }
+
+void WebTouchLog::observe(uint64_t frame, const std::vector<PointerEvent>& applied) {
+    for (const PointerEvent& e : applied)
+        touchLogPush(static_cast<double>(frame), static_cast<int>(e.type), e.position.x, e.position.y);
+}
+
+}  // namespace rs

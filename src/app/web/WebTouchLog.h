@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/input/Input.h"
+
+namespace rs {
+
+// For the browser test: every pointer event the game applied, pushed to the
+// page as Module.ringsmithTouchLog entries {frame, type, x, y}. Only on when
+// the page asked for it (the shell does for a "?test" address).
+class WebTouchLog final : public InputObserver {
+public:
+    static bool wanted();
+    void observe(uint64_t frame, const std::vector<PointerEvent>& applied) override;
+};
+
+}  // namespace rs
