@@ -7,6 +7,7 @@
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Log.h"
 
 namespace rs {
 
@@ -16,7 +17,36 @@ void GameController::onCreate() {
     if (!claimInstance(instance, *this)) return;
 }
 
+std::string GameController::missingProps() const {
+    std::string missing;
+    auto need = [&missing](bool ok, const char* what) {
+        if (ok) return;
+        if (!missing.empty()) missing += ", ";
+        missing += what;
+    };
+    need(Fingers.size() >= 3, "Fingers (3)");
+    for (const auto& f : Fingers) need(static_cast<bool>(f), "a Fingers entry");
+    need(Tutorial_Text.size() >= 5, "Tutorial_Text (5)");
+    for (const auto& t : Tutorial_Text) need(static_cast<bool>(t), "a Tutorial_Text entry");
+    need(static_cast<bool>(FormMeshRenderer1), "FormMeshRenderer1");
+    need(static_cast<bool>(FormMeshRenderer2), "FormMeshRenderer2");
+    need(FormMeshes.size() >= 3, "FormMeshes (3)");
+    need(static_cast<bool>(CamTransform), "CamTransform");
+    need(CamPos.size() >= 6, "CamPos (6)");
+    need(CamRot.size() >= 6, "CamRot (6)");
+    need(SaveController::instance.get() != nullptr, "a SaveController");
+    return missing;
+}
+
 void GameController::onStart() {
+    // An unfinished scene must not take the app down: say what is missing and
+    // leave the round unstarted.
+    const std::string missing = missingProps();
+    if (!missing.empty()) {
+        logError("round director: the scene lacks " + missing + "; the round does not start");
+        ended = true;
+        return;
+    }
     startRoutine("ManiAnim");
     world().analytics().roundStarted(SaveController::instance->sv.level + 1, -1, -1);
 }

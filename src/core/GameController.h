@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/math/Vec3.h"
@@ -77,6 +78,10 @@ public:
     static Vec3 SmoothLerp(Vec3 v1, Vec3 v2, float t);
 
     Routine ManiAnim();
+
+    // Names of the props the round needs that the scene left unset or short;
+    // empty when the round can run.
+    std::string missingProps() const;
 
 protected:
     Routine routineNamed(std::string_view name) override;

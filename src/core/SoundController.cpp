@@ -25,22 +25,24 @@ void SoundController::onCreate() {
 }
 
 void SoundController::PlayClip(SoundType s) {
+    playCue(s, s == SoundType::stone ? random().range(0.7f, 1.4f) : 1.0f);
+}
+
+GameObject& SoundController::playCue(SoundType s, float pitch) {
     GameObject& obj = world().createObject(soundTypeName(s));
     AudioSource& source = obj.addComponent<AudioSource>();
     switch (s) {
         case SoundType::drag: source.clip = dragClip; source.setVolume(0.5f); break;
-        case SoundType::ruby: source.clip = rubyClip; source.setVolume(1); break;
-        case SoundType::stone:
-            source.clip = stoneClip;
-            source.setVolume(1);
-            source.setPitch(random().range(0.7f, 1.4f));
-            break;
-        case SoundType::end: source.clip = endClip; source.setVolume(1); break;
-        case SoundType::drillEnd: source.clip = drillEndClip; source.setVolume(1); break;
+        case SoundType::ruby: source.clip = rubyClip; break;
+        case SoundType::stone: source.clip = stoneClip; break;
+        case SoundType::end: source.clip = endClip; break;
+        case SoundType::drillEnd: source.clip = drillEndClip; break;
     }
+    source.setPitch(pitch);
     source.play();
-    float length = source.clip ? source.clip->length() : 0.0f;
-    world().destroy(obj, length / source.pitch());
+    // Gone when the clip is over: a higher pitch plays it faster.
+    world().destroy(obj, (source.clip ? source.clip->length() : 0.0f) / source.pitch());
+    return obj;
 }
 
 }  // namespace rs

@@ -7,6 +7,8 @@
 
 namespace rs {
 
+class GameObject;
+
 enum class SoundType : int32_t { drag = 0, ruby = 1, stone = 2, end = 3, drillEnd = 4 };
 
 const char* soundTypeName(SoundType s);
@@ -24,6 +26,8 @@ public:
 
     void onCreate() override;
     void PlayClip(SoundType s);
+    // The cue at a given pitch; PlayClip draws the stone's pitch and comes here.
+    GameObject& playCue(SoundType s, float pitch);
 };
 
 }  // namespace rs

@@ -78,7 +78,8 @@ const Json& Config::at(std::string_view field) const {
         const std::string key(field.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (!j->is_object()) fail(field.substr(0, start ? start - 1 : 0), "must be an object");
         auto it = j->find(key);
-        if (it == j->end()) fail(field, "is missing");
+        // Name the first absent level, e.g. "tuning" when the whole section is gone.
+        if (it == j->end()) fail(field.substr(0, dot), "is missing");
         j = &*it;
         if (dot == std::string_view::npos) return *j;
         start = dot + 1;

@@ -1,24 +1,158 @@
-// Filled in as this part of the scene is built.
+// The round's backbone: camera, light, the director with its services, and the hints.
+#include <string>
+#include <vector>
+
+#include "core/GameController.h"
+#include "core/GameSettings.h"
+#include "core/SaveController.h"
+#include "core/SoundController.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Text.h"
 #include "platform/scene/World.h"
+#include "scene/Clips.h"
+#include "scene/Config.h"
 #include "scene/ScenePart.h"
 
 namespace rs {
 namespace {
+
+struct Tuning {
+    int hammerModel = 0;
+    float hammerScale = 1;
+    int RockCount = 0;
+    float goldValue = 0;
+    std::vector<float> ForceValues;
+    std::vector<int> RockPartCount;
+    std::vector<int> GoldPartCount;
+    std::vector<float> HammerRadius;
+    std::vector<VibroType> VibroValues;
+};
+
+// Every per-class table is indexed by a class that ForceValues yields.
+void checkPerClass(const Config& c, const char* field, size_t have, size_t classes) {
+    if (have < classes)
+        c.fail(field, "has " + std::to_string(have) + " entries, needs at least " + std::to_string(classes) +
+                          " (one per entry of tuning.ForceValues)");
+}
+
+Tuning readTuning(const Config& c) {
+    Tuning t;
+    t.hammerModel = c.integer("tuning.hammerModel", 0, 2);
+    t.hammerScale = c.number("tuning.hammerScale", 1.0f, 3.0f);
+    t.RockCount = c.integer("tuning.RockCount");
+    t.goldValue = c.number("tuning.goldValue");
+    t.ForceValues = c.numbers("tuning.ForceValues", 1);
+    const size_t classes = t.ForceValues.size();
+    t.RockPartCount = c.integers("tuning.RockPartCount", 0);
+    checkPerClass(c, "tuning.RockPartCount", t.RockPartCount.size(), classes);
+    t.GoldPartCount = c.integers("tuning.GoldPartCount", 0);
+    checkPerClass(c, "tuning.GoldPartCount", t.GoldPartCount.size(), classes);
+    t.HammerRadius = c.numbers("tuning.HammerRadius", 0);
+    checkPerClass(c, "tuning.HammerRadius", t.HammerRadius.size(), classes);
+    const std::vector<int> vibro = c.integers("tuning.VibroValues", 0, 0, 3);
+    checkPerClass(c, "tuning.VibroValues", vibro.size(), classes);
+    for (int v : vibro) t.VibroValues.push_back(static_cast<VibroType>(v));
+    return t;
+}
+
+struct HintText {
+    const char* name;
+    const char* text;
+};
+
+// One per stage, in the director's order; the gem-freeing stage keeps the drilling text.
+constexpr HintText kTexts[] = {
+    {"Tutorial_Text_0", "Swipe and let go to smash the rocks!"},
+    {"Tutorial_Text_1", "Tap to pour the gold!"},
+    {"Tutorial_Text_2", "Press and hold to drill!"},
+    {"Tutorial_Text_3", "Rub the gem to make it shine!"},
+    {"Tutorial_Text_4", "Drag the gem into the ring!"},
+};
+
+// Where each finger taps: smashing and pouring, the gem, the ring's setting.
+constexpr Vec2 kFingerAnchors[] = {{0.5f, 0.35f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
+
 class CoreScene final : public ScenePart {
 public:
+    explicit CoreScene(const Config& c)
+        : tuning_(readTuning(c)),
+          TEST_level_3_(c.boolean("director.TEST_level_3")),
+          CamPos_(c.vec3s("director.CamPos", 6)),
+          CamRot_(c.vec3s("director.CamRot", 6)),
+          clips_(makeGameClips()) {
+        if (CamRot_.size() != CamPos_.size())
+            c.fail("director.CamRot", "has " + std::to_string(CamRot_.size()) + " entries, director.CamPos has " +
+                                          std::to_string(CamPos_.size()) + "; they are pairs");
+    }
+
     void build(SceneContext& ctx) override {
-        GameObject& cam = ctx.world.createObject("Main Camera");
+        World& w = ctx.world;
+
+        GameObject& cam = w.createObject("Main Camera");
         ctx.camera = &cam.addComponent<Camera>();
-        cam.transform().setPosition({0, 6, -2});
-        cam.transform().setLocalEulerAngles({60, 0, 0});
-        GameObject& light = ctx.world.createObject("Directional Light");
+        cam.transform().setPosition(CamPos_[0]);
+        cam.transform().setLocalEulerAngles(CamRot_[0]);
+        GameObject& light = w.createObject("Directional Light");
         light.addComponent<Light>();
         light.transform().setLocalEulerAngles({50, -30, 0});
+
+        // The store first: everything after it may read the count on its first frame.
+        w.createObject("SaveController").addComponent<SaveController>();
+
+        GameSettings& settings = w.createObject("GameSettings").addComponent<GameSettings>();
+        settings.hammerModel = tuning_.hammerModel;
+        settings.hammerScale = tuning_.hammerScale;
+        settings.RockCount = tuning_.RockCount;
+        settings.goldValue = tuning_.goldValue;
+        settings.ForceValues = tuning_.ForceValues;
+        settings.RockPartCount = tuning_.RockPartCount;
+        settings.GoldPartCount = tuning_.GoldPartCount;
+        settings.HammerRadius = tuning_.HammerRadius;
+        settings.VibroValues = tuning_.VibroValues;
+
+        SoundController& sound = w.createObject("SoundController").addComponent<SoundController>();
+        sound.dragClip = clips_.drag;
+        sound.rubyClip = clips_.ruby;
+        sound.stoneClip = clips_.stone;
+        sound.endClip = clips_.end;
+        sound.drillEndClip = clips_.drillEnd;
+
+        GameController& director = w.createObject("GameController").addComponent<GameController>();
+        director.TEST_level_3 = TEST_level_3_;
+        director.CamPos = CamPos_;
+        director.CamRot = CamRot_;
+        director.CamTransform = Ref<Transform>(&cam.transform());
+        ctx.director = &director;
+
+        GameObject& hints = w.createObject("Hints");
+        for (size_t i = 0; i < 3; ++i) {
+            GameObject& f = w.createObject("Finger_" + std::to_string(i), &hints.transform());
+            ScreenImage& img = f.addComponent<ScreenImage>();
+            img.anchor = kFingerAnchors[i];
+            f.setActive(false);
+            director.Fingers.emplace_back(&f);
+        }
+        for (const HintText& h : kTexts) {
+            GameObject& o = w.createObject(h.name, &hints.transform());
+            Text& t = o.addComponent<Text>();
+            t.text = h.text;
+            t.anchor = {0.5f, 0.82f};
+            t.heightFraction = 0.04f;
+            o.setActive(false);
+            director.Tutorial_Text.emplace_back(&o);
+        }
     }
+
+private:
+    Tuning tuning_;
+    bool TEST_level_3_;
+    std::vector<Vec3> CamPos_;
+    std::vector<Vec3> CamRot_;
+    GameClips clips_;
 };
+
 }  // namespace
 
-std::unique_ptr<ScenePart> makeCoreScene(World&, const Config&) { return std::make_unique<CoreScene>(); }
+std::unique_ptr<ScenePart> makeCoreScene(World&, const Config& config) { return std::make_unique<CoreScene>(config); }
 
 }  // namespace rs

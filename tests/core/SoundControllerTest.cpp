@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/SoundController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/World.h"
+
+namespace rs {
+namespace {
+
+AudioClipPtr clipOf(float seconds) {
+    auto c = std::make_shared<AudioClip>();
+    c->samples.assign(static_cast<size_t>(seconds * c->sampleRate), 0.0f);
+    return c;
+}
+
+class SoundFixture : public ::testing::Test {
+protected:
+    World world{Services{}, 7};
+    SoundController* sc = nullptr;
+    void SetUp() override {
+        world.beginBuild();
+        sc = &world.createObject("SoundController").addComponent<SoundController>();
+        sc->dragClip = clipOf(0.25f);
+        sc->rubyClip = clipOf(0.5f);
+        sc->stoneClip = clipOf(1.0f);
+        sc->endClip = clipOf(1.5f);
+        sc->drillEndClip = clipOf(0.75f);
+        world.endBuild();
+        world.tick(0.01f);
+    }
+    // Scaled seconds until the object is gone, in 1/128 s frames.
+    double lifetime(GameObject& obj) {
+        Ref<GameObject> ref(&obj);
+        const double start = world.time().time();
+        for (int i = 0; i < 10000 && ref; ++i) world.tick(1.0f / 128);
+        return world.time().time() - start;
+    }
+};
+
+TEST_F(SoundFixture, StoneCueGoesAfterClipLengthOverPitch) {
+    struct Case {
+        float pitch;
+        double seconds;
+    };
+    for (const Case c : {Case{0.7f, 1.0 / 0.7}, Case{1.4f, 1.0 / 1.4}, Case{1.0f, 1.0}}) {
+        GameObject& obj = sc->playCue(SoundType::stone, c.pitch);
+        AudioSource* src = obj.getComponent<AudioSource>();
+        ASSERT_NE(src, nullptr);
+        EXPECT_TRUE(src->isPlaying());
+        EXPECT_EQ(src->pitch(), c.pitch);
+        // Gone in the first frame at or past the due time.
+        EXPECT_NEAR(lifetime(obj), c.seconds, 1.0 / 128 + 1e-6) << c.pitch;
+    }
+}
+
+TEST_F(SoundFixture, EachCueHasItsOwnNamedRootObject) {
+    struct Case {
+        SoundType type;
+        const char* name;
+        AudioClipPtr SoundController::*clip;
+        float volume;
+    };
+    const Case cases[] = {
+        {SoundType::drag, "drag", &SoundController::dragClip, 0.5f},
+        {SoundType::ruby, "ruby", &SoundController::rubyClip, 1.0f},
+        {SoundType::end, "end", &SoundController::endClip, 1.0f},
+        {SoundType::drillEnd, "drillEnd", &SoundController::drillEndClip, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const size_t before = world.roots().size();
+        sc->PlayClip(c.type);
+        ASSERT_EQ(world.roots().size(), before + 1);
+        GameObject& obj = world.roots().back()->gameObject();
+        EXPECT_EQ(obj.name(), c.name);
+        const AudioSource* src = obj.getComponent<AudioSource>();
+        ASSERT_NE(src, nullptr);
+        EXPECT_EQ(src->clip, sc->*c.clip);
+        EXPECT_EQ(src->volume(), c.volume);
+        EXPECT_EQ(src->pitch(), 1.0f);
+        EXPECT_EQ(src->loop, false);
+        EXPECT_NEAR(lifetime(obj), (sc->*c.clip)->length(), 1.0 / 128 + 1e-6) << c.name;
+    }
+}
+
+TEST_F(SoundFixture, StonesOverlapEachWithItsOwnPitch) {
+    std::vector<Ref<GameObject>> stones;
+    std::vector<float> pitches;
+    for (int i = 0; i < 40; ++i) {
+        sc->PlayClip(SoundType::stone);
+        GameObject& obj = world.roots().back()->gameObject();
+        EXPECT_EQ(obj.name(), "stone");
+        const float p = obj.getComponent<AudioSource>()->pitch();
+        EXPECT_GE(p, 0.7f);
+        EXPECT_LE(p, 1.4f);
+        stones.emplace_back(&obj);
+        pitches.push_back(p);
+    }
+    EXPECT_NE(pitches[0], pitches[1]);
+    // Each goes at its own time: alive before clip length / pitch, gone one frame after.
+    const double t0 = world.time().time();
+    for (int f = 0; f < 200; ++f) {
+        world.tick(1.0f / 128);
+        const double age = world.time().time() - t0;
+        for (size_t i = 0; i < stones.size(); ++i) {
+            const double due = 1.0 / pitches[i];
+            if (age < due - 1e-6) {
+                ASSERT_TRUE(stones[i]) << i << " at " << age;
+            }
+            if (age >= due + 1.0 / 128) {
+                ASSERT_FALSE(stones[i]) << i << " at " << age;
+            }
+        }
+    }
+    for (const auto& s : stones) EXPECT_FALSE(s);
+}
+
+}  // namespace
+}  // namespace rs
