@@ -43,6 +43,7 @@ const char* usageText() {
            "  --skip-to STAGE     with --autoplay: the bot hands over at drilling, freeing,\n"
            "                      polishing or setting\n"
            "  --stats             print draw calls, triangles and frame time once a second\n"
+           "  --demo              show the renderer's demo scene instead of the game (window)\n"
            "  --help              this text\n";
 }
 
@@ -58,6 +59,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--stats") o.stats = true;
+        else if (a == "--demo") o.demo = true;
         else if (a == "--rounds") {
             const uint64_t n = parseCount(a, value());
             if (n == 0 || n > 1000000) throw UsageError("--rounds needs a number from 1 to 1000000");

@@ -13,6 +13,7 @@ struct Options {
     bool autoplay = false;
     bool help = false;
     bool stats = false;
+    bool demo = false;         // the renderer's demo scene instead of the game (window only)
     int rounds = 0;            // 0: no limit
     uint64_t frames = 0;       // 0: no limit
     std::optional<double> dt;  // fixed frame time

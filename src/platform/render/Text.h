@@ -3,6 +3,7 @@
 
 #include "platform/math/Color.h"
 #include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
 
 namespace rs {
@@ -20,6 +21,7 @@ public:
 };
 
 // A screen-space image (the hint finger), drawn from a built-in shape.
+// The finger's tip sits on the anchor; the circle and the arrow are centred on it.
 class ScreenImage final : public Component {
 public:
     enum class Shape { Finger, Circle, Arrow };
@@ -27,7 +29,10 @@ public:
     Vec2 anchor{0.5f, 0.4f};
     float heightFraction = 0.12f;
     Color color{1, 1, 1, 0.95f};
+    Color outline{0.1f, 0.08f, 0.06f, 0.8f};
     // Follows a world point when set (screen anchor is then an offset in pixels).
+    bool followWorldPoint = false;
+    Vec3 worldPoint;
     bool animate = true;  // gentle tapping motion
 };
 

@@ -1,0 +1,239 @@
+#include "platform/render/gl/ShaderSources.h"
+
+namespace rs::shaders {
+
+// Attributes 3..6 hold the instance's model matrix, 7..9 its normal matrix.
+const char* const kSurfaceVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec3 aNrm0;
+layout(location = 8) in vec3 aNrm1;
+layout(location = 9) in vec3 aNrm2;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(aNrm0, aNrm1, aNrm2) * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kSurfaceFragment = R"(
+precision highp float;
+uniform vec4 uColor;
+uniform vec4 uEmission;
+uniform float uSmooth;
+uniform vec3 uLightDir;   // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCamPos;
+uniform float uTime;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+
+vec3 ambient(vec3 n) { return mix(uGround, uSky, n.y * 0.5 + 0.5); }
+
+// A soft studio around the scene for the metals to mirror.
+vec3 studio(vec3 r) {
+    vec3 base = mix(uGround * 0.5, uSky * 1.3, smoothstep(-0.4, 0.7, r.y));
+    float band = exp(-abs(r.y - 0.15) * 7.0);
+    float key = pow(max(dot(r, -uLightDir), 0.0), 24.0);
+    return base + vec3(0.55) * band + uLightColor * key * 2.0;
+}
+
+float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+
+void main() {
+    vec3 V = normalize(uCamPos - vWorld);
+    vec3 N = normalize(vNormal);
+    if (dot(N, V) < -0.2) N = -N;  // seen from inside (open shapes)
+    vec3 L = -uLightDir;
+    vec3 H = normalize(L + V);
+    float ndl = max(dot(N, L), 0.0);
+    vec3 c;
+    float a = uColor.a;
+#if defined(KIND_MATTE)
+    float wrap = max((dot(N, L) + 0.35) / 1.35, 0.0);
+    float spec = pow(max(dot(N, H), 0.0), mix(8.0, 80.0, uSmooth)) * uSmooth * 0.6;
+    c = uColor.rgb * (ambient(N) + uLightColor * wrap * 0.9) + uLightColor * spec + uEmission.rgb;
+    a = 1.0;
+#elif defined(KIND_METAL)
+    vec3 R = reflect(-V, N);
+    float nv = max(dot(N, V), 0.0);
+    vec3 F = mix(uColor.rgb, vec3(1.0), pow(1.0 - nv, 5.0) * 0.7);
+    float shin = mix(12.0, 300.0, uSmooth);
+    float spec = pow(max(dot(N, H), 0.0), shin) * (shin + 8.0) / 40.0;
+    c = uColor.rgb * 0.18 * (ambient(N) + uLightColor * ndl)
+      + F * studio(R) * mix(0.35, 0.85, uSmooth)
+      + F * uLightColor * spec + uEmission.rgb;
+    a = 1.0;
+#elif defined(KIND_GEM)
+    // Facet normal from the screen derivatives: crisp cuts on any mesh.
+    vec3 Nf = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(Nf, V) < 0.0) Nf = -Nf;
+    vec3 n = normalize(mix(N, Nf, 0.85));
+    float nv = max(dot(n, V), 0.0);
+    float facet = hash(floor(Nf * 5.0 + 0.5));
+    float fres = pow(1.0 - nv, 3.0);
+    vec3 R = reflect(-V, n);
+    float spec = pow(max(dot(n, H), 0.0), 120.0) * 4.0;
+    float sparkle = pow(max(sin(uTime * 2.5 + facet * 37.0), 0.0), 40.0) * 1.6 * step(0.55, facet);
+    vec3 body = uColor.rgb * (0.35 + 0.75 * facet + 0.45 * ndl + 0.25 * pow(nv, 4.0));
+    vec3 glint = mix(vec3(1.0), uColor.rgb, 0.25);
+    c = body * (0.7 + 0.5 * ambient(n)) + glint * (fres * 0.7 + spec + sparkle)
+      + glint * studio(R) * 0.15 + uEmission.rgb;
+    a = 1.0;
+#elif defined(KIND_UNLIT)
+    c = uColor.rgb + uEmission.rgb;
+    a = 1.0;
+#elif defined(KIND_TRANSPARENT)
+    float wrap = max((dot(N, L) + 0.6) / 1.6, 0.0);
+    c = uColor.rgb * (0.55 + 0.25 * ambient(N) + 0.35 * uLightColor * wrap) + uEmission.rgb;
+#else  // additive
+    c = uColor.rgb + uEmission.rgb;
+#endif
+    fragColor = vec4(min(c, vec3(1.0)), a);
+}
+)";
+
+// One quad corner per vertex; centre, size and colour per instance.
+const char* const kBillboardVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec3 aCenter;
+layout(location = 2) in vec2 aSize;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uModel;  // local-space particles; identity otherwise
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec3 c = (uModel * vec4(aCenter, 1.0)).xyz;
+    vec3 p = c + (uCamRight * aCorner.x * aSize.x + uCamUp * aCorner.y * aSize.y);
+    vUv = aCorner * 2.0;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const kBillboardFragment = R"(
+precision mediump float;
+uniform int uShape;     // 0 disc, 1 soft disc, 2 square, 3 star
+uniform int uAdditive;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv);
+    float m;
+    if (uShape == 0) {
+        m = 1.0 - smoothstep(0.9, 1.0, r);
+    } else if (uShape == 1) {
+        m = clamp(1.0 - r, 0.0, 1.0);
+        m = m * m * (3.0 - 2.0 * m);
+    } else if (uShape == 2) {
+        m = 1.0;
+    } else {
+        float ang = atan(vUv.y, vUv.x);
+        float rays = pow(abs(cos(ang * 2.0)), 8.0);
+        m = clamp(1.0 - r / (0.25 + 0.75 * rays), 0.0, 1.0) + clamp(1.0 - r * 2.2, 0.0, 1.0);
+        m = clamp(m, 0.0, 1.0);
+    }
+    float alpha = vColor.a * m;
+    if (alpha < 0.003) discard;
+    fragColor = vec4(vColor.rgb, alpha);
+}
+)";
+
+// Screen-space quads in pixels: text from the distance-field atlas, or a shape.
+const char* const kScreenVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in float aMode;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+flat out int vMode;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vOutline = aOutline;
+    vMode = int(aMode + 0.5);
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kScreenFragment = R"(
+precision highp float;
+uniform sampler2D uAtlas;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+flat in int vMode;
+out vec4 fragColor;
+
+float capsule(vec2 p, vec2 a, vec2 b, float r) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * h) - r;
+}
+float roundBox(vec2 p, vec2 c, vec2 half_, float r) {
+    vec2 q = abs(p - c) - half_ + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+// Distance to the shape in the quad's 0..1 square (negative inside).
+float shape(vec2 p, int mode) {
+    if (mode == 1) {  // a hand pointing up with the index finger
+        float d = capsule(p, vec2(0.46, 0.50), vec2(0.46, 0.86), 0.085);
+        d = min(d, roundBox(p, vec2(0.55, 0.30), vec2(0.21, 0.20), 0.09));
+        d = min(d, capsule(p, vec2(0.62, 0.42), vec2(0.62, 0.56), 0.075));
+        d = min(d, capsule(p, vec2(0.75, 0.38), vec2(0.75, 0.50), 0.07));
+        d = min(d, capsule(p, vec2(0.36, 0.30), vec2(0.22, 0.45), 0.065));
+        return d;
+    }
+    if (mode == 2) return abs(length(p - 0.5) - 0.38) - 0.07;  // ring
+    float d = capsule(p, vec2(0.5, 0.12), vec2(0.5, 0.6), 0.08);  // arrow up
+    vec2 q = p - vec2(0.5, 0.62);
+    float head = max(abs(q.x) * 0.9 + q.y * 0.6 - 0.2, -q.y - 0.02);
+    return min(d, head);
+}
+
+void main() {
+    if (vMode == 0) {
+        float d = texture(uAtlas, vUv).r;
+        float w = max(fwidth(d) * 0.75, 0.01);
+        float fill = smoothstep(0.5 - w, 0.5 + w, d);
+        float edge = smoothstep(0.28 - w, 0.28 + w, d);
+        vec4 c = mix(vec4(vOutline.rgb, vOutline.a * edge), vec4(vColor.rgb, vColor.a), fill);
+        if (c.a < 0.003) discard;
+        fragColor = c;
+    } else {
+        float d = shape(vUv, vMode);
+        float w = max(fwidth(d), 0.002);
+        float fill = 1.0 - smoothstep(-w, w, d);
+        float edge = 1.0 - smoothstep(0.035 - w, 0.035 + w, d);
+        vec4 c = mix(vec4(vOutline.rgb, vOutline.a * edge), vColor, fill);
+        if (c.a < 0.003) discard;
+        fragColor = c;
+    }
+}
+)";
+
+}  // namespace rs::shaders
