@@ -26,7 +26,9 @@ WebInput::~WebInput() {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
 }
 
-void WebInput::setScale(float pixelsPerCssPixel, int drawingHeight) {
+void WebInput::setLayout(double cssLeft, double cssTop, float pixelsPerCssPixel, int drawingHeight) {
+    left_ = cssLeft;
+    top_ = cssTop;
     scale_ = pixelsPerCssPixel;
     height_ = drawingHeight;
 }
@@ -53,7 +55,9 @@ void WebInput::emit(PointerEvent::Type t, Vec2 p) {
 
 int WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
     static_cast<WebInput*>(self)->touch(type, *e);
-    return 1;  // consumed: no scrolling, zooming or emulated mouse events
+    // Consumed: no scrolling, zooming or emulated mouse events. A cancel
+    // cannot be cancelled, and the browser complains when asked to.
+    return type != EMSCRIPTEN_EVENT_TOUCHCANCEL;
 }
 
 int WebInput::onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
@@ -97,7 +101,8 @@ void WebInput::touch(int type, const EmscriptenTouchEvent& e) {
 
 void WebInput::mouse(int type, const EmscriptenMouseEvent& e) {
     if (finger_ >= 0 || e.button != 0) return;
-    const Vec2 p = toScreen(e.canvasX, e.canvasY);
+    // Moves and releases are taken on the window: place them by the canvas' corner.
+    const Vec2 p = toScreen(e.clientX - left_, e.clientY - top_);
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
             if (mouseHeld_) break;

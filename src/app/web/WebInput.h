@@ -20,8 +20,9 @@ public:
     WebInput(const WebInput&) = delete;
     WebInput& operator=(const WebInput&) = delete;
 
-    // Drawing size over CSS size, and the drawing height, as of this frame.
-    void setScale(float pixelsPerCssPixel, int drawingHeight);
+    // The canvas as laid out this frame: its top-left in the page's CSS
+    // pixels, drawing size over CSS size, and the drawing height.
+    void setLayout(double cssLeft, double cssTop, float pixelsPerCssPixel, int drawingHeight);
     void poll(uint64_t frame, std::vector<PointerEvent>& out) override;
     // True once after a finger or button was lifted: the gesture that lets a
     // page start its sound (iOS counts only touchend).
@@ -41,6 +42,7 @@ private:
     bool mouseHeld_ = false;
     bool released_ = false;
     Vec2 last_;
+    double left_ = 0, top_ = 0;
     float scale_ = 1;
     int height_ = 0;
 };

@@ -37,6 +37,13 @@ EM_JS(void, reportFrame, (double frames, int width, int height), {
     Module['ringsmithScreen'] = {width: width, height: height};
 });
 
+EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
+    var c = document.querySelector(UTF8ToString(selector));
+    var r = c ? c.getBoundingClientRect() : {left: 0, top: 0};
+    HEAPF64[left >> 3] = r.left;
+    HEAPF64[top >> 3] = r.top;
+});
+
 EM_JS(void, showPageMessage, (const char* text), {
     if (Module['ringsmithMessage']) Module['ringsmithMessage'](UTF8ToString(text));
 });
@@ -107,7 +114,9 @@ void WebLoop::fitCanvas() {
         width_ = w;
         height_ = h;
     }
-    input_.setScale(cssW > 0 ? static_cast<float>(w / cssW) : 1.0f, h);
+    double left = 0, top = 0;
+    canvasOrigin(canvas_, &left, &top);
+    input_.setLayout(left, top, cssW > 0 ? static_cast<float>(w / cssW) : 1.0f, h);
 }
 
 void WebLoop::frame() {
