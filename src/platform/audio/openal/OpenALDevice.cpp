@@ -168,6 +168,9 @@ AudioDevice::Voice OpenALDevice::play(const AudioClipPtr& clip, float volume, fl
 void OpenALDevice::stop(Voice v) {
     if (Slot* s = slotOf(v)) {
         alSourceStop(s->source);
+        // Let go of the clip, so a clip the game dropped can free its buffer.
+        alSourcei(s->source, AL_BUFFER, 0);
+        s->clip.reset();
         s->pausedByDevice = false;
         s->loop = false;
     }
