@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/AutoplayBot.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/input/InputScript.h"
 #include "platform/services/Analytics.h"
@@ -44,6 +45,10 @@ App::App(const Options& o, Services overrides) : options_(o) {
         }
         world_->input().setSource(script_.get());
     }
+    if (o.autoplay) {
+        bot_ = std::make_unique<AutoplayBot>(*world_, o.skipTo);
+        world_->input().setSource(bot_.get());
+    }
     if (!o.record.empty()) {
         recorder_ = std::make_unique<InputRecorder>(o.record);
         if (!recorder_->ok()) throw UsageError("cannot write the record file " + o.record);
@@ -61,6 +66,11 @@ App::~App() {
     world_.reset();
 }
 
+void App::setPlayerInput(InputSource* source) {
+    if (bot_) bot_->setPlayerInput(source);
+    else if (!script_) world_->input().setSource(source);
+}
+
 int App::completedRounds() const { return world_->sceneLoads() - 1; }
 
 bool App::finished() const {
@@ -73,8 +83,12 @@ bool App::frame(float realDt) {
     if (finished()) return false;
     if (realDt > 1.0f / 3.0f) realDt = 1.0f / 3.0f;
     if (realDt < 0) realDt = 0;
-    world_->tick(realDt);
-    ++framesRun_;
+    // Up to the hand-over the bot plays at four times the speed, for designers.
+    const int ticks = bot_ && !options_.skipTo.empty() && !bot_->handedOver() ? 4 : 1;
+    for (int i = 0; i < ticks && !finished(); ++i) {
+        world_->tick(realDt);
+        ++framesRun_;
+    }
     return !finished();
 }
 

@@ -8,6 +8,7 @@
 namespace rs {
 
 class AudioDevice;
+class AutoplayBot;
 class Analytics;
 class Haptics;
 class InputRecorder;
@@ -32,6 +33,10 @@ public:
     int completedRounds() const;
     uint64_t framesRun() const { return framesRun_; }
     bool finished() const;
+    // The loop's own pointer source (window, touch). With --autoplay the bot
+    // plays and passes this through once it hands over.
+    void setPlayerInput(InputSource* source);
+    AutoplayBot* bot() { return bot_.get(); }
 
 private:
     Options options_;
@@ -41,6 +46,7 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<InputSource> script_;
     std::unique_ptr<InputRecorder> recorder_;
+    std::unique_ptr<AutoplayBot> bot_;
     std::unique_ptr<World> world_;
     uint64_t framesRun_ = 0;
 };

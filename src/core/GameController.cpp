@@ -72,23 +72,6 @@ Vec3 GameController::SmoothLerp(Vec3 v1, Vec3 v2, float t) {
     return {smoothStep(v1.x, v2.x, t), smoothStep(v1.y, v2.y, t), smoothStep(v1.z, v2.z, t)};
 }
 
-Routine GameController::ManiAnim() {
-    int level = SaveController::instance->sv.level;
-    world().analytics().levelStarted(1);
-    FormMeshRenderer1->setMesh(FormMeshes[level % 3]);
-    FormMeshRenderer2->setMesh(FormMeshes[level % 3]);
-    nextLevel = false;
-    fingerType = 0;
-    fingerFloat = 0;
-    tutorialText = 0;
-    for (size_t i = 0; i < Tutorial_Text.size(); ++i) Tutorial_Text[i]->setActive(i == 0);
-    Fingers[0]->setActive(true);
-    CamTransform->setPosition(CamPos[0]);
-    CamTransform->setLocalEulerAngles(CamRot[0]);
-    ended = false;
-    co_await waitWhile([this] { return !nextLevel; });
-}
-
 Routine GameController::routineNamed(std::string_view name) {
     if (name == "ManiAnim") return ManiAnim();
     return {};

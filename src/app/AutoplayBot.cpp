@@ -1,0 +1,249 @@
+#include "app/AutoplayBot.h"
+
+#include <cmath>
+
+#include "core/GameController.h"
+#include "platform/math/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/World.h"
+#include "stage1/Level_1.h"
+#include "stage1/Rock.h"
+#include "stage2/Level_2.h"
+#include "stage3/Level_3.h"
+#include "stage4/Level_4.h"
+#include "stage4/RubyDrag.h"
+
+namespace rs {
+
+namespace {
+
+AutoplayBot::Stage parseStage(const std::string& s) {
+    using S = AutoplayBot::Stage;
+    if (s == "drilling") return S::Drilling;
+    if (s == "freeing") return S::Freeing;
+    if (s == "polishing") return S::Polishing;
+    if (s == "setting") return S::Setting;
+    return S::None;
+}
+
+Camera* mainCamera(World& w) {
+    GameController* d = GameController::instance.get();
+    if (!d || !d->CamTransform) return nullptr;
+    return d->CamTransform->gameObject().getComponent<Camera>();
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(World& world, const std::string& handOverAt)
+    : world_(world), handOverStage_(parseStage(handOverAt)) {}
+
+const char* AutoplayBot::stageName(Stage s) {
+    switch (s) {
+        case Stage::None: return "none";
+        case Stage::Smashing: return "smashing";
+        case Stage::Pouring: return "pouring";
+        case Stage::Drilling: return "drilling";
+        case Stage::Freeing: return "freeing";
+        case Stage::Polishing: return "polishing";
+        case Stage::Setting: return "setting";
+    }
+    return "?";
+}
+
+// The stage that waits for the player, read off the director's hints.
+AutoplayBot::Stage AutoplayBot::stageOf(World&) {
+    GameController* d = GameController::instance.get();
+    if (!d || d->ended) return Stage::None;
+    switch (d->tutorialText) {
+        case 0: return Level_1::instance ? Stage::Smashing : Stage::None;
+        case 1: return d->speedAnim ? Stage::Pouring : Stage::None;
+        case 2: return d->fingerType == 1 ? Stage::Freeing : Stage::Drilling;
+        case 3: return Stage::Polishing;
+        case 4: return Stage::Setting;
+        default: return Stage::None;
+    }
+}
+
+void AutoplayBot::press(Vec2 p, std::vector<PointerEvent>& out) {
+    held_ = true;
+    pos_ = start_ = p;
+    framesInStep_ = 0;
+    out.push_back({PointerEvent::Type::Down, p});
+}
+
+void AutoplayBot::move(Vec2 p, std::vector<PointerEvent>& out) {
+    const Screen& s = world_.screen();
+    p = {clamp(p.x, 0.0f, static_cast<float>(s.width)), clamp(p.y, 0.0f, static_cast<float>(s.height))};
+    if (p == pos_) return;
+    pos_ = p;
+    out.push_back({PointerEvent::Type::Move, p});
+}
+
+void AutoplayBot::release(std::vector<PointerEvent>& out) {
+    if (!held_) return;
+    held_ = false;
+    framesInStep_ = 0;
+    out.push_back({PointerEvent::Type::Up, pos_});
+}
+
+void AutoplayBot::poll(uint64_t frame, std::vector<PointerEvent>& out) {
+    if (handedOver_) {
+        if (player_) player_->poll(frame, out);
+        return;
+    }
+    const Stage now = stageOf(world_);
+    if (now != stage_) {
+        release(out);
+        stage_ = now;
+        step_ = 0;
+        framesInStep_ = 0;
+    }
+    if (handOverStage_ != Stage::None && now == handOverStage_) {
+        release(out);
+        handedOver_ = true;
+        return;
+    }
+    ++framesInStep_;
+    switch (now) {
+        case Stage::None: release(out); break;
+        case Stage::Smashing: smash(out); break;
+        case Stage::Pouring: pour(out); break;
+        case Stage::Drilling: drill(out); break;
+        case Stage::Freeing: freeGem(out); break;
+        case Stage::Polishing: polish(out); break;
+        case Stage::Setting: setGem(out); break;
+    }
+}
+
+// Drag the hammer over the nearest rock that can be hit, wind up, strike.
+void AutoplayBot::smash(std::vector<PointerEvent>& out) {
+    Level_1* l1 = Level_1::instance.get();
+    if (!l1 || !l1->Hammer || !l1->RockParticlesParent) return;
+    const Screen& s = world_.screen();
+    const float unit = s.width * 0.25f;  // pixels per world unit of hammer travel
+    if (!held_) {
+        // Let the strike and the return finish before the next touch.
+        if (l1->striking() || l1->returning() || framesInStep_ < 8) return;
+        const Vec3 h = l1->Hammer->position();
+        const Vec3* best = nullptr;
+        Vec3 bestPos;
+        float bestD = 1e9f;
+        Transform& parent = *l1->RockParticlesParent;
+        for (int i = 0; i < parent.childCount(); ++i) {
+            Transform& c = parent.child(i);
+            Rock* r = c.gameObject().getComponent<Rock>();
+            if (!r || !c.gameObject().activeInHierarchy()) continue;
+            const Vec3 p = c.position();
+            if (p.y < 0.5f || std::fabs(p.x) > 1.3f || p.z < -2.9f || p.z > 0.24f) continue;
+            const float d = (p.x - h.x) * (p.x - h.x) + (p.z - h.z) * (p.z - h.z);
+            if (d < bestD) {
+                bestD = d;
+                bestPos = p;
+                best = &bestPos;
+            }
+        }
+        const Vec3 target = best ? *best : Vec3{0, 0, -1.2f};
+        const Vec2 startPx{s.width * 0.5f, s.height * 0.4f};
+        aim_ = startPx + Vec2{(target.x - h.x) * unit, (target.z - 0.1f - h.z) * unit};
+        press(startPx, out);
+        return;
+    }
+    // Glide to the aim over 0.25 s, keep winding up, then let go.
+    const float u = clamp01(framesInStep_ / 15.0f);
+    move(lerp(start_, aim_, u), out);
+    if (framesInStep_ >= 15 + 20 + (step_++ % 3) * 8) release(out);
+}
+
+// One tap starts the pour; a few more speed it up.
+void AutoplayBot::pour(std::vector<PointerEvent>& out) {
+    const Screen& s = world_.screen();
+    if (held_) {
+        release(out);
+        return;
+    }
+    if (framesInStep_ >= 12) press({s.width * 0.5f, s.height * 0.5f}, out);
+}
+
+// Hold control: hold until through. Drag control: strokes down the screen,
+// resting whenever the drill runs hot.
+void AutoplayBot::drill(std::vector<PointerEvent>& out) {
+    Level_2* l2 = Level_2::instance.get();
+    GameController* d = GameController::instance.get();
+    if (!l2 || !d || d->level_2_ended) {
+        release(out);
+        return;
+    }
+    const Screen& s = world_.screen();
+    if (!l2->mechanicType) {
+        if (!held_) press({s.width * 0.5f, s.height * 0.5f}, out);
+        return;
+    }
+    if (l2->overheated() || (!held_ && l2->heat() > 0.3f)) {
+        release(out);
+        return;
+    }
+    if (!held_) {
+        if (framesInStep_ > 3) press({s.width * 0.5f, s.height * 0.92f}, out);
+        return;
+    }
+    const float y = pos_.y - s.height * 0.006f;
+    if (l2->heat() > 0.85f || y < s.height * 0.05f) {
+        release(out);
+        return;
+    }
+    move({pos_.x, y}, out);
+}
+
+// Keep the pick poking while sweeping the aim around the turning shell.
+void AutoplayBot::freeGem(std::vector<PointerEvent>& out) {
+    const Screen& s = world_.screen();
+    const Vec2 c{s.width * 0.5f, s.height * 0.5f};
+    if (!held_) {
+        press(c, out);
+        return;
+    }
+    const float t = framesInStep_ / 60.0f;
+    move(c + Vec2{std::sin(t * 1.3f) * s.width * 0.12f, std::sin(t * 0.7f) * s.width * 0.1f}, out);
+    if (framesInStep_ > 600) release(out);  // a fresh touch now and then
+}
+
+// Sweep the brush over the gem in a widening spiral.
+void AutoplayBot::polish(std::vector<PointerEvent>& out) {
+    GameController* d = GameController::instance.get();
+    Level_4* l4 = d ? d->level_4.get() : nullptr;
+    Camera* cam = mainCamera(world_);
+    const Screen& s = world_.screen();
+    Vec2 centre{s.width * 0.5f, s.height * 0.5f};
+    if (cam && l4 && l4->Gem) {
+        const Vec3 p = cam->worldToScreenPoint(l4->Gem->position());
+        centre = {p.x, p.y - s.height * 0.15f};
+    }
+    const float t = framesInStep_ / 60.0f;
+    const float r = s.width * (0.03f + 0.1f * (0.5f + 0.5f * std::sin(t * 0.9f)));
+    const Vec2 p = centre + Vec2{std::cos(t * 5.0f) * r, std::sin(t * 5.0f) * r};
+    if (!held_) press(p, out);
+    else move(p, out);
+}
+
+// Touch the gem and drag it down into the setting.
+void AutoplayBot::setGem(std::vector<PointerEvent>& out) {
+    GameController* d = GameController::instance.get();
+    Camera* cam = mainCamera(world_);
+    if (!d || !d->Gem || !cam) return;
+    const Screen& s = world_.screen();
+    const Vec3 gem = d->Gem->position();
+    if (!held_) {
+        if (framesInStep_ < 10) return;
+        const Vec3 p = cam->worldToScreenPoint(gem);
+        press({p.x, p.y}, out);
+        aim_ = {p.x, p.y + (0.56f - gem.y) * s.width / 1.5f};
+        return;
+    }
+    if (framesInStep_ > 90) {
+        release(out);  // missed: try again
+        return;
+    }
+    move(lerp(start_, aim_, framesInStep_ / 30.0f), out);
+}
+
+}  // namespace rs
