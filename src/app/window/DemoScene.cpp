@@ -79,13 +79,13 @@ void buildDemo(World& w) {
     gold->smoothness = 0.85f;
     auto steel = makeMaterial("Steel", ShaderKind::Metal, {0.56f, 0.57f, 0.62f, 1});
     steel->smoothness = 0.55f;
-    auto molten = makeMaterial("Molten", ShaderKind::Metal, {1.0f, 0.55f, 0.15f, 1});
-    molten->emission = {0.9f, 0.45f, 0.08f, 1};
+    auto molten = makeMaterial("Molten", ShaderKind::Metal, {1.0f, 0.45f, 0.1f, 1});
+    molten->emission = {0.55f, 0.2f, 0.02f, 1};
     auto ruby = makeMaterial("Ruby", ShaderKind::Gem, {0.92f, 0.08f, 0.22f, 1});
     auto glass = makeMaterial("Glass", ShaderKind::Transparent, {0.55f, 0.8f, 1.0f, 0.35f});
 
     GameObject& ground = w.createObject("Ground");
-    ground.addComponent<MeshRenderer>(MeshBuilder::plane(9, 9, 4, 4), stone);
+    ground.addComponent<MeshRenderer>(MeshBuilder::plane(40, 40, 8, 8), stone);
 
     GameObject& table = w.createObject("Anvil");
     table.addComponent<MeshRenderer>(MeshBuilder::box({1.4f, 0.6f, 0.9f}), wood);

@@ -47,7 +47,7 @@ vec3 ambient(vec3 n) { return mix(uGround, uSky, n.y * 0.5 + 0.5); }
 
 // A soft studio around the scene for the metals to mirror.
 vec3 studio(vec3 r) {
-    vec3 base = mix(uGround * 0.5, uSky * 1.3, smoothstep(-0.4, 0.7, r.y));
+    vec3 base = mix(uGround * 1.2 + vec3(0.08), uSky * 1.35, smoothstep(-0.6, 0.6, r.y));
     float band = exp(-abs(r.y - 0.15) * 7.0);
     float key = pow(max(dot(r, -uLightDir), 0.0), 24.0);
     return base + vec3(0.55) * band + uLightColor * key * 2.0;
@@ -75,7 +75,7 @@ void main() {
     vec3 F = mix(uColor.rgb, vec3(1.0), pow(1.0 - nv, 5.0) * 0.7);
     float shin = mix(12.0, 300.0, uSmooth);
     float spec = pow(max(dot(N, H), 0.0), shin) * (shin + 8.0) / 40.0;
-    c = uColor.rgb * 0.18 * (ambient(N) + uLightColor * ndl)
+    c = uColor.rgb * mix(0.5, 0.15, uSmooth) * (ambient(N) + uLightColor * ndl)
       + F * studio(R) * mix(0.35, 0.85, uSmooth)
       + F * uLightColor * spec + uEmission.rgb;
     a = 1.0;

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace rs {
+namespace {
+
+struct Pose {
+    Vec3 position;
+    Vec3 euler;
+    float fov;
+    Screen screen;
+};
+
+class CameraRays : public ::testing::TestWithParam<Pose> {};
+
+// A world point seen on screen, turned back into a ray, lies on that ray.
+TEST_P(CameraRays, ScreenPointToRayRoundTripsWorldPoints) {
+    const Pose& pose = GetParam();
+    World w;
+    w.screen() = pose.screen;
+    GameObject& obj = w.createObject("Camera");
+    Camera& cam = obj.addComponent<Camera>();
+    cam.fieldOfView = pose.fov;
+    obj.transform().setPosition(pose.position);
+    obj.transform().setEulerAngles(pose.euler);
+    const Vec3 offsets[] = {{0, 0, 5}, {1.5f, -0.7f, 4}, {-2, 2.5f, 9}, {0.3f, 0.1f, 1}, {-4, -3, 30}};
+    for (const Vec3& local : offsets) {
+        const Vec3 world = obj.transform().transformPoint(local);
+        const Vec3 screen = cam.worldToScreenPoint(world);
+        EXPECT_NEAR(screen.z, local.z, 1e-3f);
+        const Ray ray = cam.screenPointToRay({screen.x, screen.y});
+        EXPECT_NEAR(ray.direction.length(), 1.0f, 1e-5f);
+        const float along = dot(world - ray.origin, ray.direction);
+        EXPECT_GT(along, 0);
+        EXPECT_LT(distance(ray.pointAt(along), world), 1e-3f * local.z)
+            << "point (" << local.x << ", " << local.y << ", " << local.z << ")";
+    }
+    // The screen's centre looks straight ahead; the top edge is half the field of view up.
+    const Ray centre = cam.screenPointToRay({pose.screen.width * 0.5f, pose.screen.height * 0.5f});
+    EXPECT_LT(distance(centre.direction, obj.transform().forward()), 1e-5f);
+    const Ray top = cam.screenPointToRay({pose.screen.width * 0.5f, static_cast<float>(pose.screen.height)});
+    EXPECT_NEAR(std::acos(dot(top.direction, obj.transform().forward())) * kRad2Deg, pose.fov * 0.5f, 1e-2f);
+    EXPECT_GT(dot(top.direction, obj.transform().up()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, CameraRays,
+                         ::testing::Values(Pose{{0, 0, 0}, {0, 0, 0}, 60, {540, 960}},
+                                           Pose{{1, 3, -6}, {25, -10, 0}, 50, {540, 960}},
+                                           Pose{{-2, 1, 4}, {-15, 200, 5}, 75, {1920, 1080}},
+                                           Pose{{0, 10, 0}, {90, 0, 0}, 40, {100, 300}}));
+
+// The projection keeps x right and y up on screen and maps near..far to depth -1..1.
+TEST(Camera, ProjectionMatchesWorldToScreenPoint) {
+    World w;
+    w.screen() = {540, 960};
+    GameObject& obj = w.createObject("Camera");
+    Camera& cam = obj.addComponent<Camera>();
+    obj.transform().setPosition({0.5f, 2, -3});
+    obj.transform().setEulerAngles({20, 10, 0});
+    const Mat4 vp = cam.projectionMatrix() * cam.viewMatrix();
+    const Vec3 p{1, 1.5f, 4};
+    const float* m = vp.m;
+    const float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    const float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    const float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    const Vec3 s = cam.worldToScreenPoint(p);
+    EXPECT_NEAR((cx / cw + 1) * 0.5f * 540, s.x, 1e-2f);
+    EXPECT_NEAR((cy / cw + 1) * 0.5f * 960, s.y, 1e-2f);
+    for (float d : {cam.nearClip, cam.farClip}) {
+        const Vec3 q = obj.transform().transformPoint({0, 0, d});
+        const float cz = m[2] * q.x + m[6] * q.y + m[10] * q.z + m[14];
+        const float qw = m[3] * q.x + m[7] * q.y + m[11] * q.z + m[15];
+        EXPECT_NEAR(cz / qw, d == cam.nearClip ? -1.0f : 1.0f, 1e-3f);
+    }
+}
+
+}  // namespace
+}  // namespace rs

@@ -1,0 +1,234 @@
+// Pictures from the real renderer: needs a display (Xvfb with Mesa is enough).
+#ifdef RINGSMITH_HAS_WINDOW
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/render/Camera.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Text.h"
+#include "platform/render/gl/Gl.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/Screenshot.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace rs {
+namespace {
+
+constexpr int kW = 60, kH = 100;
+const Color kBackground{0.2f, 0.4f, 0.6f, 1};
+
+struct Rgb {
+    int r, g, b;
+};
+
+class GlScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            GTEST_SKIP() << "no display for the GL tests: run them under xvfb-run (./run test does)";
+        if (!glfwInit()) GTEST_SKIP() << "GLFW cannot start on this display; GL tests not run";
+        glfwInited_ = true;
+        glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        window_ = glfwCreateWindow(16, 16, "test", nullptr, nullptr);
+        if (!window_) GTEST_SKIP() << "no OpenGL ES 3.0 context on this display; GL tests not run";
+        glfwMakeContextCurrent(window_);
+        // An offscreen target of a known size: hidden windows have no reliable back buffer.
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(2, rbo_);
+        glBindRenderbuffer(GL_RENDERBUFFER, rbo_[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
+        glBindRenderbuffer(GL_RENDERBUFFER, rbo_[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kW, kH);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo_[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rbo_[1]);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        renderer_ = std::make_unique<GlRenderer>();
+
+        w_.screen() = {kW, kH};
+        GameObject& cam = w_.createObject("Camera");
+        camera_ = &cam.addComponent<Camera>();
+        camera_->background = kBackground;
+        camera_->fieldOfView = 60;
+    }
+    void TearDown() override {
+        renderer_.reset();
+        if (window_) {
+            glDeleteFramebuffers(1, &fbo_);
+            glDeleteRenderbuffers(2, rbo_);
+            glfwDestroyWindow(window_);
+        }
+        if (glfwInited_) glfwTerminate();
+    }
+
+    // A quad facing the camera, of the given size, at (x, y, z).
+    MeshRenderer& quad(const char* name, Vec3 at, MaterialPtr m, float size = 2) {
+        GameObject& o = w_.createObject(name);
+        o.transform().setPosition(at);
+        return o.addComponent<MeshRenderer>(quadMesh_ ? quadMesh_ : (quadMesh_ = MeshBuilder::quad(size, size)),
+                                            std::move(m));
+    }
+    void render() {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        renderer_->render(w_);
+        pixels_ = readFramebuffer(kW, kH);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    Rgb at(int x, int y) const {  // from the bottom-left
+        const size_t i = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+    static void expectColor(Rgb got, Color want, const char* where) {
+        EXPECT_NEAR(got.r, want.r * 255, 3) << where;
+        EXPECT_NEAR(got.g, want.g * 255, 3) << where;
+        EXPECT_NEAR(got.b, want.b * 255, 3) << where;
+    }
+
+    World w_;
+    Camera* camera_ = nullptr;
+    std::unique_ptr<GlRenderer> renderer_;
+    std::shared_ptr<Mesh> quadMesh_;
+    std::vector<uint8_t> pixels_;
+    GLFWwindow* window_ = nullptr;
+    GLuint fbo_ = 0, rbo_[2] = {0, 0};
+    bool glfwInited_ = false;
+};
+
+TEST_F(GlScene, UnlitQuadAtTheCentreAndTheClearColourAtTheCorners) {
+    const Color red{1, 0.25f, 0, 1};
+    quad("Quad", {0, 0, 5}, makeMaterial("Red", ShaderKind::Unlit, red));
+    render();
+    expectColor(at(kW / 2, kH / 2), red, "centre");
+    expectColor(at(0, 0), kBackground, "bottom-left");
+    expectColor(at(kW - 1, kH - 1), kBackground, "top-right");
+    EXPECT_EQ(renderer_->stats().drawCalls, 1);
+    EXPECT_EQ(renderer_->stats().triangles, 2u);
+}
+
+TEST_F(GlScene, HiddenThingsAreNotDrawn) {
+    auto red = makeMaterial("Red", ShaderKind::Unlit, {1, 0, 0, 1});
+    struct Case {
+        const char* name;
+        void (*hide)(MeshRenderer&);
+    };
+    const Case cases[] = {
+        {"inactive object", [](MeshRenderer& r) { r.gameObject().setActive(false); }},
+        {"inactive parent",
+         [](MeshRenderer& r) {
+             GameObject& p = r.world().createObject("Parent");
+             r.transform().setParent(&p.transform());
+             p.setActive(false);
+         }},
+        {"disabled renderer", [](MeshRenderer& r) { r.setEnabled(false); }},
+        {"seen from behind", [](MeshRenderer& r) { r.transform().setEulerAngles({0, 180, 0}); }},
+        {"behind the camera", [](MeshRenderer& r) { r.transform().setPosition({0, 0, -5}); }},
+    };
+    for (const Case& c : cases) {
+        MeshRenderer& r = quad(c.name, {0, 0, 5}, red);
+        c.hide(r);
+        render();
+        expectColor(at(kW / 2, kH / 2), kBackground, c.name);
+        w_.destroy(r.gameObject());
+        w_.tick(0.01f);
+    }
+}
+
+TEST_F(GlScene, RepeatedMeshesAreInstancedAndOwnMaterialsDrawApart) {
+    auto red = makeMaterial("Red", ShaderKind::Unlit, {1, 0, 0, 1});
+    MeshRenderer& left = quad("L", {-1.2f, 0, 5}, red, 1);
+    quad("M", {0, 0, 5}, red, 1);
+    quad("R", {1.2f, 0, 5}, red, 1);
+    render();
+    EXPECT_EQ(renderer_->stats().drawCalls, 1) << "three quads of one mesh and material: one instanced call";
+    EXPECT_EQ(renderer_->stats().triangles, 6u);
+    const int y = kH / 2;
+    const Vec3 leftOnScreen = camera_->worldToScreenPoint({-1.2f, 0, 5});
+    const int lx = static_cast<int>(leftOnScreen.x);
+    expectColor(at(lx, y), {1, 0, 0, 1}, "left, shared");
+
+    left.material().color = {0, 0, 1, 1};
+    render();
+    EXPECT_EQ(renderer_->stats().drawCalls, 2);
+    expectColor(at(lx, y), {0, 0, 1, 1}, "left, own copy");
+    expectColor(at(kW / 2, y), {1, 0, 0, 1}, "middle keeps the shared one");
+    EXPECT_EQ(red->color, (Color{1, 0, 0, 1}));
+}
+
+TEST_F(GlScene, TransparentSurfacesBlendBackToFrontOverOpaque) {
+    quad("Wall", {0, 0, 8}, makeMaterial("Red", ShaderKind::Unlit, {1, 0, 0, 1}), 6);
+    // Given nearest first, so only sorting by depth gets the picture right.
+    GameObject& near = w_.createObject("Near");
+    near.transform().setPosition({0, 0, 5});
+    near.addComponent<MeshRenderer>(MeshBuilder::quad(1, 1),
+                                    makeMaterial("Green", ShaderKind::Transparent, {0, 1, 0, 0.5f}));
+    GameObject& far = w_.createObject("Far");
+    far.transform().setPosition({0, 0, 6});
+    far.addComponent<MeshRenderer>(MeshBuilder::quad(3, 3),
+                                   makeMaterial("Blue", ShaderKind::Additive, {0, 0, 1, 1}));
+    render();
+    // Wall red, plus blue added, then half green over it. The transparent kind shades
+    // lightly, so only the order-revealing channels are checked tightly.
+    const Rgb c = at(kW / 2, kH / 2);
+    EXPECT_NEAR(c.r, 128, 4);
+    EXPECT_NEAR(c.b, 128, 4);
+    EXPECT_GT(c.g, 40);
+    const Vec3 edge = camera_->worldToScreenPoint({1.2f, 0, 6});
+    expectColor(at(static_cast<int>(edge.x), kH / 2), {1, 0, 1, 1}, "additive blue over red");
+}
+
+TEST_F(GlScene, ChangedMeshIsUploadedAgain) {
+    MeshRenderer& r = quad("Quad", {0, 0, 5}, makeMaterial("White", ShaderKind::Unlit, {1, 1, 1, 1}), 2);
+    render();
+    expectColor(at(kW / 2, kH / 2), {1, 1, 1, 1}, "before");
+    Mesh& m = *quadMesh_;
+    for (Vec3& p : m.positions) p = p + Vec3{5, 0, 0};  // moved out of view
+    m.markChanged();
+    render();
+    expectColor(at(kW / 2, kH / 2), kBackground, "after the move");
+    r.setMesh(MeshBuilder::quad(2, 2));
+    render();
+    expectColor(at(kW / 2, kH / 2), {1, 1, 1, 1}, "another mesh");
+}
+
+TEST_F(GlScene, TextShowsWhileItsObjectIsActive) {
+    if (!renderer_->hasFont()) GTEST_SKIP() << "the DejaVu font is not installed (fonts-dejavu-core)";
+    GameObject& o = w_.createObject("Hint");
+    Text& t = o.addComponent<Text>();
+    t.text = "HI";
+    t.anchor = {0.5f, 0.5f};
+    t.heightFraction = 0.3f;
+    t.color = {1, 1, 1, 1};
+    t.outline = {0, 0, 0, 0};
+    auto bright = [&] {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (at(x, y).r > 240 && at(x, y).g > 240 && at(x, y).b > 240) ++n;
+        return n;
+    };
+    render();
+    const int shown = bright();
+    EXPECT_GT(shown, 100);
+    // The ink stays within the middle band the anchor and height ask for.
+    for (int x = 0; x < kW; ++x) {
+        EXPECT_LT(at(x, 5).r, 240);
+        EXPECT_LT(at(x, kH - 5).r, 240);
+    }
+    o.setActive(false);
+    render();
+    EXPECT_EQ(bright(), 0);
+}
+
+}  // namespace
+}  // namespace rs
+#endif
