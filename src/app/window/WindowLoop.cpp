@@ -44,7 +44,9 @@ GLFWwindow* openWindow(const Options& o) {
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     // A screenshot is taken at exactly the asked size; a player's window follows the monitor's scale.
+#ifdef GLFW_SCALE_TO_MONITOR  // GLFW 3.3; the browser's GLFW is older
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, o.screenshot.empty() ? GLFW_TRUE : GLFW_FALSE);
+#endif
     GLFWwindow* w = glfwCreateWindow(o.screenWidth, o.screenHeight, "Ringsmith", nullptr, nullptr);
     if (!w) {
         // Some drivers give ES contexts only through EGL.
