@@ -39,6 +39,9 @@ std::string GameController::missingProps() const {
 }
 
 void GameController::onStart() {
+    // A second director removes itself on creation but still gets its first
+    // frame before it goes: only the registered one runs the round.
+    if (instance.get() != this) return;
     // An unfinished scene must not take the app down: say what is missing and
     // leave the round unstarted.
     const std::string missing = missingProps();

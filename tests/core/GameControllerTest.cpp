@@ -112,8 +112,8 @@ TEST_F(DirectorFixture, HintsHiddenWhileHeldAndBackOnlyAfterMoreThanThreeSeconds
         ASSERT_EQ(texts(), 0);
     }
     up();
-    // The release frame no longer holds: its 0.5 s counts. Six frames make 3.0 s: not yet.
-    for (int i = 0; i < 6; ++i) {
+    // The last held frame leaves 0.5 s on the timer; five idle frames make 3.0 s: not yet.
+    for (int i = 0; i < 5; ++i) {
         tick();
         ASSERT_FALSE(finger(0)) << "idle frame " << i;
     }
@@ -146,12 +146,12 @@ TEST_F(DirectorFixture, IdleTimerCountsScaledTime) {
     tick();
     up();
     world->time().setTimeScale(2);
-    // 0.25 s real is 0.5 s of game time: back after six frames, 1.5 s of real time.
+    // 0.25 s real is 0.5 s of game time: 1.5 s of real time after the last held
+    // frame the timer stands at exactly 3 and the hint is back one frame later.
     for (int i = 0; i < 5; ++i) {
         world->tick(0.25f);
         ASSERT_FALSE(finger(0));
     }
-    world->tick(0.25f);
     EXPECT_FLOAT_EQ(gc->fingerFloat, 3.0f);
     EXPECT_FALSE(finger(0));
     world->tick(0.25f);
@@ -218,6 +218,9 @@ TEST_F(DirectorFixture, ASecondDirectorRemovesItself) {
     GameController& second = other.addComponent<GameController>();
     Ref<GameObject> otherRef(&other);
     tick();
+    // Its first frame still comes before the removal, but it must not start a second round.
+    ASSERT_EQ(analytics.events.size(), 2u);
+    EXPECT_EQ(world->runningRoutines(), 1u);
     EXPECT_EQ(GameController::instance.get(), gc);
     EXPECT_NE(GameController::instance.get(), &second);
     EXPECT_FALSE(otherRef);
