@@ -27,7 +27,7 @@ public:
     Backend* backend() const { return backend_.get(); }
 
 protected:
-    Collider() = default;
+    Collider();  // out of line: the backend is complete only there
     void shapeChanged();  // rebuild the backend shape before the next step
     void onAttach() override;
     void onDetach() override;

@@ -5,6 +5,7 @@
 
 #include "platform/math/Ray.h"
 #include "platform/math/Vec3.h"
+#include "platform/scene/Ref.h"
 
 namespace rs {
 
@@ -56,6 +57,7 @@ public:
 
 private:
     void step();
+    void deliver(const Ref<Collider>& self, const Ref<Collider>& other, bool enter);
     World& world_;
     std::unique_ptr<Backend> backend_;
     float accumulator_ = 0;

@@ -10,6 +10,7 @@ namespace rs {
 // shapes are the colliders on its object and on children without a body.
 class RigidBody final : public Component {
 public:
+    RigidBody();
     ~RigidBody() override;
 
     float mass() const { return mass_; }

@@ -1,0 +1,154 @@
+#pragma once
+// Bullet behind the physics interface. Only the physics sources include this.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Ref.h"
+
+namespace rs {
+
+class Behaviour;
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// What each of our collision objects stands for; its user pointer.
+struct UnitTag {
+    Collider* collider = nullptr;  // a collider standing alone (static, kinematic or trigger)
+    RigidBody* body = nullptr;     // the body it moves with, if any
+    bool trigger = false;
+    bool dynamic = false;          // a dynamic body's compound of colliders
+    bool empty = false;            // a dynamic body without colliders
+    int layer = 0;
+};
+
+enum class Placement : uint8_t { None, Own, InBody };
+enum class OwnKind : uint8_t { Static, Kinematic, Trigger };
+
+struct Collider::Backend {
+    // Shape, built lazily; scale and hull-or-triangles are baked in.
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    bool shapeDirty = true;
+    bool builtExact = false;
+    Vec3 builtScale{0, 0, 0};
+    const Mesh* builtMesh = nullptr;
+    uint32_t builtMeshVersion = 0;
+
+    size_t registryIndex = 0;
+    RigidBody* body = nullptr;        // the attached body as last resolved
+    RigidBody* placedBody = nullptr;  // the body it was placed with
+    bool resolveNeeded = true;
+
+    Placement placement = Placement::None;
+    // Standing alone: its own collision object.
+    OwnKind kind = OwnKind::Static;
+    std::unique_ptr<btRigidBody> object;
+    UnitTag tag;
+    bool inWorld = false;
+    // In a dynamic body: the pose relative to the body and the compound index.
+    btTransform relPose = btTransform::getIdentity();
+    int childIndex = -1;
+};
+
+struct RigidBody::Backend {
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape emptyShape;
+    std::vector<Collider*> members;  // compound child i is members[i]
+    bool membersDirty = true;
+    bool wantDynamic = false;
+    bool inWorld = false;
+    UnitTag tag;
+    size_t registryIndex = 0;
+
+    Vec3 pendingForce;
+    Vec3 velocity;          // kept while out of the world
+    Vec3 angularVelocity;   // radians per second
+    float appliedMass = -1;
+    float appliedDrag = -1, appliedAngularDrag = -1;
+    Vec3 appliedGravity{1e30f, 0, 0};
+    // The pose as last seen after writing back; anything else was a teleport.
+    Vec3 seenPosition;
+    Quat seenRotation;
+};
+
+// Filters broadphase pairs: layer matrix, same body, and pairs that cannot matter.
+struct LayerFilter final : btOverlapFilterCallback {
+    const uint32_t* mask = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct TriggerPair {
+    uint64_t lo, hi;  // handle keys of the two colliders, lo < hi
+    Collider* a;
+    Collider* b;
+    bool operator<(const TriggerPair& o) const { return lo < o.lo || (lo == o.lo && hi < o.hi); }
+    bool operator==(const TriggerPair& o) const { return lo == o.lo && hi == o.hi; }
+};
+
+struct Physics::Backend {
+    explicit Backend(const uint32_t* layerMask);
+    ~Backend();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    LayerFilter filter;
+    Vec3 appliedGravity{1e30f, 0, 0};
+
+    std::vector<Collider*> colliders;
+    std::vector<RigidBody*> bodies;
+    bool topologyDirty = true;   // a body came or went: re-resolve attachments
+    bool structureDirty = true;  // something must be placed before a query
+    bool matrixDirty = false;
+
+    std::vector<TriggerPair> pairs, previousPairs;
+    std::vector<Ref<Behaviour>> receivers;
+
+    btSphereShape querySphere{1};
+    btCollisionObject queryObject;
+
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addBody(RigidBody& b);
+    void removeBody(RigidBody& b);
+
+    // Brings Bullet in step with the scene: placement, shapes, poses, layers.
+    void sync(Vec3 gravity);
+    void writeBack();
+    void collectTriggerPairs();
+
+    // Internals of sync.
+    void unplace(Collider& c);
+    void placeOwn(Collider& c, OwnKind kind, RigidBody* body);
+    void rebuildBody(RigidBody& b);
+    void addToWorld(btRigidBody& o);
+    void removeFromWorld(btRigidBody& o);
+    Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
+};
+
+// Shape building (Collider.cpp).
+bool buildColliderShape(Collider& c, Vec3 scale, bool exact);
+// Where a collider's shape sits in the world, centre offset included.
+btTransform colliderPose(const Collider& c);
+
+inline uint64_t handleKey(const Object& o) {
+    return (uint64_t(o.handleSlot()) << 32) | o.handleGeneration();
+}
+
+}  // namespace rs

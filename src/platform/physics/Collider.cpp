@@ -1,0 +1,145 @@
+#include "platform/physics/Collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/BulletBackend.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace rs {
+
+Collider::Collider() = default;
+Collider::~Collider() = default;
+
+void Collider::setTrigger(bool t) {
+    if (trigger_ == t) return;
+    trigger_ = t;
+    shapeChanged();
+}
+
+RigidBody* Collider::attachedRigidbody() const {
+    for (Transform* t = &transform(); t; t = t->parent())
+        if (auto* b = t->gameObject().getComponent<RigidBody>()) return b;
+    return nullptr;
+}
+
+void Collider::shapeChanged() {
+    if (!backend_) return;
+    backend_->shapeDirty = true;
+    world().physics().backend().structureDirty = true;
+}
+
+void Collider::onAttach() {
+    backend_ = std::make_unique<Backend>();
+    world().physics().backend().addCollider(*this);
+}
+
+void Collider::onDetach() {
+    if (!backend_) return;
+    world().physics().backend().removeCollider(*this);
+    backend_.reset();
+}
+
+void Collider::onEnabledChanged() {
+    if (backend_) world().physics().backend().structureDirty = true;
+}
+
+namespace {
+
+Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// Bullet keeps a margin around convex shapes; small pieces need a small one.
+float marginFor(float smallestHalfExtent) { return std::clamp(smallestHalfExtent * 0.1f, 0.001f, 0.04f); }
+
+}  // namespace
+
+bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact) {
+    Collider::Backend& cb = *c.backend();
+    cb.shape.reset();
+    cb.meshArrays.reset();
+    cb.vertices.clear();
+    cb.indices.clear();
+    cb.builtScale = worldScale;
+    cb.builtExact = exact;
+    cb.builtMesh = nullptr;
+    cb.builtMeshVersion = 0;
+    cb.shapeDirty = false;
+    const Vec3 s = absVec(worldScale);
+
+    if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
+        Vec3 h = absVec(rs::scale(box->size(), s)) * 0.5f;
+        h = {std::max(h.x, 1e-4f), std::max(h.y, 1e-4f), std::max(h.z, 1e-4f)};
+        auto shape = std::make_unique<btBoxShape>(toBt(h));
+        shape->setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
+        cb.shape = std::move(shape);
+    } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
+        const float r = std::max(std::fabs(sphere->radius()) * std::max({s.x, s.y, s.z}), 1e-4f);
+        cb.shape = std::make_unique<btSphereShape>(r);
+    } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(&c)) {
+        const Mesh* mesh = meshCollider->sharedMesh().get();
+        if (!mesh || mesh->positions.empty()) return false;
+        cb.builtMesh = mesh;
+        cb.builtMeshVersion = mesh->version();
+        if (exact) {
+            for (const auto& sub : mesh->submeshes)
+                for (size_t i = 0; i + 2 < sub.size(); i += 3)
+                    for (int k = 0; k < 3; ++k) cb.indices.push_back(static_cast<int>(sub[i + k]));
+            for (int i : cb.indices)
+                if (i < 0 || static_cast<size_t>(i) >= mesh->positions.size()) { cb.indices.clear(); break; }
+            if (cb.indices.empty()) return false;
+            cb.vertices.reserve(mesh->positions.size() * 3);
+            for (const Vec3& p : mesh->positions) {
+                const Vec3 q = rs::scale(p, worldScale);
+                cb.vertices.insert(cb.vertices.end(), {q.x, q.y, q.z});
+            }
+            btIndexedMesh part;
+            part.m_numTriangles = static_cast<int>(cb.indices.size() / 3);
+            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(cb.indices.data());
+            part.m_triangleIndexStride = 3 * sizeof(int);
+            part.m_numVertices = static_cast<int>(mesh->positions.size());
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(cb.vertices.data());
+            part.m_vertexStride = 3 * sizeof(btScalar);
+            part.m_indexType = PHY_INTEGER;
+            part.m_vertexType = PHY_FLOAT;
+            cb.meshArrays = std::make_unique<btTriangleIndexVertexArray>();
+            cb.meshArrays->addIndexedMesh(part, PHY_INTEGER);
+            cb.shape = std::make_unique<btBvhTriangleMeshShape>(cb.meshArrays.get(), true, true);
+        } else {
+            // Flat-shaded meshes repeat each corner: hull the distinct points only.
+            std::vector<Vec3> pts;
+            pts.reserve(mesh->positions.size());
+            for (const Vec3& p : mesh->positions) pts.push_back(rs::scale(p, worldScale));
+            std::sort(pts.begin(), pts.end(), [](Vec3 a, Vec3 b) {
+                return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+            });
+            pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const Vec3& p : pts) hull->addPoint(toBt(p), false);
+            hull->recalcLocalAabb();
+            hull->optimizeConvexHull();
+            btVector3 mn, mx;
+            hull->getAabb(btTransform::getIdentity(), mn, mx);
+            const btVector3 ext = (mx - mn) * 0.5f;
+            hull->setMargin(marginFor(std::max(1e-4f, std::min({ext.x(), ext.y(), ext.z()}))));
+            cb.shape = std::move(hull);
+        }
+    } else {
+        return false;
+    }
+    cb.shape->setUserPointer(&c);
+    return true;
+}
+
+btTransform colliderPose(const Collider& c) {
+    const Transform& t = c.transform();
+    const Quat r = t.rotation();
+    Vec3 p = t.position();
+    Vec3 centre;
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) centre = box->center();
+    else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) centre = sphere->center();
+    if (!(centre == Vec3{})) p += r * scale(centre, t.lossyScale());
+    return btTransform(toBt(r), toBt(p));
+}
+
+}  // namespace rs

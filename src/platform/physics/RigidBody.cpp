@@ -1,0 +1,69 @@
+#include "platform/physics/RigidBody.h"
+
+#include "platform/math/Math.h"
+#include "platform/physics/BulletBackend.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace rs {
+
+RigidBody::RigidBody() = default;
+RigidBody::~RigidBody() = default;
+
+void RigidBody::setMass(float m) { mass_ = m > 1e-7f ? m : 1e-7f; }
+
+void RigidBody::setKinematic(bool k) {
+    if (kinematic_ == k) return;
+    kinematic_ = k;
+    if (backend_) world().physics().backend().structureDirty = true;
+}
+
+void RigidBody::setUseGravity(bool g) { gravity_ = g; }
+
+void RigidBody::addForce(Vec3 force) {
+    if (backend_) backend_->pendingForce += force;
+}
+
+static bool live(const RigidBody::Backend* b) { return b && b->body && b->inWorld; }
+
+Vec3 RigidBody::velocity() const {
+    if (live(backend_.get())) return fromBt(backend_->body->getLinearVelocity());
+    return backend_ ? backend_->velocity : Vec3{};
+}
+
+void RigidBody::setVelocity(Vec3 v) {
+    if (!backend_) return;
+    backend_->velocity = v;
+    if (live(backend_.get())) {
+        backend_->body->setLinearVelocity(toBt(v));
+        backend_->body->activate(true);
+    }
+}
+
+Vec3 RigidBody::angularVelocity() const {
+    const Vec3 w = live(backend_.get()) ? fromBt(backend_->body->getAngularVelocity())
+                                        : (backend_ ? backend_->angularVelocity : Vec3{});
+    return w * kRad2Deg;
+}
+
+void RigidBody::setAngularVelocity(Vec3 degreesPerSecond) {
+    if (!backend_) return;
+    backend_->angularVelocity = degreesPerSecond * kDeg2Rad;
+    if (live(backend_.get())) {
+        backend_->body->setAngularVelocity(toBt(backend_->angularVelocity));
+        backend_->body->activate(true);
+    }
+}
+
+void RigidBody::onAttach() {
+    backend_ = std::make_unique<Backend>();
+    world().physics().backend().addBody(*this);
+}
+
+void RigidBody::onDetach() {
+    if (!backend_) return;
+    world().physics().backend().removeBody(*this);
+    backend_.reset();
+}
+
+}  // namespace rs
