@@ -70,7 +70,7 @@ constexpr HintText kTexts[] = {
 };
 
 // Where each finger taps: smashing and pouring, the gem, the ring's setting.
-constexpr Vec2 kFingerAnchors[] = {{0.5f, 0.35f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
+constexpr Vec2 kFingerAnchors[] = {{0.6f, 0.5f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
 
 class CoreScene final : public ScenePart {
 public:
