@@ -14,6 +14,7 @@ const arg = (name, fallback) => {
 };
 const root = path.resolve(arg('--root', 'build-web'));
 const executablePath = arg('--chromium', '/usr/bin/chromium');
+const screenshotPath = arg('--screenshot', '');  // keeps the phone's first picture
 const LOAD_TIMEOUT_MS = 120000;
 
 const failures = [];
@@ -57,6 +58,7 @@ async function frames(page, count) {
 // Colour statistics of a screenshot, decoded by the page itself.
 async function pictureStats(page) {
   const png = await page.screenshot({ type: 'png' });
+  if (screenshotPath) fs.writeFileSync(screenshotPath, png);
   return page.evaluate(async (b64) => {
     const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));

@@ -44,6 +44,13 @@ bool WebInput::takeRelease() {
     return r;
 }
 
+void WebInput::releaseIfHeld() {
+    if (finger_ < 0 && !mouseHeld_) return;
+    finger_ = -1;
+    mouseHeld_ = false;
+    emit(PointerEvent::Type::Up, last_);
+}
+
 Vec2 WebInput::toScreen(double cssX, double cssY) const {
     return {static_cast<float>(cssX * scale_), static_cast<float>(height_ - cssY * scale_)};
 }

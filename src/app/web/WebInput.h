@@ -27,6 +27,8 @@ public:
     // True once after a finger or button was lifted: the gesture that lets a
     // page start its sound (iOS counts only touchend).
     bool takeRelease();
+    // The page went away with the pointer down: the game sees it let go.
+    void releaseIfHeld();
 
 private:
     static int onTouch(int type, const EmscriptenTouchEvent* e, void* self);

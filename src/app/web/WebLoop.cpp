@@ -135,6 +135,7 @@ void WebLoop::setHidden(bool hidden) {
     if (hidden == hidden_) return;
     hidden_ = hidden;
     audio_->setPaused(hidden || lost_);
+    if (hidden) input_.releaseIfHeld();
     // Time stands still while hidden: the first frame back is an ordinary one.
     lastMs_ = -1;
 }
