@@ -1,0 +1,62 @@
+#pragma once
+#include <vector>
+
+#include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+
+namespace rs {
+
+class Transform;
+struct Template;
+
+// Stage 3, freeing the gem: the gem turns inside a shell of rock pieces and
+// the player aims a pick around it and pokes the pieces off.
+class Level_3 final : public Behaviour {
+public:
+    static Ref<Level_3> instance;
+
+    bool mechanicType = false;
+    MaterialPtr GemMaterial;
+    std::vector<const Template*> RockPrefabs;
+    Ref<Transform> MyObject;
+    Ref<Transform> Pencil;
+
+    // Hidden from the editor, written by code.
+    bool pencilAnimBool1 = false;
+    float pencilAnimFloat1 = 0;
+    float pencilAnimFloat2 = 0;
+
+    void onCreate() override;
+    void onStart() override;
+    void onUpdate() override;
+
+    // The pick touched t (reported by the pick's trigger).
+    void Triggered(Transform& t);
+    // Re-examines the shell after a piece broke; may finish the stage.
+    void CheckRockIsFree();
+    void SelectLevel(int num);
+
+    // Read-only views for tools and tests.
+    int GemMatType() const { return gemMatType; }
+    Vec3 PencilStartPos() const { return pencilStartPos; }
+    bool PokeRunning() const { return pencilAnimBool; }
+    float PokeProgress() const { return pencilAnimFloat; }
+
+private:
+    void beginPoke();
+    Vec3 aimFromDrag() const;
+
+    int gemMatType = 0;
+    Vec2 mouseStartPos;
+    Vec3 pencilStartPos;
+    bool newIterationStated = false;
+    Vec2 v;
+    bool canVibrate = true;
+    bool pencilAnimBool = false;
+    float pencilAnimFloat = 0;
+};
+
+}  // namespace rs
