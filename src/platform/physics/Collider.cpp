@@ -50,7 +50,7 @@ namespace {
 Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 // Bullet keeps a margin around convex shapes; small pieces need a small one.
-float marginFor(float smallestHalfExtent) { return std::clamp(smallestHalfExtent * 0.1f, 0.001f, 0.04f); }
+float marginFor(float smallestHalfExtent) { return std::clamp(smallestHalfExtent * 0.04f, 0.001f, 0.01f); }
 
 }  // namespace
 

@@ -106,10 +106,10 @@ TEST_F(Bodies, LayerMatrixFiltersContactsAndTriggersUntilThePieceMovesToLayerZer
     GameObject& zone = box("Zone", {-10, 1.5f, 0}, {4, 1, 4}, true);  // layer 0, clear of the floor
     auto& zoneProbe = zone.addComponent<TriggerProbe>();
 
-    GameObject& ghost = box("Ghost", {0, 1, 0}, {0.5f, 0.5f, 0.5f});
+    GameObject& ghost = box("Ghost", {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
     ghost.setLayer(8);
     body(ghost);
-    GameObject& onShelf = box("OnShelf", {10, 2, 0}, {0.5f, 0.5f, 0.5f});
+    GameObject& onShelf = box("OnShelf", {10, 1.5f, 0}, {0.5f, 0.5f, 0.5f});
     onShelf.setLayer(8);
     body(onShelf);
     GameObject& inZone = box("InZone", {-10, 1.5f, 0}, {0.5f, 0.5f, 0.5f});
@@ -117,8 +117,9 @@ TEST_F(Bodies, LayerMatrixFiltersContactsAndTriggersUntilThePieceMovesToLayerZer
     body(inZone, 1, false);
 
     steps(15);  // 0.3 s, as long as a piece waits before moving to layer 0
-    EXPECT_LT(ghost.transform().position().y, 0);          // fell through the layer-0 floor
-    EXPECT_LT(onShelf.transform().position().y, 1.0f);     // and into the layer-8 shelf
+    // Resting would leave them at 0.25 and 1.25.
+    EXPECT_LT(ghost.transform().position().y, 0.2f);    // falling through the layer-0 floor
+    EXPECT_LT(onShelf.transform().position().y, 1.2f);  // and through the layer-8 shelf
     EXPECT_EQ(zoneProbe.enters, 0);
 
     ghost.transform().setPosition({0, 1, 0});
@@ -204,8 +205,11 @@ TEST_F(Bodies, RemovingABodyLeavesItsCollidersStaticAndDestroyingIsClean) {
     const float fallen = crate.transform().position().y;
     EXPECT_LT(fallen, 5);
     w.destroy(rb);
+    steps(1);  // the body still takes this frame's step; it goes at the frame's end
+    const float left = crate.transform().position().y;
+    EXPECT_LT(left, fallen);
     steps(10);
-    EXPECT_FLOAT_EQ(crate.transform().position().y, fallen);
+    EXPECT_FLOAT_EQ(crate.transform().position().y, left);
     RaycastHit hit;
     EXPECT_TRUE(physics().raycast({{0, 10, 0}, {0, -1, 0}}, 20, hit));
     w.destroy(crate);

@@ -1,0 +1,314 @@
+// Stage one at its worst: 200 debris hulls, a dozen rocks and a moving trigger
+// on a static table at 60 frames a second. The engine's cost per frame against
+// Bullet stepping the same bodies directly, in one run.
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+using namespace rs;
+
+// ---- allocation counting ----------------------------------------------------
+
+static std::atomic<long> gAllocs{0};
+
+void* operator new(size_t n) {
+    ++gAllocs;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+static void* countedAligned(size_t size, int alignment) {
+    ++gAllocs;
+    void* p = nullptr;
+    if (posix_memalign(&p, static_cast<size_t>(std::max(alignment, int(sizeof(void*)))), size)) return nullptr;
+    return p;
+}
+static void countedAlignedFree(void* p) { std::free(p); }
+static void* countedAlloc(size_t size) {
+    ++gAllocs;
+    return std::malloc(size);
+}
+static void countedFree(void* p) { std::free(p); }
+
+// ---- the scene ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kDebris = 200;
+constexpr int kRocks = 12;
+constexpr float kFrame = 1 / 60.0f;
+constexpr float kStep = Physics::kFixedStep;
+
+struct Lcg {
+    uint32_t s = 12345;
+    float next(float a, float b) {
+        s = s * 1664525u + 1013904223u;
+        return a + (b - a) * ((s >> 8) / 16777216.0f);
+    }
+};
+
+// A lumpy, flat-shaded icosahedron: every face has its own corners.
+std::shared_ptr<Mesh> rockMesh(uint32_t seed) {
+    const float t = (1 + std::sqrt(5.0f)) / 2;
+    Vec3 v[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    Lcg r{seed};
+    for (Vec3& p : v) p = p.normalized() * (0.5f * r.next(0.8f, 1.2f));
+    const int f[20][3] = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                          {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
+                          {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
+    auto m = std::make_shared<Mesh>();
+    for (const auto& tri : f)
+        for (int k : tri) {
+            m->submeshes[0].push_back(static_cast<uint32_t>(m->positions.size()));
+            m->positions.push_back(v[k]);
+        }
+    m->recalculateNormals();
+    return m;
+}
+
+struct Placement {
+    Vec3 pos;
+    float scale;
+    float mass;
+    int mesh;
+};
+
+std::vector<Placement> layout() {
+    std::vector<Placement> out;
+    Lcg r{7};
+    for (int i = 0; i < kRocks; ++i)
+        out.push_back({{-1.5f + (i % 4) * 1.0f, 2.0f + (i / 4) * 0.9f, -1 + (i % 3) * 0.8f}, 0.6f, 4, i % 3});
+    for (int i = 0; i < kDebris; ++i) {
+        const int x = i % 10, z = (i / 10) % 5, y = i / 50;
+        out.push_back({{-2.25f + x * 0.5f, 4.5f + y * 0.5f, -1.5f + z * 0.6f}, r.next(0.1f, 0.4f), 1, 3 + i % 2});
+    }
+    return out;
+}
+
+Vec3 triggerAt(int frame) {
+    const float a = frame * 0.05f;
+    return {1.3f * std::sin(a), 1.3f, 1.5f * std::cos(a * 0.7f) - 0.5f};
+}
+
+bool kickFrame(int frame) { return frame % 60 == 30; }
+Vec3 kick(Lcg& r) { return {r.next(-20, 20), 150 * 0.8f * r.next(0.5f, 1.3f), r.next(-20, 20)}; }
+
+class StayCounter final : public Behaviour {
+public:
+    long* stays = nullptr;
+    void onTriggerStay(Collider&) override { ++*stays; }
+};
+
+// ---- through the engine -------------------------------------------------------
+
+struct EngineRun {
+    World world;
+    std::vector<RigidBody*> debris;
+    GameObject* hammer = nullptr;
+    long stays = 0;
+    Lcg r{99};
+    int frame = 0;
+
+    explicit EngineRun(const std::vector<std::shared_ptr<Mesh>>& meshes) {
+        GameObject& table = world.createObject("Table");
+        table.transform().setPosition({0, 0.5f, 0});
+        table.addComponent<BoxCollider>().setSize({10, 1, 10});
+        GameObject& parent = world.createObject("RockParticlesParent");
+        int i = 0;
+        for (const Placement& p : layout()) {
+            GameObject& g = world.createObject(i < kRocks ? "Rock" : "Debris", &parent.transform());
+            g.transform().setPosition(p.pos);
+            g.transform().setLocalScale({p.scale, p.scale, p.scale});
+            g.addComponent<MeshCollider>().setSharedMesh(meshes[p.mesh]);
+            RigidBody& b = g.addComponent<RigidBody>();
+            b.setMass(p.mass);
+            if (i < kRocks) g.addComponent<StayCounter>().stays = &stays;
+            else debris.push_back(&b);
+            ++i;
+        }
+        hammer = &world.createObject("Hammer");
+        auto& box = hammer->addComponent<BoxCollider>();
+        box.setSize({0.7f, 0.5f, 0.5f});
+        box.setTrigger(true);
+    }
+    void tick() {
+        hammer->transform().setPosition(triggerAt(frame));
+        if (kickFrame(frame))
+            for (RigidBody* b : debris) b->addForce(kick(r));
+        world.tick(kFrame);
+        ++frame;
+    }
+};
+
+// ---- Bullet by hand -------------------------------------------------------------
+
+std::unique_ptr<btConvexHullShape> hullOf(const Mesh& m, float s) {
+    std::vector<Vec3> pts;
+    for (const Vec3& p : m.positions) pts.push_back(p * s);
+    std::sort(pts.begin(), pts.end(), [](Vec3 a, Vec3 b) {
+        return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+    });
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (const Vec3& p : pts) hull->addPoint(btVector3(p.x, p.y, p.z), false);
+    hull->recalcLocalAabb();
+    hull->optimizeConvexHull();
+    btVector3 mn, mx;
+    hull->getAabb(btTransform::getIdentity(), mn, mx);
+    const btVector3 e = (mx - mn) * 0.5f;
+    hull->setMargin(std::clamp(std::min({e.x(), e.y(), e.z()}) * 0.04f, 0.001f, 0.01f));
+    return hull;
+}
+
+struct DirectRun {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<btRigidBody*> debris;
+    btRigidBody* trigger = nullptr;
+    std::vector<btTransform> poses;
+    long stays = 0;
+    Lcg r{99};
+    int frame = 0;
+    float accumulator = 0;
+
+    explicit DirectRun(const std::vector<std::shared_ptr<Mesh>>& meshes) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        auto table = std::make_unique<btBoxShape>(btVector3(5, 0.5f, 5));
+        table->setMargin(0.04f);
+        add(0, table.get(), btVector3(0, 0.5f, 0), 0);
+        shapes.push_back(std::move(table));
+        int i = 0;
+        for (const Placement& p : layout()) {
+            auto hull = hullOf(*meshes[p.mesh], p.scale);
+            btRigidBody* b = add(p.mass, hull.get(), btVector3(p.pos.x, p.pos.y, p.pos.z), 0);
+            b->setSleepingThresholds(0.2f, 0.25f);
+            b->setDamping(0, 1 - std::pow(1 + 0.05f * kStep, -1 / kStep));
+            b->setUserIndex(i < kRocks ? 1 : 0);
+            if (i >= kRocks) debris.push_back(b);
+            shapes.push_back(std::move(hull));
+            ++i;
+        }
+        auto head = std::make_unique<btBoxShape>(btVector3(0.35f, 0.25f, 0.25f));
+        trigger = add(0, head.get(), btVector3(0, 1.3f, 0),
+                      btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        trigger->setActivationState(DISABLE_DEACTIVATION);
+        shapes.push_back(std::move(head));
+        poses.resize(bodies.size());
+    }
+    btRigidBody* add(float mass, btCollisionShape* shape, btVector3 at, int flags) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        auto b = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
+        b->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        if (flags) b->setCollisionFlags((b->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | flags);
+        world.addRigidBody(b.get());
+        bodies.push_back(std::move(b));
+        return bodies.back().get();
+    }
+    void tick() {
+        const Vec3 t = triggerAt(frame);
+        if (kickFrame(frame))
+            for (btRigidBody* b : debris) {
+                const Vec3 f = kick(r);
+                b->applyCentralForce(btVector3(f.x, f.y, f.z));
+                b->activate(true);
+            }
+        accumulator += kFrame;
+        int n = 0;
+        while (accumulator >= kStep - 1e-6f && n < 5) {
+            accumulator -= kStep;
+            ++n;
+            trigger->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(t.x, t.y, t.z)));
+            world.stepSimulation(kStep, 0, kStep);
+            for (size_t i = 0; i < bodies.size(); ++i)
+                if (bodies[i]->isActive()) poses[i] = bodies[i]->getWorldTransform();
+            for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+                const btPersistentManifold* pm = dispatcher.getManifoldByIndexInternal(m);
+                if (pm->getBody0() != trigger && pm->getBody1() != trigger) continue;
+                for (int k = 0; k < pm->getNumContacts(); ++k)
+                    if (pm->getContactPoint(k).getDistance() <= 0) {
+                        const btCollisionObject* other = pm->getBody0() == trigger ? pm->getBody1() : pm->getBody0();
+                        if (other->getUserIndex() == 1) ++stays;
+                        break;
+                    }
+            }
+        }
+        if (accumulator < 0) accumulator = 0;
+        ++frame;
+    }
+};
+
+template <class Run>
+double timeFrames(Run& run, int frames, long& allocs) {
+    const long before = gAllocs.load();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) run.tick();
+    const auto t1 = std::chrono::steady_clock::now();
+    allocs += gAllocs.load() - before;
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
+    btAlignedAllocSetCustomAligned(countedAligned, countedAlignedFree);
+    btAlignedAllocSetCustom(countedAlloc, countedFree);
+
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    for (uint32_t s = 1; s <= 5; ++s) meshes.push_back(rockMesh(s));
+    EngineRun engine(meshes);
+    DirectRun direct(meshes);
+
+    // Let the heap settle: the pile lands and every pair has been met once.
+    long settling = 0;
+    timeFrames(engine, 240, settling);
+    timeFrames(direct, 240, settling);
+
+    constexpr int kBlock = 300;
+    double engineMs = 0, directMs = 0;
+    long engineAllocs = 0, directAllocs = 0;
+    for (int r = 0; r < rounds; ++r) {
+        engineMs += timeFrames(engine, kBlock, engineAllocs);
+        directMs += timeFrames(direct, kBlock, directAllocs);
+    }
+    const double frames = double(rounds) * kBlock;
+    int awake = 0, onTable = 0;
+    for (RigidBody* b : engine.debris) {
+        awake += b->velocity().lengthSquared() > 1e-4f ? 1 : 0;
+        onTable += b->transform().position().y > 0.9f ? 1 : 0;
+    }
+    std::printf("physics: %d debris hulls, %d rocks, a moving trigger, table; %.0f frames at 60 fps each\n", kDebris,
+                kRocks, frames);
+    std::printf("  (%ld allocations while the pile settled)\n", settling);
+    std::printf("  engine  %.3f ms/frame  (%.2f allocations/frame, %ld trigger stays)\n", engineMs / frames,
+                engineAllocs / frames, engine.stays);
+    std::printf("  bullet  %.3f ms/frame  (%.2f allocations/frame, %ld trigger stays)\n", directMs / frames,
+                directAllocs / frames, direct.stays);
+    std::printf("  ratio   %.3fx  (goal <= 1.25x); debris at the end: %d moving, %d on the table\n",
+                engineMs / directMs, awake, onTable);
+    return 0;
+}
