@@ -1,0 +1,220 @@
+#include "stage2/Level_2.h"
+
+#include "core/GameController.h"
+#include "core/SaveController.h"
+#include "core/SoundController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/fx/ParticleEmitter.h"
+#include "platform/math/Math.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
+#include "platform/scene/World.h"
+#include "platform/services/Haptics.h"
+
+namespace rs {
+
+Ref<Level_2> Level_2::instance;
+
+namespace {
+// The drill never goes deeper than this, whatever the scene's heights say.
+constexpr float kLowest = -3.5f;
+constexpr int kShavingsPerBatch = 10;
+constexpr const char* kShavingNames[7] = {"Ring_Particle_1", "Ring_Particle_2", "Ring_Particle_3", "Ring_Particle_4",
+                                          "Ring_Particle_5", "Ring_Particle_6", "Ring_Particle_7"};
+
+// d is recomputed from the deepest point through progress, so a drill resting
+// at the bottom of the hole can read a hair above it; within this it touches.
+constexpr float kTouch = 1e-5f;
+bool above(float y, float d) { return y > d + kTouch; }
+
+void setActiveIfChanged(GameObject& obj, bool on) {
+    if (obj.activeSelf() != on) obj.setActive(on);
+}
+}  // namespace
+
+void Level_2::onCreate() {
+    if (!claimInstance(instance, *this)) return;
+}
+
+float Level_2::depth() const {
+    return InstrumentPositions[1] + (InstrumentPositions[2] - InstrumentPositions[1]) * progress;
+}
+
+void Level_2::onStart() {
+    // The scene's hole may be any form's: the grandparent holds one form per child.
+    Transform& forms = *Hole->parent()->parent();
+    Hole = &forms.child(SaveController::instance->sv.level % 3).child(0);
+
+    progress = 0;
+    maxValY = InstrumentPositions[0];
+
+    FX_Smoke.clear();
+    if (smokeCount <= 0) return;
+    FX_Smoke.reserve(static_cast<size_t>(smokeCount));
+    Transform* centre = &Hole->child(0);
+    for (int i = 0; i < smokeCount; ++i) {
+        GameObject& copy = instantiate("FX_Smoke_Parent", centre);
+        ParticleEmitter* smoke = copy.transform().child(0).gameObject().getComponent<ParticleEmitter>();
+        FX_Smoke.emplace_back(smoke);
+        copy.transform().setLocalEulerAngles({0, static_cast<float>(i) * 360.0f / static_cast<float>(smokeCount), 0});
+        smoke->transform().setLocalPosition({SmokeDistance, 0, 0});
+        smoke->rate = 0;
+    }
+}
+
+void Level_2::onUpdate() {
+    Input& in = input();
+    const float dt = time().deltaTime();
+    const float rest = InstrumentPositions[0];
+    GameController& director = *GameController::instance;
+
+    if (in.pointerDown()) lasMousePosY = in.pointerPosition().y;
+
+    const bool acting = canAct && (endAnimStarted || in.pointerHeld());
+    if (acting) {
+        const float y = Instrument->localPosition().y;
+        const float d = depth();
+        if (mechanicType) {
+            if (above(y, d) || progress >= 1) {
+                heatFloat = clamp01(heatFloat - 0.6f * dt);
+                delta = 0.125f * static_cast<float>(world().screen().height);
+            } else {
+                delta = static_cast<float>(world().screen().height);
+                heatFloat = clamp01(heatFloat + 0.3f * dt);
+                if (heatFloat >= 1 && !heatAnimStarted) startRoutine("HeatAnim");
+            }
+            v = (in.pointerPosition().y - lasMousePosY) / delta;
+        } else {
+            if (progress >= 1) {
+                heatFloat = clamp01(heatFloat - 0.6f * dt);
+                delta = -12;
+            } else if (above(y, d)) {
+                heatFloat = clamp01(heatFloat - 0.2f * dt);
+                delta = -0.8f;
+            } else {
+                // Hold control never overheats: the heat just stays at 1.
+                delta = -0.05f;
+                heatFloat = clamp01(heatFloat + 0.3f * dt);
+            }
+            v = delta * dt;
+        }
+
+        const float y2 = clamp(y + v, kLowest, rest);
+        Instrument->setLocalPosition({0, y2, 0});
+        if (y2 < maxValY) maxValY = y2;
+
+        // Only a new deepest point drills further; d still uses the old progress.
+        if (maxValY < d) {
+            progress = clamp01(1 - (maxValY - InstrumentPositions[2]) / (InstrumentPositions[1] - InstrumentPositions[2]));
+            if (progress < 1) {
+                Hole->setLocalScale({1, 1 - progress, 1});
+            } else {
+                Hole->gameObject().setActive(false);
+                if (!endAnimStarted) startRoutine("EndAnim");
+                mechanicType = false;
+                if (!director.level_2_ended) SoundController::instance->PlayClip(SoundType::drillEnd);
+                director.nextLevel = true;
+                director.level_2_ended = true;
+                DrillSound->stop();
+            }
+            if (progress < 1) {
+                if (vibroFloat < 0.2f) {
+                    vibroFloat += dt;
+                } else {
+                    world().haptics().heavy();
+                    vibroFloat = 0;
+                }
+            }
+        }
+
+        lasMousePosY = in.pointerPosition().y;
+        instrumentFloat = clamp01(instrumentFloat + 4 * dt);
+    } else {
+        // Released (or locked): the drill cools, spins down and rises to rest.
+        heatFloat = clamp01(heatFloat - 0.6f * dt);
+        instrumentFloat = clamp01(instrumentFloat - 0.5f * dt);
+        v = 5 * dt;
+        Instrument->setLocalPosition({0, clamp(Instrument->localPosition().y + v, kLowest, rest), 0});
+    }
+
+    const float y = Instrument->localPosition().y;
+    const float d = depth();
+
+    if (y - 0.17f < d && progress < 1) {
+        if (particleFloat < 0.02f) {
+            particleFloat += dt;
+        } else {
+            throwShavings();
+            particleFloat = 0;
+        }
+    }
+
+    InstrumentMaterial->color = lerp(InstrumentColors[0], InstrumentColors[1], heatFloat);
+
+    // Pitch -90 stands the bit upright; the roll turns it about its own long axis.
+    bitTurn = wrapDegrees(bitTurn - 1000.0f * instrumentFloat * dt);
+    Instrument->child(0).setLocalEulerAngles({-90, 0, bitTurn});
+
+    const bool sparks = heatFloat > 0.25f && !above(y, d) && in.anyHeld() && progress < 1 && !heatAnimStarted;
+    setActiveIfChanged(FX_Sparks->gameObject(), sparks);
+    FX_Sparks->setPosition(Hole->child(1).position());
+
+    const float smokeRate = heatFloat > 0.25f ? 30 + 60 * (heatFloat - 0.25f) / 0.75f : 0.0f;
+    for (const Ref<ParticleEmitter>& smoke : FX_Smoke) smoke->rate = smokeRate;
+
+    if (in.anyHeld() && !director.level_2_ended && !above(y, d)) {
+        if (soundFloat < 0.2f) soundFloat += dt;
+        else soundFloat = 0.2f;
+    } else {
+        if (soundFloat > 0) soundFloat -= dt;
+        else soundFloat = 0;
+    }
+    if (!director.level_2_ended) DrillSound->setVolume(2 * soundFloat);
+}
+
+void Level_2::throwShavings() {
+    Transform* parent = RingParticles.get();
+    const Vec3 at = Hole->child(1).position();
+    for (int i = 0; i < kShavingsPerBatch; ++i) {
+        const int k = random().range(1, 8);
+        GameObject& piece = instantiate(kShavingNames[k - 1], parent);
+        piece.transform().setPosition(at);
+        const float x = random().range(-70.0f, 70.0f);
+        const float up = random().range(100.0f, 120.0f);
+        const float z = random().range(-70.0f, 70.0f);
+        piece.getComponent<RigidBody>()->addForce({x, up, z});
+    }
+}
+
+Routine Level_2::HeatAnim() {
+    canAct = false;
+    heatAnimStarted = true;
+    float t = 0;
+    do {
+        t += time().deltaTime();
+        heatFloat = 1 - 0.5f * t;
+        co_await nextFrame();
+    } while (t < 2);
+    // A finger still on the screen must not jerk the drill when control returns.
+    lasMousePosY = input().pointerPosition().y;
+    heatFloat = 0;
+    heatAnimStarted = false;
+    canAct = true;
+}
+
+Routine Level_2::EndAnim() {
+    endAnimStarted = true;
+    co_await seconds(1);
+    canAct = false;
+}
+
+void Level_2::SelectLevel(int num) { world().loadScene(num); }
+
+Routine Level_2::routineNamed(std::string_view name) {
+    if (name == "EndAnim") return EndAnim();
+    if (name == "HeatAnim") return HeatAnim();
+    return {};
+}
+
+}  // namespace rs
