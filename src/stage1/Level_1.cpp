@@ -1,0 +1,278 @@
+#include "stage1/Level_1.h"
+
+#include <cmath>
+
+#include "core/GameController.h"
+#include "core/GameSettings.h"
+#include "core/SoundController.h"
+#include "effects/FX_Boom.h"
+#include "platform/math/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Instance.h"
+#include "platform/scene/World.h"
+#include "platform/services/Haptics.h"
+#include "stage1/Rock.h"
+
+namespace rs {
+
+Ref<Level_1> Level_1::instance;
+
+namespace {
+constexpr Color kLightEarth{0.50980395f, 0.3647059f, 0.3019608f, 1};
+constexpr Color kDarkEarth{0.27450982f, 0.20392157f, 0.1764706f, 1};
+}  // namespace
+
+void Level_1::onCreate() {
+    if (!claimInstance(instance, *this)) return;
+}
+
+void Level_1::onStart() {
+    startRoutine(MainAnim());
+    Physics& physics = world().physics();
+    physics.ignoreLayerCollision(8, 8, true);
+    physics.ignoreLayerCollision(0, 8, true);
+    TigelMaterial->color = TigelColors[0];
+
+    const GameSettings& settings = *GameSettings::instance;
+    Transform& models = Hammer->child(1);
+    for (int i = 0; i < models.childCount(); ++i) models.child(i).gameObject().setActive(i == settings.hammerModel);
+    models.setLocalScale(Vec3{0.5f, 0.5f, 0.5f} * settings.hammerScale);
+    startRoutine(StartAnim());
+}
+
+Routine Level_1::routineNamed(std::string_view name) {
+    if (name == "MainAnim") return MainAnim();
+    if (name == "StartAnim") return StartAnim();
+    if (name == "TigelCoroutine") return TigelCoroutine();
+    return {};
+}
+
+Routine Level_1::MainAnim() {
+    stage = 0;
+    co_await nextFrame();
+}
+
+void Level_1::Tint(GameObject& cluster) {
+    World& w = cluster.world();
+    for (Transform* child : cluster.transform().children()) {
+        auto* r = child->gameObject().getComponent<MeshRenderer>();
+        const float t = w.random().range(0.0f, 1.0f);
+        if (r) r->material().color = lerp(kLightEarth, kDarkEarth, t);
+    }
+}
+
+GameObject& Level_1::spawnRock(bool tintFirst) {
+    GameObject& rock = instantiate("Rock", RockParticlesParent.get());
+    if (tintFirst) Tint(rock);
+    const float x = random().range(-0.67f, 0.67f);
+    const float z = random().range(-0.67f, 0.67f);
+    rock.transform().setPosition({x, 4.78f, z});
+    if (!tintFirst) Tint(rock);
+    return rock;
+}
+
+Routine Level_1::StartAnim() {
+    for (int i = 0; i < GameSettings::instance->RockCount; ++i) {
+        spawnRock(false);
+        co_await seconds(0.2);
+    }
+    for (;;) {
+        const int shootCount = shootNum + random().range(0, 3) + 3;
+        co_await waitWhile([this, shootCount] { return shootNum < shootCount; });
+        GameObject& rock = spawnRock(true);
+        rock.getComponent<Rock>()->isNew = true;
+    }
+}
+
+void Level_1::onUpdate() {
+    if (shootNum > 0) timer += time().deltaTime();
+    if (stage == 0) hammerLogic();
+    camShakeStep();
+    TigelAnim();
+}
+
+void Level_1::placeCamera(float shakeX, float shakeZ) {
+    camTransform->setPosition({Hammer->position().x * 0.15f + shakeX, 6, shakeZ - 2});
+}
+
+void Level_1::hammerLogic() {
+    const float dt = time().deltaTime();
+    if (hammerAnimBool) {
+        if (hammerAnimFloat1 <= hammerAnimFloat) {
+            hammerAnimFloat1 += 10 * dt;
+            // A charge of 0 gives an infinite parameter: straight to the end angle.
+            const float r = hammerAnimFloat1 / hammerAnimFloat;
+            Hammer->setLocalEulerAngles({lerp(hammerRotX, 270, r), 0, 0});
+            cam->fieldOfView = lerp(camFieldOfView, 60, r);
+            if (Hammer->localEulerAngles().x > 180) HammerCollider->setEnabled(true);
+        } else {
+            impact();
+        }
+        return;
+    }
+    if (hammerAnimBool1) {
+        if (hammerAnimFloat < 1) {
+            hammerAnimFloat += 6 * dt;
+            Hammer->setLocalEulerAngles({lerp(270, 225, hammerAnimFloat), 0, 0});
+        } else {
+            Hammer->setLocalEulerAngles({225, 0, 0});
+            hammerAnimBool1 = false;
+        }
+        return;
+    }
+
+    const bool passed = GameController::instance->level_1_passed;
+    Input& in = input();
+    if (!passed && in.pointerDown()) takeUpTouch();
+    if (!passed && in.pointerHeld()) {
+        // A touch that began during the strike or the return starts from here.
+        if (!newIterationStated) takeUpTouch();
+        v = (in.pointerPosition() - mouseStartPos) / (static_cast<float>(world().screen().width) * 0.25f);
+        Hammer->setPosition({clamp(hammerStartPos.x + v.x, -1.3f, 1.3f), 1.843f,
+                             clamp(hammerStartPos.z + v.y, -2.9f, 0.24f)});
+        const Vec3 h = Hammer->position();
+        FX_Aim->setPosition({h.x, 1.528338f, h.z + 1.3f});
+        hammerAnimFloat = clamp01(hammerAnimFloat + 0.85f * dt);
+        Hammer->setLocalEulerAngles({225 - 90 * HalfSmoothTo(0, 1, hammerAnimFloat), 0, 0});
+        cam->fieldOfView = lerp(60, 65, hammerAnimFloat);
+        placeCamera(camShakeFloat2 * 0.04f * std::sin(50 * camShakeFloat1),
+                    camShakeFloat2 * 0.04f * std::sin(80 * camShakeFloat1));
+    }
+    if (!passed && in.pointerUp() && !ended) release();
+}
+
+void Level_1::takeUpTouch() {
+    mouseStartPos = input().pointerPosition();
+    hammerStartPos = Hammer->position();
+    hammerAnimFloat = 0;
+    newIterationStated = true;
+    HammerCollider->setEnabled(false);
+}
+
+void Level_1::release() {
+    hammerAnimBool = true;
+    hammerAnimFloat2 = hammerAnimFloat;
+    hammerAnimFloat1 = 0;
+    const Vec3 rot = Hammer->localEulerAngles();
+    hammerRotX = rot.x;
+    hammerRotY = rot.y;
+    newIterationStated = false;
+    SoundController::instance->PlayClip(SoundType::stone);
+    camShakeFloat2 = hammerAnimFloat;
+    camFieldOfView = cam->fieldOfView;
+    crushed = false;
+    hammerVal = 0;
+    shootNum += 1;
+    camShakeFloat3 = hammerAnimFloat * 0.45f;
+    const GameSettings& settings = *GameSettings::instance;
+    for (size_t i = 0; i < settings.ForceValues.size(); ++i) {
+        if (hammerAnimFloat <= settings.ForceValues[i]) {
+            hammerVal = static_cast<int>(i);
+            break;
+        }
+    }
+    const float r = settings.HammerRadius[static_cast<size_t>(hammerVal)];
+    HammerCollider->setSize({0.7f, r * 0.5f, r * 0.5f});
+}
+
+void Level_1::impact() {
+    Hammer->setLocalEulerAngles({270, 0, 0});
+    hammerAnimBool = false;
+    hammerAnimBool1 = true;
+
+    GameObject& boom = instantiate("FX_Boom", RockParticlesParent.get());
+    boom.getComponent<FX_Boom>()->scale = hammerAnimFloat;
+    Vec3 at = Hammer->child(0).child(1).position();
+    at.y = 1.508f;
+    boom.transform().setPosition(at);
+
+    Haptics& haptics = world().haptics();
+    switch (GameSettings::instance->VibroValues[static_cast<size_t>(hammerVal)]) {
+        case VibroType::hapticLight: haptics.light(); break;
+        case VibroType::hapticMedium: haptics.medium(); break;
+        case VibroType::hapticHeavy: haptics.heavy(); break;
+        case VibroType::vumoDefault: haptics.vibrate(); break;
+        default: break;
+    }
+
+    hammerAnimFloat = 0;
+    camShakeFloat = 0;
+    camShakeFloat1 = 0;
+    camShake = true;
+    RockPartsJump();
+}
+
+void Level_1::camShakeStep() {
+    if (!camShake) return;
+    if (camShakeFloat < camShakeFloat3) {
+        const float dt = time().deltaTime();
+        camShakeFloat += dt;
+        camShakeFloat1 += dt;
+        placeCamera(camShakeFloat2 * 0.04f * std::sin(50 * camShakeFloat1),
+                    camShakeFloat2 * 0.04f * std::sin(80 * camShakeFloat1));
+    } else {
+        camShake = false;
+        camShakeFloat = 0;
+        camShakeFloat1 = 0;
+        placeCamera(0, 0);
+    }
+}
+
+void Level_1::RockPartsJump() {
+    for (const Ref<RigidBody>& body : rockParticleList) {
+        const float a = random().range(-20.0f, 20.0f);
+        const float b = random().range(0.5f, 1.3f);
+        const float c = random().range(-20.0f, 20.0f);
+        // The list keeps every piece ever made; one whose object has gone is passed over.
+        if (RigidBody* rb = body.get()) rb->addForce({a, hammerAnimFloat2 * 150 * b, c});
+    }
+}
+
+void Level_1::SelectLevel(int num) { world().loadScene(num); }
+
+float Level_1::HalfSmoothTo(float x, float y, float t) { return lerp(x, y, smoothStep(-1, 1, t / 2 + 0.5f)); }
+float Level_1::HalfSmoothFrom(float x, float y, float t) { return lerp(x, y, smoothStep(0, 2, t / 2)); }
+
+// The crucible.
+
+void Level_1::PlusGold() {
+    if (!tigelCoroutineStarted) startRoutine(TigelCoroutine());
+    tigelAnimFloat2 = lerp(tigelAnimFloat2, TIGEL_LEVEL, tigelAnimFloat * 2);
+    TIGEL_LEVEL = clamp01(TIGEL_LEVEL + GameSettings::instance->goldValue);
+    tigelAnimBool = true;
+    tigelAnimFloat = 0;
+}
+
+void Level_1::TigelAnim() {
+    if (!tigelAnimBool) return;
+    if (tigelAnimFloat < 0.5f) {
+        tigelAnimFloat += time().deltaTime();
+        UpdateTigel(lerp(tigelAnimFloat2, TIGEL_LEVEL, tigelAnimFloat * 2));
+    } else {
+        UpdateTigel(TIGEL_LEVEL);
+    }
+}
+
+void Level_1::UpdateTigel(float tigelLevelFloat) {
+    tigelScale = tigelLevelFloat < 0.2f ? tigelLevelFloat / 0.2f : 1.0f;
+    if (GameController::instance->nextLevel) return;
+    TigelLevel->setPosition({0, tigelLevelFloat * 0.166f + 1.302f, -2.372f});
+    TigelLevel->setLocalScale({tigelScale, tigelScale, tigelScale});
+}
+
+Routine Level_1::TigelCoroutine() {
+    tigelCoroutineStarted = true;
+    float t = 0;
+    while (t < 3) {
+        t += time().deltaTime();
+        TigelMaterial->color = lerp(TigelColors[0], TigelColors[1], t / 3);
+        co_await nextFrame();
+    }
+    TigelMaterial->color = TigelColors[1];
+}
+
+}  // namespace rs
