@@ -92,6 +92,13 @@ const show = (events) => events.map((e) => `${e.type}(${e.x},${e.y})`).join(' ')
 
 async function openGame(browser, url, contextOptions, errors) {
   const context = await browser.newContext(contextOptions);
+  // Vibrations are recorded, not felt.
+  await context.addInitScript(() => {
+    window.ringsmithVibrations = [];
+    Object.defineProperty(navigator, 'vibrate', {
+      value: (pattern) => { window.ringsmithVibrations.push(pattern); return true; }, configurable: true,
+    });
+  });
   const page = await context.newPage();
   page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(`console error: ${m.text()}`); });
@@ -172,6 +179,12 @@ async function phoneTest(browser, url) {
   check(sameEvents(log, [at('down', 60, 700), at('move', 80, 690), at('up', 80, 690)]),
         `a cancelled touch lets go where the finger was: ${show(log)}`);
 
+  // The swipes above were strikes of the hammer: each ends with a vibration.
+  await frames(page, 90);
+  const buzz = await page.evaluate(() => window.ringsmithVibrations.slice());
+  check(buzz.length > 0 && buzz.every((ms) => [20, 40, 80, 400].includes(ms)),
+        `strikes vibrate through navigator.vibrate: [${buzz.join(', ')}] ms`);
+
   // Hidden page: no frames run; shown again: they do.
   const before = await page.evaluate(() => {
     const setHidden = (h) => {
@@ -190,7 +203,32 @@ async function phoneTest(browser, url) {
   const resumed = await frames(page, 3).then(() => true, () => false);
   check(resumed, 'the game runs again once the page is shown');
 
+  const stored = await page.evaluate(() => localStorage.getItem('ringsmith.sv'));
+  check(stored === '{"level":0}', `a first run stores its progress in local storage: ${stored}`);
+
   check(errors.length === 0, `no page or console errors${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
+// Progress stored by an earlier visit picks the round the game starts with.
+async function storageTest(browser, url) {
+  const errors = [];
+  const contextOptions = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const context = await browser.newContext(contextOptions);
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem('seeded')) {
+      localStorage.setItem('ringsmith.sv', '{"level":4}');
+      sessionStorage.setItem('seeded', '1');
+    }
+  });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 3, null, { timeout: LOAD_TIMEOUT_MS });
+  const lines = await page.evaluate(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }));
+  const round = lines.split('\n').filter(Boolean).map((l) => JSON.parse(l)).find((e) => e.event === 'round_started');
+  check(round && round.round === 5, `a stored count of 4 starts round 5: ${JSON.stringify(round)}`);
+  check(errors.length === 0, `no page errors with stored progress${errors.length ? ': ' + errors.join('; ') : ''}`);
   await context.close();
 }
 
@@ -224,6 +262,7 @@ const browser = await chromium.launch({
 });
 try {
   await phoneTest(browser, url);
+  await storageTest(browser, url);
   await desktopTest(browser, url);
 } catch (e) {
   check(false, `the browser test ran to its end: ${e.message}`);
