@@ -32,8 +32,9 @@ EM_JS(int, resumeWebAudio, (), {
     return running;
 });
 
-EM_JS(void, reportFrame, (double frames, int width, int height), {
-    Module['ringsmithFrames'] = frames;
+// What the page (its loader, the browser test) can read of the running game.
+EM_JS(void, reportFrames, (double frames), { Module['ringsmithFrames'] = frames; });
+EM_JS(void, reportScreen, (int width, int height), {
     Module['ringsmithScreen'] = {width: width, height: height};
 });
 
@@ -66,10 +67,8 @@ WebLoop::WebLoop(const char* canvasSelector) : canvas_(canvasSelector), input_(c
     context_ = emscripten_webgl_create_context(canvas_, &attrs);
     if (context_ <= 0) throw std::runtime_error("this browser has no WebGL2");
     emscripten_webgl_make_context_current(context_);
-    emscripten_set_webglcontextlost_callback(
-        canvas_, this, true, reinterpret_cast<em_webgl_context_callback>(&WebLoop::onContextLost));
-    emscripten_set_visibilitychange_callback(
-        this, true, reinterpret_cast<em_visibilitychange_callback_func>(&WebLoop::onVisibility));
+    emscripten_set_webglcontextlost_callback(canvas_, this, true, &WebLoop::onContextLost);
+    emscripten_set_visibilitychange_callback(this, true, &WebLoop::onVisibility);
 
     fitCanvas();
     renderer_ = std::make_unique<GlRenderer>();
@@ -113,6 +112,7 @@ void WebLoop::fitCanvas() {
         emscripten_set_canvas_element_size(canvas_, w, h);
         width_ = w;
         height_ = h;
+        reportScreen(w, h);
     }
     double left = 0, top = 0;
     canvasOrigin(canvas_, &left, &top);
@@ -128,7 +128,7 @@ void WebLoop::frame() {
     app_->world().screen() = {width_, height_};
     if (input_.takeRelease() && !audioRunning_) audioRunning_ = resumeWebAudio() != 0;
     if (!app_->frame(dt)) emscripten_cancel_main_loop();
-    reportFrame(static_cast<double>(app_->framesRun()), width_, height_);
+    reportFrames(static_cast<double>(app_->framesRun()));
 }
 
 void WebLoop::setHidden(bool hidden) {
@@ -140,9 +140,8 @@ void WebLoop::setHidden(bool hidden) {
     lastMs_ = -1;
 }
 
-int WebLoop::onVisibility(int, const void* e, void* self) {
-    const auto* v = static_cast<const EmscriptenVisibilityChangeEvent*>(e);
-    static_cast<WebLoop*>(self)->setHidden(v->hidden != 0);
+int WebLoop::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+    static_cast<WebLoop*>(self)->setHidden(e->hidden != 0);
     return 0;
 }
 

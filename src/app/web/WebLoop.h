@@ -6,6 +6,8 @@
 #include "app/web/WebPrefs.h"
 #include "app/web/WebTouchLog.h"
 
+struct EmscriptenVisibilityChangeEvent;
+
 namespace rs {
 
 class App;
@@ -28,7 +30,7 @@ public:
     static void frameOf(void* loop) { static_cast<WebLoop*>(loop)->frame(); }
 
 private:
-    static int onVisibility(int type, const void* e, void* self);
+    static int onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
     static int onContextLost(int type, const void* e, void* self);
     void fitCanvas();
     void setHidden(bool hidden);
