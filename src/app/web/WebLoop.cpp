@@ -84,7 +84,7 @@ WebLoop::WebLoop(const char* canvasSelector) : canvas_(canvasSelector), input_(c
     s.audio = audio_.get();
     app_ = std::make_unique<App>(o, s);
     World& w = app_->world();
-    w.input().setSource(&input_);
+    app_->setPlayerInput(&input_);
     if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);
     w.setRenderCallback([this](World& world) {
         glViewport(0, 0, width_, height_);
