@@ -74,7 +74,8 @@ void Level_4::onUpdate() {
         }
     }
     Brush->child(0).child(1).rotate({0, 0, -1000.0f * dt});
-    if (Spaceship->child(0).childCount() == 0) GameController::instance->nextLevel = true;
+    // The layer goes with the gem; gone, it holds no dirt either.
+    if (!Spaceship || Spaceship->child(0).childCount() == 0) GameController::instance->nextLevel = true;
     if (!in.anyHeld()) soundDown();
     PolishSound->setVolume(2.0f * soundFloat);
 }
