@@ -254,16 +254,34 @@ async function desktopTest(browser, url) {
   await context.close();
 }
 
+// A browser without WebGL 2 gets a clear message instead of a black page.
+async function noWebGlTest(url) {
+  const browser = await chromium.launch({ executablePath, headless: true, args: [...sandboxArgs, '--disable-3d-apis'] });
+  try {
+    const page = await browser.newPage();
+    await page.goto(url);
+    const text = await page.waitForFunction(() => {
+      const m = document.getElementById('message');
+      return m.style.display === 'block' && m.textContent;
+    }, null, { timeout: 20000 }).then((h) => h.jsonValue(), () => '');
+    check(/WebGL 2/.test(text), `without WebGL 2 the page says so: "${text}"`);
+  } finally {
+    await browser.close();
+  }
+}
+
+const sandboxArgs = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 const server = await serve(root);
 const url = `http://127.0.0.1:${server.address().port}/?test`;
 const browser = await chromium.launch({
   executablePath, headless: true,
-  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+  args: sandboxArgs,
 });
 try {
   await phoneTest(browser, url);
   await storageTest(browser, url);
   await desktopTest(browser, url);
+  await noWebGlTest(url);
 } catch (e) {
   check(false, `the browser test ran to its end: ${e.message}`);
 } finally {
