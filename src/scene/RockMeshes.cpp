@@ -132,7 +132,7 @@ Stone makeStone(Random& rng, Vec3 radii, int facets, int cells, float lift, cons
         blob.clip({n, d});
     }
     // A flat underside so the stone lies still.
-    blob.clip({{0, -1, 0}, radii.y * 0.78f});
+    blob.clip({{0, -1, 0}, radii.y * 0.62f});
     for (auto& f : blob.faces)
         for (Vec3& v : f) v.y += lift;
 

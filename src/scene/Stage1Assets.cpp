@@ -77,7 +77,7 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     a->hammerScale = c.number("tuning.hammerScale", 1.0f, 3.0f);
 
     Random rng(7);
-    const Vec3 stoneRadii[] = {{0.36f, 0.27f, 0.31f}, {0.31f, 0.3f, 0.3f}, {0.38f, 0.24f, 0.33f}};
+    const Vec3 stoneRadii[] = {{0.32f, 0.24f, 0.28f}, {0.28f, 0.25f, 0.29f}, {0.34f, 0.21f, 0.3f}};
     const int stoneCells[] = {5, 4, 6};
     for (int i = 0; i < 3; ++i) a->stones.push_back(stonegen::makeStone(rng, stoneRadii[i], 18, stoneCells[i], 0, "Rock"));
     const Vec3 clusterRadii[] = {{0.16f, 0.1f, 0.14f}, {0.14f, 0.11f, 0.15f}, {0.17f, 0.09f, 0.13f}};

@@ -54,7 +54,11 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
         root.setLayer(kNewPieceLayer);
         root.addComponent<Rock>().type = 0;
         root.addComponent<MeshCollider>().setSharedMesh(s.whole);
-        root.addComponent<RigidBody>().setMass(4);
+        RigidBody& body = root.addComponent<RigidBody>();
+        body.setMass(4);
+        // Faceted stones would roll off the surface: they tumble, then stay.
+        body.drag = 0.4f;
+        body.angularDrag = 3;
         for (size_t i = 0; i < s.pieces.size(); ++i) {
             const stonegen::Piece& p = s.pieces[i];
             GameObject& c = w.createObject("Chunk " + std::to_string(i), &root.transform());
@@ -67,6 +71,8 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             RigidBody& rb = c.addComponent<RigidBody>();
             rb.setKinematic(true);
             rb.setMass(3);
+            rb.drag = 0.3f;
+            rb.angularDrag = 3;
             Rock& r = c.addComponent<Rock>();
             r.type = 1;
             // The fragments this chunk breaks into match its size.
@@ -87,7 +93,10 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             c.transform().setLocalPosition(p.centre);
             c.addComponent<MeshRenderer>(p.mesh, a->stone);
             c.addComponent<MeshCollider>().setSharedMesh(p.mesh);
-            c.addComponent<RigidBody>().setMass(2);
+            RigidBody& rb = c.addComponent<RigidBody>();
+            rb.setMass(2);
+            rb.drag = 0.3f;
+            rb.angularDrag = 3;
         }
         return root;
     });
@@ -135,7 +144,8 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             o.addComponent<MeshCollider>().setSharedMesh(a->shards[i]);
             RigidBody& rb = o.addComponent<RigidBody>();
             rb.setMass(1);
-            rb.angularDrag = 0.2f;
+            rb.drag = 0.2f;
+            rb.angularDrag = 1.5f;
             return o;
         }));
     }

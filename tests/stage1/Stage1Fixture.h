@@ -128,7 +128,7 @@ struct Stage1Fixture {
             root.setLayer(8);
             root.addComponent<Rock>();
             root.addComponent<SphereCollider>();
-            root.addComponent<RigidBody>();
+            root.addComponent<RigidBody>().setUseGravity(false);
             for (int i = 0; i < 2; ++i) addChunk(w, root, mesh, stone);
             return root;
         });

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/GameController.h"
+#include "platform/fx/ParticleEmitter.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/World.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/Prefs.h"
+#include "scene/GameScene.h"
+#include "stage1/Level_1.h"
+#include "stage1/Rock.h"
+
+namespace rs {
+namespace {
+
+// The real scene 0 at 60 frames a second, the finger driven by the test.
+struct SceneFixture {
+    MemoryPrefs prefs;
+    RecordingHaptics haptics;
+    std::unique_ptr<World> world;
+    explicit SceneFixture(uint64_t seed = 1) {
+        Services s;
+        s.prefs = &prefs;
+        s.haptics = &haptics;
+        world = std::make_unique<World>(s, seed);
+        world->screen() = {540, 960};
+        registerGameScene(*world, "");
+        world->loadSceneNow(0);
+    }
+    Level_1& level() { return *Level_1::instance; }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) world->tick(1.0f / 60);
+    }
+    void push(PointerEvent::Type t, Vec2 p) { world->input().push({t, p}); }
+};
+
+TEST(Stage1Scene, PropsAreWhereTheStageExpectsThem) {
+    SceneFixture f;
+    Level_1& l = f.level();
+    GameController& d = *GameController::instance;
+    EXPECT_EQ(d.level_1.get(), &l);
+    EXPECT_EQ(d.Hammer.get(), l.Hammer.get());
+    ASSERT_TRUE(d.Tarelka);
+    ASSERT_TRUE(d.level_1_scene);
+    EXPECT_EQ(l.cam->gameObject().getComponent<Camera>(), l.cam.get());
+    EXPECT_EQ(&l.cam->transform(), l.camTransform.get());
+
+    Transform& hammer = *l.Hammer;
+    ASSERT_GE(hammer.childCount(), 2);
+    EXPECT_EQ(hammer.child(1).childCount(), 3) << "three models";
+    ASSERT_GE(hammer.child(0).childCount(), 2);
+    EXPECT_TRUE(l.HammerCollider->gameObject().compareTag("hammer"));
+    EXPECT_TRUE(l.HammerCollider->isTrigger());
+
+    // The gold surface and the crucible's mouth, the plate under the gem's target.
+    EXPECT_NEAR(l.TigelLevel->position().y, 1.302f, 0.01f);
+    EXPECT_NEAR(l.TigelLevel->position().z, -2.372f, 1e-4f);
+    const Vec3 plate = d.Tarelka->position();
+    EXPECT_NEAR(plate.x, -0.909f, 0.05f);
+    EXPECT_NEAR(plate.z, -2.359f, 0.05f);
+    EXPECT_LT(plate.y, 1.455f);
+    EXPECT_GT(plate.y, 1.2f);
+
+    // On the stage's first frame the chosen model shows at its size.
+    f.tick();
+    int shown = 0;
+    for (Transform* m : hammer.child(1).children()) shown += m->gameObject().activeSelf() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(Stage1Scene, RockTemplateIsAStoneOfFittingChunks) {
+    SceneFixture f;
+    World& w = *f.world;
+    for (int variant = 0; variant < 3; ++variant) {
+        GameObject& rock = w.instantiate("Rock");
+        EXPECT_EQ(rock.layer(), 8);
+        ASSERT_NE(rock.getComponent<Rock>(), nullptr);
+        EXPECT_EQ(rock.getComponent<Rock>()->type, 0);
+        auto* hull = rock.getComponent<MeshCollider>();
+        ASSERT_NE(hull, nullptr);
+        EXPECT_TRUE(hull->enabled());
+        ASSERT_NE(rock.getComponent<RigidBody>(), nullptr);
+        ASSERT_GE(rock.transform().childCount(), 4);
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (Transform* c : rock.transform().children()) {
+            GameObject& o = c->gameObject();
+            EXPECT_EQ(o.layer(), 8);
+            ASSERT_NE(o.getComponent<MeshRenderer>(), nullptr);
+            ASSERT_NE(o.getComponent<MeshCollider>(), nullptr);
+            EXPECT_FALSE(o.getComponent<MeshCollider>()->enabled());
+            ASSERT_NE(o.getComponent<RigidBody>(), nullptr);
+            EXPECT_TRUE(o.getComponent<RigidBody>()->isKinematic());
+            ASSERT_NE(o.getComponent<Rock>(), nullptr);
+            const Mesh& m = *o.getComponent<MeshRenderer>()->mesh();
+            for (const Vec3& p : m.positions) {
+                const Vec3 q = p + c->localPosition();
+                lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+                hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+            }
+        }
+        // Together the chunks fill the stone's outline.
+        const Vec3 wlo = hull->sharedMesh()->boundsMin(), whi = hull->sharedMesh()->boundsMax();
+        EXPECT_NEAR(lo.x, wlo.x, 1e-3f);
+        EXPECT_NEAR(hi.y, whi.y, 1e-3f);
+        EXPECT_NEAR(lo.y, wlo.y, 1e-3f);
+        EXPECT_NEAR(hi.z, whi.z, 1e-3f);
+    }
+    for (const char* name : {"Rock_1", "FX_Dust_1", "FX_Dust_2", "FX_Dust_3", "FX_Dust_4", "FX_Boom", "Ruby", "Ruby 1",
+                             "Ruby 2", "Ruby 3"})
+        EXPECT_TRUE(w.resources().has(name)) << name;
+    EXPECT_FALSE(f.level().RockParticles.empty());
+    ASSERT_FALSE(f.level().GoldParticles.empty());
+    GameObject& gold = w.instantiate(*f.level().GoldParticles[0]);
+    ASSERT_GE(gold.transform().childCount(), 1);
+    EXPECT_NE(gold.transform().child(0).gameObject().getComponent<ParticleEmitter>(), nullptr);
+}
+
+TEST(Stage1Scene, RocksSettleOnTheWorkSurface) {
+    SceneFixture f;
+    f.tick(240);
+    Transform& parent = *f.level().RockParticlesParent;
+    int rocks = 0;
+    for (Transform* c : parent.children()) {
+        if (c->gameObject().name() != "Rock") continue;
+        ++rocks;
+        const Vec3 p = c->position();
+        EXPECT_EQ(c->gameObject().layer(), 0);
+        EXPECT_GT(p.y, 1.5f) << "above the surface";
+        EXPECT_LT(p.y, 2.0f) << "resting, not stacked";
+        EXPECT_LT(std::fabs(p.x), 1.6f);
+        EXPECT_LT(std::fabs(p.z + 0.05f), 1.7f);
+        EXPECT_LT(c->gameObject().getComponent<RigidBody>()->velocity().length(), 0.05f);
+    }
+    EXPECT_EQ(rocks, 4);
+}
+
+TEST(Stage1Scene, DraggingRightAndUpMovesTheHammerRightAndUpOnScreen) {
+    SceneFixture f;
+    f.tick(30);
+    Level_1& l = f.level();
+    const Camera& cam = *l.cam;
+    f.push(PointerEvent::Type::Down, {270, 300});
+    f.tick();
+    const Vec3 s0 = cam.worldToScreenPoint(l.Hammer->position());
+    f.push(PointerEvent::Type::Move, {330, 300});
+    f.tick();
+    const Vec3 s1 = cam.worldToScreenPoint(l.Hammer->position());
+    EXPECT_GT(s1.x, s0.x + 20);
+    EXPECT_NEAR(s1.y, s0.y, 12);
+    f.push(PointerEvent::Type::Move, {330, 400});
+    f.tick();
+    const Vec3 s2 = cam.worldToScreenPoint(l.Hammer->position());
+    EXPECT_GT(s2.y, s1.y + 20);
+}
+
+}  // namespace
+}  // namespace rs
