@@ -1,0 +1,122 @@
+// Whole autoplay rounds headless at a fixed 1/60 s: the engine's time per frame
+// (median, 99th percentile, the worst frame and its stage), the scene build at
+// start and at each reload, heap allocations per frame in each stage, and the
+// peak memory. Objects, memory and allocations must not grow round to round.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/AutoplayBot.h"
+#include "platform/scene/World.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Prefs.h"
+#include "scene/GameScene.h"
+
+namespace {
+unsigned long long g_allocations = 0;
+}
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace rs;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+long peakRssKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+struct StageStats {
+    std::vector<double> frameMs;
+    unsigned long long allocations = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    MemoryPrefs prefs;
+    MemoryAnalytics analytics;
+    Services s;
+    s.prefs = &prefs;
+    s.analytics = &analytics;
+    World world(s, 1);
+    registerGameScene(world, "");
+    AutoplayBot bot(world);
+    world.input().setSource(&bot);
+
+    auto t0 = Clock::now();
+    world.loadSceneNow(0);
+    const double firstBuildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+
+    std::map<std::string, StageStats> stages;
+    std::vector<double> all;
+    double worst = 0;
+    std::string worstStage;
+    std::vector<double> reloadMs;
+    std::vector<size_t> objectsAtRoundStart{world.objectCount()};
+    std::vector<unsigned long long> allocsPerRound;
+    unsigned long long roundAllocs = 0;
+    int loads = world.sceneLoads();
+    const int cap = 60 * 300 * rounds;
+    for (int f = 0; f < cap && world.sceneLoads() - 1 < rounds; ++f) {
+        const std::string stage = AutoplayBot::stageName(bot.stage());
+        const unsigned long long before = g_allocations;
+        const auto a = Clock::now();
+        world.tick(1.0f / 60);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+        const unsigned long long allocs = g_allocations - before;
+        if (world.sceneLoads() != loads) {
+            // This frame ended with a reload: time it apart from play.
+            loads = world.sceneLoads();
+            reloadMs.push_back(ms);
+            objectsAtRoundStart.push_back(world.objectCount());
+            allocsPerRound.push_back(roundAllocs);
+            roundAllocs = 0;
+            continue;
+        }
+        roundAllocs += allocs;
+        StageStats& st = stages[stage];
+        st.frameMs.push_back(ms);
+        st.allocations += allocs;
+        all.push_back(ms);
+        if (ms > worst) {
+            worst = ms;
+            worstStage = stage;
+        }
+    }
+    std::sort(all.begin(), all.end());
+    auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(p * all.size()))]; };
+    std::printf("round: %d autoplay rounds, %zu frames at 1/60 s\n", world.sceneLoads() - 1, all.size());
+    std::printf("  frame: median %.3f ms, p99 %.3f ms (goal < 2), worst %.3f ms in %s (goal < 8)\n", pct(0.5),
+                pct(0.99), worst, worstStage.c_str());
+    std::printf("  scene build: first %.2f ms", firstBuildMs);
+    for (double r : reloadMs) std::printf(", reload frame %.2f ms", r);
+    std::printf(" (goal < 50)\n");
+    for (auto& [name, st] : stages)
+        std::printf("  %-10s %6zu frames, %.2f allocations a frame\n", name.c_str(), st.frameMs.size(),
+                    st.frameMs.empty() ? 0.0 : double(st.allocations) / st.frameMs.size());
+    std::printf("  objects at each round start:");
+    for (size_t n : objectsAtRoundStart) std::printf(" %zu", n);
+    std::printf("\n  allocations per round:");
+    for (auto n : allocsPerRound) std::printf(" %llu", n);
+    std::printf("\n  peak memory: %ld KiB\n", peakRssKb());
+    return 0;
+}
