@@ -275,7 +275,7 @@ RingMeshes makeRingMeshes() {
     housing->name = "DrillHousing";
     r.housing = housing;
 
-    r.plate = upright(MeshBuilder::box({2.2f, 0.06f, 1.8f}), -0.06f, 0.06f);
+    r.plate = upright(MeshBuilder::box({2.7f, 0.06f, 2.6f}), -0.06f, 0.06f);
     r.plate->name = "WorkPlate";
 
     r.shavings[0] = helixShaving("Shaving_Curl", 0.018f, 1.5f, 0.04f, 0.012f, 18);

@@ -41,8 +41,8 @@ public:
         const RingMeshes& m = a.meshes;
 
         // The work table the ring is drilled over; the shavings come to rest on it.
-        GameObject& table = part(w, "DrillTable", nullptr, {-0.85f, -0.92f, -4.6f}, m.plate, a.table);
-        table.addComponent<BoxCollider>().setSize({2.2f, 0.06f, 1.8f});
+        GameObject& table = part(w, "DrillTable", nullptr, {-1.15f, -0.92f, -4.6f}, m.plate, a.table);
+        table.addComponent<BoxCollider>().setSize({2.7f, 0.06f, 2.6f});
         table.getComponent<BoxCollider>()->setCenter({0, -0.03f, 0});
 
         // The cast ring, as the mould holds it. The round sequence lifts it out
@@ -94,12 +94,12 @@ public:
 
         GameObject& sparks = part(w, "FX_Sparks", &stage.transform(), {});
         ParticleEmitter& e = sparks.addComponent<ParticleEmitter>();
-        e.rate = 140;
+        e.rate = 180;
         e.lifetime = 0.32f;
         e.lifetimeJitter = 0.45f;
         e.speed = 2.6f;
         e.speedJitter = 0.5f;
-        e.startSize = 0.035f;
+        e.startSize = 0.05f;
         e.endSize = 0.008f;
         e.startColor = {1.0f, 0.9f, 0.55f, 1};
         e.endColor = {1.0f, 0.35f, 0.05f, 0};
