@@ -80,7 +80,7 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     const Vec3 stoneRadii[] = {{0.32f, 0.24f, 0.28f}, {0.28f, 0.25f, 0.29f}, {0.34f, 0.21f, 0.3f}};
     const int stoneCells[] = {5, 4, 6};
     for (int i = 0; i < 3; ++i) a->stones.push_back(stonegen::makeStone(rng, stoneRadii[i], 18, stoneCells[i], 0, "Rock"));
-    const Vec3 clusterRadii[] = {{0.16f, 0.1f, 0.14f}, {0.14f, 0.11f, 0.15f}, {0.17f, 0.09f, 0.13f}};
+    const Vec3 clusterRadii[] = {{0.14f, 0.09f, 0.12f}, {0.12f, 0.095f, 0.13f}, {0.145f, 0.08f, 0.11f}};
     const int clusterCells[] = {4, 5, 4};
     for (int i = 0; i < 3; ++i)
         a->clusters.push_back(stonegen::makeStone(rng, clusterRadii[i], 14, clusterCells[i], 0.045f, "Rock_1"));
@@ -112,8 +112,9 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     const float groupScale = 0.5f * a->hammerScale;
     for (int k = 0; k < 3; ++k) a->hammerModels.push_back(hammerModel(k, groupScale));
 
-    a->boom = MeshBuilder::icosphere(2.0f, 2);
-    MeshBuilder::transform(*a->boom, {}, Quat::identity(), {1, 0.45f, 1});
+    // Wide and flat: the flash spreads out from under the head, where the camera can see it.
+    a->boom = MeshBuilder::icosphere(3.5f, 2);
+    MeshBuilder::transform(*a->boom, {}, Quat::identity(), {1, 0.3f, 1});
     a->aim = MeshBuilder::torus(0.3f, 0.035f, 32, 8);
     auto dot = MeshBuilder::cylinder(0.06f, 0.06f, 0.01f, 16);
     MeshBuilder::append(*a->aim, *dot, false);
@@ -142,7 +143,8 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     a->darkWood = material("Mallet", ShaderKind::LitMatte, {0.42f, 0.27f, 0.15f, 1}, 0.3f);
     a->steel = material("Steel", ShaderKind::Metal, {0.62f, 0.64f, 0.68f, 1}, 0.7f);
     a->table_ = material("Table", ShaderKind::LitMatte, {0.36f, 0.24f, 0.16f, 1}, 0.25f);
-    a->slab_ = material("Anvil stone", ShaderKind::LitMatte, {0.5f, 0.5f, 0.52f, 1}, 0.2f);
+    // Dark enough for the white flash and the pale dust to stand out.
+    a->slab_ = material("Anvil stone", ShaderKind::LitMatte, {0.3f, 0.3f, 0.33f, 1}, 0.2f);
     a->tigel = material("Crucible", ShaderKind::Metal, a->TigelColors[0], 0.5f, a->tigelEmission);
     a->gold = material("Gold", ShaderKind::Metal, a->goldColor, 0.85f, {0.2f, 0.14f, 0.02f, 1});
     a->molten = material("Molten gold", ShaderKind::Metal, {1, 0.78f, 0.3f, 1}, 0.9f, {0.9f, 0.5f, 0.08f, 1});

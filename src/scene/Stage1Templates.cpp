@@ -29,8 +29,8 @@ void dustEmitter(ParticleEmitter& e, int burst, float size, float speed, float r
     e.speedJitter = 0.5f;
     e.startSize = size;
     e.endSize = size * 2.6f;
-    e.startColor = {0.78f, 0.7f, 0.6f, 0.75f};
-    e.endColor = {0.7f, 0.64f, 0.56f, 0};
+    e.startColor = {0.86f, 0.79f, 0.68f, 0.85f};
+    e.endColor = {0.78f, 0.72f, 0.62f, 0};
     e.gravity = {0, -0.35f, 0};
     e.shape = ParticleEmitter::Shape::Sphere;
     e.shapeRadius = radius;
@@ -76,7 +76,7 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             Rock& r = c.addComponent<Rock>();
             r.type = 1;
             // The fragments this chunk breaks into match its size.
-            r.scale = std::clamp(p.size / 0.3f, 0.7f, 1.4f);
+            r.scale = std::clamp(p.size / 0.26f, 0.7f, 1.4f);
         }
         return root;
     });
@@ -105,8 +105,8 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
         int burst;
         float size, speed, radius;
     };
-    const DustLook dust[] = {{26, 0.2f, 0.9f, 0.25f}, {18, 0.16f, 0.75f, 0.16f}, {12, 0.12f, 0.6f, 0.1f},
-                             {8, 0.09f, 0.5f, 0.06f}};
+    const DustLook dust[] = {{32, 0.24f, 1.0f, 0.25f}, {22, 0.19f, 0.85f, 0.16f}, {14, 0.15f, 0.7f, 0.1f},
+                             {10, 0.12f, 0.6f, 0.06f}};
     for (int i = 0; i < 4; ++i) {
         const DustLook d = dust[i];
         res.add("FX_Dust_" + std::to_string(i + 1), [d, i](World& w) -> GameObject& {

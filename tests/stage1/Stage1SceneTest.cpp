@@ -159,5 +159,76 @@ TEST(Stage1Scene, DraggingRightAndUpMovesTheHammerRightAndUpOnScreen) {
     EXPECT_GT(s2.y, s1.y + 20);
 }
 
+// Aims the head at the nearest piece still on the surface and swings.
+struct Smasher {
+    SceneFixture& f;
+    int phase = 0, frame = 0;
+    Vec2 start{270, 300};
+    Vec2 aim;
+    void step() {
+        Level_1& l = f.level();
+        if (phase == 0) {
+            if (l.striking() || l.returning()) return;
+            const Transform* best = nullptr;
+            float bestD = 1e9f;
+            const Vec3 h = l.Hammer->position();
+            for (Transform* c : l.RockParticlesParent->children()) {
+                if (!c->gameObject().getComponent<Rock>()) continue;
+                const Vec3 p = c->position();
+                if (p.y < 1.45f || p.y > 2.3f || std::fabs(p.x) > 1.3f || p.z > 1.5f || p.z < -1.6f) continue;
+                const float d = (Vec3{p.x, 0, p.z - 1.3f} - Vec3{h.x, 0, h.z}).length();
+                if (d < bestD) bestD = d, best = c;
+            }
+            if (!best) return;
+            const Vec3 p = best->position();
+            aim = start + Vec2{p.x - h.x, p.z - 1.3f - h.z} * 135.0f;
+            f.push(PointerEvent::Type::Down, start);
+            phase = 1;
+            frame = 0;
+        } else if (phase == 1) {
+            ++frame;
+            f.push(PointerEvent::Type::Move, start + (aim - start) * std::min(1.0f, frame / 10.0f));
+            if (frame >= 40) {
+                f.push(PointerEvent::Type::Up, aim);
+                phase = 2;
+                frame = 0;
+            }
+        } else if (++frame >= 20) {
+            phase = 0;
+        }
+    }
+};
+
+TEST(Stage1Scene, ScriptedStageEndsWithTheGemAfterSevenStrikesAndTwelveSeconds) {
+    SceneFixture f;
+    Smasher bot{f};
+    GameController& d = *GameController::instance;
+    int frames = 0;
+    int firstStrikeFrame = -1;
+    while (!f.level().ruby && frames < 60 * 60) {
+        bot.step();
+        f.tick();
+        ++frames;
+        if (firstStrikeFrame < 0 && f.level().shootNum > 0) firstStrikeFrame = frames;
+        if (!f.level().ruby) EXPECT_FALSE(d.nextLevel);
+    }
+    ASSERT_TRUE(f.level().ruby) << "no gem after " << frames << " frames, " << f.level().shootNum << " strikes";
+    EXPECT_TRUE(d.nextLevel);
+    EXPECT_GT(f.level().shootNum, 6);
+    EXPECT_GE(f.level().timer, 12.0f);
+    EXPECT_GE((frames - firstStrikeFrame) / 60.0f, 12.0f - 1.0f / 60);
+    EXPECT_EQ(f.level().ruby->gameObject().name(), "Ruby 1") << "round 0 without the freeing stage";
+    EXPECT_GT(f.haptics.played.size(), 6u);
+    EXPECT_GT(f.level().rockParticleList.size(), 0u);
+    EXPECT_GT(f.level().fillTarget(), 0.0f) << "gold reached the crucible";
+
+    // The gem lands on the plate; the round moves on and stops the hammer.
+    Ref<Transform> gem = f.level().ruby;
+    f.tick(4 * 60);
+    ASSERT_TRUE(gem);
+    EXPECT_EQ(gem->parent(), d.Tarelka.get());
+    EXPECT_TRUE(d.level_1_passed);
+}
+
 }  // namespace
 }  // namespace rs
