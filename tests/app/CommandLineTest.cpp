@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,4 +73,30 @@ TEST(CommandLine, OptionsParseTheirValues) {
     EXPECT_EQ(o.rounds, 2);
     EXPECT_EQ(o.dataDir, "/tmp/x");
     EXPECT_FLOAT_EQ(parseOptions({}).frameTime(), 1.0f / 60);
+}
+
+namespace {
+std::string framesOf(const std::string& analyticsPath) {
+    // Event, number and frame of each line: what a replay must reproduce.
+    std::ifstream in(analyticsPath);
+    std::string line, out;
+    while (std::getline(in, line)) out += line.substr(0, line.find(",\"time\"")) + "\n";
+    return out;
+}
+}  // namespace
+
+TEST(CommandLine, ARecordedAutoplayGameReplaysExactly) {
+    const auto tmp = std::filesystem::temp_directory_path();
+    const std::string a = (tmp / "ringsmith-replay-a").string(), b = (tmp / "ringsmith-replay-b").string();
+    const std::string script = (tmp / "ringsmith-replay.txt").string();
+    std::filesystem::remove_all(a);
+    std::filesystem::remove_all(b);
+    ASSERT_EQ(runBinary("--headless --autoplay --frames 2200 --seed 5 --record " + script + " --data-dir " + a).status, 0);
+    ASSERT_EQ(runBinary("--headless --frames 2200 --seed 5 --input " + script + " --data-dir " + b).status, 0);
+    const std::string played = framesOf(a + "/analytics.jsonl");
+    EXPECT_GE(std::count(played.begin(), played.end(), '\n'), 4) << "the bot got past the pour";
+    EXPECT_EQ(played, framesOf(b + "/analytics.jsonl"));
+    std::filesystem::remove_all(a);
+    std::filesystem::remove_all(b);
+    std::remove(script.c_str());
 }
