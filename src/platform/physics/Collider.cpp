@@ -78,9 +78,11 @@ bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact) {
         cb.shape = std::make_unique<btSphereShape>(r);
     } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(&c)) {
         const Mesh* mesh = meshCollider->sharedMesh().get();
-        if (!mesh || mesh->positions.empty()) return false;
+        if (!mesh) return false;
+        // Remembered even when empty, so that filling the mesh later is noticed.
         cb.builtMesh = mesh;
         cb.builtMeshVersion = mesh->version();
+        if (mesh->positions.empty()) return false;
         if (exact) {
             for (const auto& sub : mesh->submeshes)
                 for (size_t i = 0; i + 2 < sub.size(); i += 3)

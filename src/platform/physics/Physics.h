@@ -26,6 +26,10 @@ struct RaycastHit {
 
 // The physics world of a World: fixed steps of 0.02 s of scaled time, at
 // most maxStepsPerFrame a frame so a slow device never spirals.
+// After each step, every pair of a trigger and a collider it overlaps (whose
+// layers may meet) calls onTriggerEnter on the pair's first step and
+// onTriggerStay on every step it lasts, the first included, on the behaviours
+// of both objects and of each side's body object.
 class Physics {
 public:
     explicit Physics(World& world);

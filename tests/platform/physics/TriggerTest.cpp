@@ -116,12 +116,24 @@ public:
     }
 };
 
+// Counts into storage that outlives its object.
+class Witness final : public Behaviour {
+public:
+    int* enters = nullptr;
+    int* stays = nullptr;
+    void onTriggerEnter(Collider&) override { ++*enters; }
+    void onTriggerStay(Collider&) override { ++*stays; }
+};
+
 TEST_F(Triggers, DestroyingInsideACallbackWaitsForTheEndOfTheFrame) {
     GameObject& hammer = box("Hammer", {0, 0, 0}, {2, 2, 2}, true);
     auto& destroyer = hammer.addComponent<Destroyer>();
     GameObject& a = box("A", {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
     body(a, 1, false);
-    auto& aProbe = a.addComponent<TriggerProbe>();
+    int aEnters = 0, aStays = 0;
+    auto& aWitness = a.addComponent<Witness>();
+    aWitness.enters = &aEnters;
+    aWitness.stays = &aStays;
     GameObject& b = box("B", {-0.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
     body(b, 1, false);
     const Ref<GameObject> ra(a), rb(b), rh(hammer);
@@ -129,8 +141,8 @@ TEST_F(Triggers, DestroyingInsideACallbackWaitsForTheEndOfTheFrame) {
     steps(1);
     // Both pieces were destroyed from the hammer's callbacks; A still heard the step's own callbacks.
     EXPECT_EQ(destroyer.calls, 2);
-    EXPECT_EQ(aProbe.enters, 1);
-    EXPECT_EQ(aProbe.stays, 1);
+    EXPECT_EQ(aEnters, 1);
+    EXPECT_EQ(aStays, 1);
     EXPECT_FALSE(ra);
     EXPECT_FALSE(rb);
 
