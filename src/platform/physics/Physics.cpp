@@ -307,7 +307,19 @@ void Physics::Backend::sync(Vec3 gravity) {
         if (cb.placement == Placement::Own) {
             btRigidBody& o = *cb.object;
             const btTransform pose = colliderPose(c);
-            if (!samePose(pose, o.getWorldTransform())) o.setWorldTransform(pose);
+            if (!samePose(pose, o.getWorldTransform())) {
+                o.setWorldTransform(pose);
+                if (cb.kind == OwnKind::Static && !o.isKinematicObject()) {
+                    // A static collider the game moves must wake what rests on it: Bullet
+                    // only does that for kinematic objects.
+                    removeFromWorld(o);
+                    o.setCollisionFlags((o.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                        btCollisionObject::CF_KINEMATIC_OBJECT);
+                    o.forceActivationState(DISABLE_DEACTIVATION);
+                    o.setInterpolationWorldTransform(pose);
+                    addToWorld(o);
+                }
+            }
             const int layer = c.gameObject().layer();
             if (layer != cb.tag.layer) {
                 cb.tag.layer = layer;

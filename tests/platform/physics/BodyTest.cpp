@@ -218,3 +218,23 @@ TEST_F(Bodies, RemovingABodyLeavesItsCollidersStaticAndDestroyingIsClean) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Bodies, MovingAStaticColliderWakesWhatRestsOnIt) {
+    GameObject& shelf = box("Shelf", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject& crate = box("Crate", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+    body(crate);
+    steps(200);  // long enough to fall asleep
+    const float rest = crate.transform().position().y;
+    EXPECT_NEAR(rest, 0.25f, 0.02f);
+    // The shelf slides away from under it.
+    for (int i = 1; i <= 30; ++i) {
+        shelf.transform().setPosition({0.2f * i, -0.5f, 0});
+        steps(1);
+    }
+    steps(30);
+    EXPECT_LT(crate.transform().position().y, rest - 1);
+}
+
+}  // namespace
