@@ -158,7 +158,8 @@ float meanNearest(const std::vector<Vec3>& pts) {
     return sum / static_cast<float>(pts.size());
 }
 
-std::vector<SurfacePoint> surfacePoints(const Mesh& mesh, int count, uint32_t seed, float minSpacing) {
+std::vector<SurfacePoint> surfacePoints(const Mesh& mesh, int count, uint32_t seed, float minSpacing, Vec3 facing,
+                                       float minDot) {
     const std::vector<uint32_t> tris = mesh.triangles();
     std::vector<float> cumulative;
     float total = 0;
@@ -180,6 +181,7 @@ std::vector<SurfacePoint> surfacePoints(const Mesh& mesh, int count, uint32_t se
         const uint32_t ia = tris[3 * k], ib = tris[3 * k + 1], ic = tris[3 * k + 2];
         const Vec3 p = mesh.positions[ia] * (1 - u - v) + mesh.positions[ib] * u + mesh.positions[ic] * v;
         const Vec3 n = (mesh.normals[ia] * (1 - u - v) + mesh.normals[ib] * u + mesh.normals[ic] * v).normalized();
+        if (dot(n, facing) < minDot) continue;
         bool free = true;
         for (const SurfacePoint& q : out)
             if (distance(q.position, p) < minSpacing) { free = false; break; }

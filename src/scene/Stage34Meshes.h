@@ -48,12 +48,14 @@ std::vector<Vec3> spherePoints(int count, float radius);
 float meanNearest(const std::vector<Vec3>& points);
 
 // Random points on a mesh's surface, weighted by triangle area, with the
-// smoothed normal there. Deterministic for a seed.
+// smoothed normal there, kept only where the normal leans towards `facing`
+// by at least minDot (the sides a camera above can see). Deterministic for a seed.
 struct SurfacePoint {
     Vec3 position;
     Vec3 normal;
 };
-std::vector<SurfacePoint> surfacePoints(const Mesh& mesh, int count, uint32_t seed, float minSpacing);
+std::vector<SurfacePoint> surfacePoints(const Mesh& mesh, int count, uint32_t seed, float minSpacing,
+                                       Vec3 facing = Vec3::up(), float minDot = -1.0f);
 
 }  // namespace stage34mesh
 }  // namespace rs

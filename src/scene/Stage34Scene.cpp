@@ -54,7 +54,7 @@ struct Numbers {
     Vec3 pickOffset;
     float tipDepth = 0.1f, tipRadius = 0.03f, pickLength = 0.4f;
     std::vector<int> dirtCounts;
-    float dirtSize = 0.02f, dirtLift = 0.003f;
+    float dirtSize = 0.02f, dirtLift = 0.003f, dirtReach = -0.35f;
     std::vector<Color> dirtColors;
     Vec3 brushRest;
     float headRadius = 0.045f, brushTrigger = 0.05f, handleLength = 0.17f;
@@ -84,6 +84,7 @@ Numbers readNumbers(const Config& c) {
     n.dirtCounts = c.integers("stage34.dirt.counts", kMaterials, 1, 200);
     n.dirtSize = c.number("stage34.dirt.size", 0.005f, 0.06f);
     n.dirtLift = c.number("stage34.dirt.lift", 0.0f, 0.02f);
+    n.dirtReach = c.number("stage34.dirt.lowestFacing", -1.0f, 1.0f);
     n.dirtColors = c.colors("stage34.dirt.colors", kMaterials);
     n.brushRest = c.vec3("stage34.brush.rest");
     n.headRadius = c.number("stage34.brush.headRadius", 0.01f, 0.15f);
@@ -346,8 +347,11 @@ private:
                 GameObject& layer = w.createObject("Polish " + std::to_string(m), &form.transform());
                 GameObject& dirt = w.createObject("Dirt", &layer.transform());
                 const float size = n_.dirtSize / n_.holderScale;
+                // Only where the brush can reach from the camera's side: the
+                // holder stands upside down, so the world's up is the cut's -y.
                 const auto points = surfacePoints(*shape.collider, n_.dirtCounts[mi],
-                                                  700u + static_cast<uint32_t>(10 * f + m), 1.6f * size);
+                                                  700u + static_cast<uint32_t>(10 * f + m), 1.6f * size,
+                                                  {0, -1, 0}, n_.dirtReach);
                 int k = 0;
                 for (const SurfacePoint& p : points) {
                     GameObject& piece = w.createObject("Dirt Piece", &dirt.transform());

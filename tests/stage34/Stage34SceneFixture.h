@@ -1,0 +1,92 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "core/GameController.h"
+#include "core/SaveController.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/World.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/Prefs.h"
+#include "scene/GameScene.h"
+#include "stage1/Level_1.h"
+#include "stage3/Level_3.h"
+#include "stage4/Level_4.h"
+#include "stage4/RubyDrag.h"
+
+namespace rs::test {
+
+// The real scene 0 with the round held back (the director does not start),
+// so a test can set up stages 3 and 4 the way the round sequence does.
+struct Stage34Scene {
+    static constexpr float kDt = 1.0f / 60;
+    MemoryPrefs prefs;
+    RecordingHaptics haptics;
+    std::unique_ptr<World> world;
+    GameController* d = nullptr;
+    int form = 0, material = 0;
+
+    explicit Stage34Scene(int level) : form(level % 3), material(level % 2) {
+        prefs.set("sv", "{\"level\":" + std::to_string(level) + "}");
+        Services s;
+        s.prefs = &prefs;
+        s.haptics = &haptics;
+        world = std::make_unique<World>(s, 11);
+        world->screen() = {540, 960};
+        registerGameScene(*world, "");
+        world->loadSceneNow(0);
+        d = GameController::instance.get();
+        d->setEnabled(false);
+        // Stage 1 is over by then: its controller (which shakes the camera) and props go.
+        if (d->level_1) world->destroy(d->level_1->gameObject());
+        if (d->level_1_scene) world->destroy(*d->level_1_scene);
+    }
+
+    Camera& camera() { return *d->CamTransform->gameObject().getComponent<Camera>(); }
+    void view(Vec3 pos, Vec3 euler) {
+        d->CamTransform->setPosition(pos);
+        d->CamTransform->setLocalEulerAngles(euler);
+    }
+    Transform& gemForm() { return d->Gem->child(form); }
+
+    // Round steps 13 and 14 with the gem-freeing stage on.
+    void beginFreeing() {
+        Level_3& l3 = *d->level_3;
+        l3.MyObject->child(material + 3).gameObject().setActive(true);
+        l3.MyObject->child(0).child(form).gameObject().setActive(true);
+        d->level_3_scene->setActive(true);
+        gemForm().gameObject().getComponent<MeshRenderer>()->setMaterial(d->GemMaterials[material]);
+        gemForm().child(material + 1).gameObject().setActive(true);
+        l3.gameObject().setActive(true);
+        l3.GemMaterial = d->GemMaterials[material];
+    }
+
+    // Round step 13 with the stage skipped (and 16-17 for polishing).
+    void beginPolishing() {
+        Level_4& l4 = *d->level_4;
+        d->level_4_scene->setActive(true);
+        l4.Spaceship = gemForm().child(material + 1);
+        d->Gem->setParent(&d->level_4_scene->transform());
+        l4.Gem = d->Gem;
+        gemForm().child(0).gameObject().setActive(false);
+        gemForm().gameObject().getComponent<MeshRenderer>()->setMaterial(d->GemMaterials[material]);
+        gemForm().child(material + 1).gameObject().setActive(true);
+        l4.gameObject().setActive(true);
+    }
+
+    int dirtLeft() { return gemForm().child(material + 1).child(0).childCount(); }
+
+    void tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world->tick(kDt);
+    }
+    void press(Vec2 p) { world->input().push({PointerEvent::Type::Down, p}); }
+    void move(Vec2 p) { world->input().push({PointerEvent::Type::Move, p}); }
+    void release(Vec2 p) { world->input().push({PointerEvent::Type::Up, p}); }
+};
+
+// Views of the gem stages that this part's props are laid out for.
+inline constexpr Vec3 kFreeingCamPos{0.12f, 1.45f, -8.75f}, kFreeingCamRot{20, 0, 0};
+inline constexpr Vec3 kPolishingCamPos{0.12f, 1.36f, -8.42f}, kPolishingCamRot{22, 0, 0};
+inline constexpr Vec3 kSettingCamPos{-2.1f, 0.75f, -7.689f}, kSettingCamRot{4, 90, 0};
+
+}  // namespace rs::test
