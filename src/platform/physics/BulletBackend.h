@@ -93,8 +93,8 @@ struct LayerFilter final : btOverlapFilterCallback {
 
 struct TriggerPair {
     uint64_t lo, hi;  // handle keys of the two colliders, lo < hi
-    Collider* a;
-    Collider* b;
+    Ref<Collider> a;  // handles: a callback may take either side away
+    Ref<Collider> b;
     bool operator<(const TriggerPair& o) const { return lo < o.lo || (lo == o.lo && hi < o.hi); }
     bool operator==(const TriggerPair& o) const { return lo == o.lo && hi == o.hi; }
 };

@@ -14,8 +14,18 @@ namespace {
 
 const UnitTag* tagOf(const btCollisionObject* o) { return o ? static_cast<const UnitTag*>(o->getUserPointer()) : nullptr; }
 
-// A very long ray loses all precision in Bullet; nothing in a scene is that far.
-constexpr float kMaxRayLength = 1e5f;
+// Ray hits come back as a fraction of the ray's length: a ray far longer than
+// the scene would lose the precision of its hit points.
+float usefulRayLength(btBroadphaseInterface& broadphase, Vec3 origin, float maxDistance) {
+    btVector3 mn, mx;
+    broadphase.getBroadphaseAabb(mn, mx);
+    float far = 0;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner{(i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z()};
+        far = std::max(far, (corner - origin).length());
+    }
+    return std::min({maxDistance, far + 1, 1e6f});
+}
 
 // The triangle at an index of Mesh::triangles(), without building that list.
 bool triangleAt(const Mesh& mesh, int tri, uint32_t out[3]) {
@@ -481,7 +491,7 @@ void Physics::Backend::collectTriggerPairs() {
         if (!a || !b || a == b) continue;
         uint64_t ka = handleKey(*a), kb = handleKey(*b);
         if (kb < ka) { std::swap(ka, kb); std::swap(a, b); }
-        pairs.push_back({ka, kb, a, b});
+        pairs.push_back({ka, kb, Ref<Collider>(a), Ref<Collider>(b)});
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -497,6 +507,8 @@ Physics::Physics(World& world) : world_(world) {
 Physics::~Physics() = default;
 
 void Physics::advance(float dt) {
+    // A broken frame time must not stall physics for good.
+    if (!(dt > 0) || !std::isfinite(dt)) dt = 0;
     accumulator_ += dt;
     stepsLastFrame_ = 0;
     // A hair of slack so that frames of exactly 0.02 s step once each.
@@ -540,9 +552,8 @@ void Physics::step() {
     be.collectTriggerPairs();
     // Enter on the first step of a pair, stay on every step it lasts (the first too).
     for (size_t i = 0; i < be.pairs.size(); ++i) {
-        const TriggerPair p = be.pairs[i];
-        const Ref<Collider> a(p.a), b(p.b);
-        if (!std::binary_search(be.previousPairs.begin(), be.previousPairs.end(), p)) {
+        const Ref<Collider> a = be.pairs[i].a, b = be.pairs[i].b;
+        if (!std::binary_search(be.previousPairs.begin(), be.previousPairs.end(), be.pairs[i])) {
             deliver(a, b, true);
             deliver(b, a, true);
         }
@@ -633,7 +644,7 @@ RaycastHit makeHit(const RawHit& raw, Vec3 origin, Vec3 dir, float length) {
 bool Physics::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) {
     if (backend_->structureDirty) backend_->sync(gravity);
     const Vec3 dir = ray.direction.normalized();
-    const float length = std::min(maxDistance, kMaxRayLength);
+    const float length = usefulRayLength(backend_->broadphase, ray.origin, maxDistance);
     if (!(length > 0) || dir == Vec3{}) return false;
     RayCollector rc;
     rc.be = backend_.get();
@@ -648,7 +659,7 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance) {
     std::vector<RaycastHit> out;
     if (backend_->structureDirty) backend_->sync(gravity);
     const Vec3 dir = ray.direction.normalized();
-    const float length = std::min(maxDistance, kMaxRayLength);
+    const float length = usefulRayLength(backend_->broadphase, ray.origin, maxDistance);
     if (!(length > 0) || dir == Vec3{}) return out;
     std::vector<RawHit> raw;
     RayCollector rc;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "PhysicsFixture.h"
@@ -172,6 +173,25 @@ TEST_F(Queries, OverlapSphereCountsEveryColliderItTouchesTheCallersOwnIncluded) 
     }
     steps(1);
     EXPECT_EQ(physics().overlapSphere({0, 0, 0}, 0.8f).size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Queries, UnlimitedRaysKeepPreciseHitPoints) {
+    GameObject& gem = sphere("Gem", {0.3f, 1.2f, -7.5f}, 0.25f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({{0.3f, 1.2f, -20}, {0, 0, 1}}, 1e6f, hit));
+    EXPECT_EQ(hit.gameObject, &gem);
+    EXPECT_NEAR(hit.distance, 12.25f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, -7.75f, 1e-3f);
+    ASSERT_TRUE(physics().raycast({{0.3f, 1.2f, -20}, {0, 0, 1}}, std::numeric_limits<float>::infinity(), hit));
+    EXPECT_NEAR(hit.point.z, -7.75f, 1e-3f);
+    // Bad input finds nothing rather than something wrong.
+    EXPECT_FALSE(physics().raycast({{0, 0, 0}, {0, 0, 0}}, 10, hit));
+    EXPECT_FALSE(physics().raycast({{0.3f, 1.2f, -20}, {0, 0, 1}}, -1, hit));
+    EXPECT_FALSE(physics().raycast({{0.3f, 1.2f, -20}, {0, 0, 1}}, std::numeric_limits<float>::quiet_NaN(), hit));
 }
 
 }  // namespace
