@@ -40,10 +40,15 @@ public:
 
         GameObject& table = prop(w, "Table", g, a.table, a.table_, {0, 1.1f, -0.225f});
         table.setLayer(kTableLayer);
-        table.addComponent<BoxCollider>().setSize({4.6f, 0.3f, 5.25f});
+        // The colliders reach far below the tops, so small fast splinters cannot pass through in one step.
+        BoxCollider& tableBox = table.addComponent<BoxCollider>();
+        tableBox.setSize({4.6f, 1.2f, 5.25f});
+        tableBox.setCenter({0, -0.45f, 0});
         GameObject& slab = prop(w, "WorkSurface", g, a.slab, a.slab_, {0, 1.375f, -0.05f});
         slab.setLayer(kTableLayer);
-        slab.addComponent<BoxCollider>().setSize({3.4f, 0.25f, 3.5f});
+        BoxCollider& slabBox = slab.addComponent<BoxCollider>();
+        slabBox.setSize({3.4f, 1.0f, 3.5f});
+        slabBox.setCenter({0, -0.375f, 0});
 
         // The crucible stands on the table with its floor at 1.335 and its mouth at 2.0.
         MaterialPtr tigel = std::make_shared<Material>(*a.tigel);

@@ -205,13 +205,28 @@ TEST(Stage1Scene, ScriptedStageEndsWithTheGemAfterSevenStrikesAndTwelveSeconds) 
     GameController& d = *GameController::instance;
     int frames = 0;
     int firstStrikeFrame = -1;
+    float maxSpeed = 0;  // of broken pieces on the surface
     while (!f.level().ruby && frames < 60 * 60) {
         bot.step();
         f.tick();
         ++frames;
         if (firstStrikeFrame < 0 && f.level().shootNum > 0) firstStrikeFrame = frames;
         if (!f.level().ruby) EXPECT_FALSE(d.nextLevel);
+        // Nothing drops through the table or is thrown off by its own making.
+        for (Transform* c : f.level().RockParticlesParent->children()) {
+            RigidBody* b = c->gameObject().getComponent<RigidBody>();
+            if (!b || b->isKinematic()) continue;
+            const Vec3 p = c->position();
+            // Well inside the table's edges nothing is ever inside its top: what is
+            // far below went over an edge.
+            if (std::fabs(p.x) < 2.0f && p.z > -2.6f && p.z < 2.1f && p.y > 0.2f) {
+                EXPECT_GT(p.y, 1.2f) << c->gameObject().name() << " in the table at frame " << frames;
+            }
+            if (p.y > 1.3f && c->gameObject().getComponent<Rock>() && c->gameObject().getComponent<Rock>()->type > 0) maxSpeed = std::max(maxSpeed, b->velocity().length());
+        }
     }
+    // Broken pieces tumble off, they are never flung.
+    EXPECT_LT(maxSpeed, 5.0f);
     ASSERT_TRUE(f.level().ruby) << "no gem after " << frames << " frames, " << f.level().shootNum << " strikes";
     EXPECT_TRUE(d.nextLevel);
     EXPECT_GT(f.level().shootNum, 6);
