@@ -48,6 +48,9 @@ struct Collider::Backend {
     uint32_t builtMeshVersion = 0;
 
     size_t registryIndex = 0;
+    // Order of arrival in this world: trigger pairs are sorted and told by it,
+    // so a round plays the same whatever ran in the process before.
+    uint64_t serial = 0;
     RigidBody* body = nullptr;        // the attached body as last resolved
     RigidBody* placedBody = nullptr;  // the body it was placed with
     bool resolveNeeded = true;
@@ -92,7 +95,7 @@ struct LayerFilter final : btOverlapFilterCallback {
 };
 
 struct TriggerPair {
-    uint64_t lo, hi;  // handle keys of the two colliders, lo < hi
+    uint64_t lo, hi;  // serials of the two colliders, lo < hi
     Ref<Collider> a;  // handles: a callback may take either side away
     Ref<Collider> b;
     bool operator<(const TriggerPair& o) const { return lo < o.lo || (lo == o.lo && hi < o.hi); }
@@ -116,6 +119,7 @@ struct Physics::Backend {
     bool topologyDirty = true;   // a body came or went: re-resolve attachments
     bool structureDirty = true;  // something must be placed before a query
     bool matrixDirty = false;
+    uint64_t nextSerial = 1;
 
     std::vector<TriggerPair> pairs, previousPairs;
     std::vector<Ref<Behaviour>> receivers;
@@ -147,8 +151,5 @@ bool buildColliderShape(Collider& c, Vec3 scale, bool exact);
 // Where a collider's shape sits in the world, centre offset included.
 btTransform colliderPose(const Collider& c);
 
-inline uint64_t handleKey(const Object& o) {
-    return (uint64_t(o.handleSlot()) << 32) | o.handleGeneration();
-}
 
 }  // namespace rs

@@ -134,6 +134,7 @@ void Physics::Backend::removeFromWorld(btRigidBody& o) { world.removeRigidBody(&
 
 void Physics::Backend::addCollider(Collider& c) {
     c.backend()->registryIndex = colliders.size();
+    c.backend()->serial = nextSerial++;
     colliders.push_back(&c);
     structureDirty = true;
 }
@@ -489,7 +490,7 @@ void Physics::Backend::collectTriggerPairs() {
         Collider* a = colliderOf(m->getBody0(), touching->m_index0);
         Collider* b = colliderOf(m->getBody1(), touching->m_index1);
         if (!a || !b || a == b) continue;
-        uint64_t ka = handleKey(*a), kb = handleKey(*b);
+        uint64_t ka = a->backend()->serial, kb = b->backend()->serial;
         if (kb < ka) { std::swap(ka, kb); std::swap(a, b); }
         pairs.push_back({ka, kb, Ref<Collider>(a), Ref<Collider>(b)});
     }

@@ -163,3 +163,47 @@ TEST_F(Triggers, DestroyingInsideACallbackWaitsForTheEndOfTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes the order in which its object hears trigger enters.
+class OrderLog final : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void onTriggerEnter(Collider& other) override { log->push_back(gameObject().name() + "<" + other.gameObject().name()); }
+};
+
+std::vector<std::string> enterOrder() {
+    std::vector<std::string> log;
+    World w;
+    GameObject& zone = w.createObject("Zone");
+    auto& zc = zone.addComponent<BoxCollider>();
+    zc.setSize({4, 4, 4});
+    zc.setTrigger(true);
+    zone.addComponent<OrderLog>().log = &log;
+    for (int i = 0; i < 6; ++i) {
+        GameObject& g = w.createObject("P" + std::to_string(i));
+        g.transform().setPosition({-1.5f + 0.6f * i, 0, 0});
+        g.addComponent<SphereCollider>().setRadius(0.2f);
+        g.addComponent<OrderLog>().log = &log;
+    }
+    w.tick(Physics::kFixedStep);
+    return log;
+}
+
+TEST(TriggerOrder, DoesNotDependOnWhatRanBeforeInTheProcess) {
+    const std::vector<std::string> first = enterOrder();
+    ASSERT_EQ(first.size(), 12u);
+    // Churn the handle table so the next world's objects get other slots, in another order.
+    {
+        World scratch;
+        std::vector<GameObject*> junk;
+        for (int i = 0; i < 40; ++i) junk.push_back(&scratch.createObject("junk"));
+        for (size_t i = 0; i < junk.size(); i += 2) scratch.destroy(*junk[i]);
+        scratch.tick(0.01f);
+        EXPECT_EQ(enterOrder(), first);
+    }
+    EXPECT_EQ(enterOrder(), first);
+}
+
+}  // namespace
