@@ -173,6 +173,16 @@ TEST_F(Queries, OverlapSphereCountsEveryColliderItTouchesTheCallersOwnIncluded) 
     }
     steps(1);
     EXPECT_EQ(physics().overlapSphere({0, 0, 0}, 0.8f).size(), 3u);
+
+    // A child collider of a body is found as itself, apart from its siblings.
+    GameObject& cart = sphere("Cart", {0, 0, 10}, 0.5f);
+    body(cart, 1, false);
+    GameObject& wheel = box("Wheel", {1, 0, 10}, {0.4f, 0.4f, 0.4f}, false, &cart.transform());
+    steps(1);
+    const std::vector<Collider*> atWheel = physics().overlapSphere({1.1f, 0, 10}, 0.2f);
+    ASSERT_EQ(atWheel.size(), 1u);
+    EXPECT_EQ(atWheel[0], wheel.getComponent<BoxCollider>());
+    EXPECT_EQ(physics().overlapSphere({0.6f, 0, 10}, 0.5f).size(), 2u);
 }
 
 }  // namespace
