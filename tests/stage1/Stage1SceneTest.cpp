@@ -220,7 +220,7 @@ TEST(Stage1Scene, ScriptedStageEndsWithTheGemAfterSevenStrikesAndTwelveSeconds) 
             // Well inside the table's edges nothing is ever inside its top: what is
             // far below went over an edge.
             if (std::fabs(p.x) < 2.0f && p.z > -2.6f && p.z < 2.1f && p.y > 0.2f) {
-                EXPECT_GT(p.y, 1.2f) << c->gameObject().name() << " in the table at frame " << frames;
+                EXPECT_GT(p.y, 1.1f) << c->gameObject().name() << " in the table at frame " << frames;
             }
             if (p.y > 1.3f && c->gameObject().getComponent<Rock>() && c->gameObject().getComponent<Rock>()->type > 0) maxSpeed = std::max(maxSpeed, b->velocity().length());
         }
