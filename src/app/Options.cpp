@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 
 namespace rs {
@@ -39,7 +40,7 @@ const char* usageText() {
            "  --record FILE       write what the player did as an input script\n"
            "  --screen WxH        screen size in pixels (default 540x960)\n"
            "  --screenshot FILE   write a PNG of frame --at-frame N, then quit\n"
-           "  --at-frame N        frame of the screenshot (default 0)\n"
+           "  --at-frame N[,N..]  frame(s) of the screenshot (default 0); several write FILE-N.png each\n"
            "  --skip-to STAGE     with --autoplay: the bot hands over at drilling, freeing,\n"
            "                      polishing or setting\n"
            "  --stats             print draw calls, triangles and frame time once a second\n"
@@ -74,7 +75,18 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--input") o.input = value();
         else if (a == "--record") o.record = value();
         else if (a == "--screenshot") o.screenshot = value();
-        else if (a == "--at-frame") o.atFrame = parseCount(a, value());
+        else if (a == "--at-frame") {
+            o.atFrames.clear();
+            std::string list = value();
+            size_t start = 0;
+            while (true) {
+                const size_t comma = list.find(',', start);
+                o.atFrames.push_back(parseCount(a, list.substr(start, comma == std::string::npos ? comma : comma - start)));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            std::sort(o.atFrames.begin(), o.atFrames.end());
+        }
         else if (a == "--screen") {
             const std::string& v = value();
             const size_t x = v.find('x');
@@ -95,6 +107,15 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (!o.input.empty() && o.autoplay) throw UsageError("--input and --autoplay cannot be combined");
     if (!o.skipTo.empty() && !o.autoplay) throw UsageError("--skip-to needs --autoplay");
     return o;
+}
+
+std::string Options::screenshotPath(uint64_t frame) const {
+    if (atFrames.size() <= 1) return screenshot;
+    const size_t dot = screenshot.rfind('.');
+    const size_t slash = screenshot.rfind('/');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExt ? screenshot.substr(0, dot) : screenshot;
+    return stem + "-" + std::to_string(frame) + (hasExt ? screenshot.substr(dot) : ".png");
 }
 
 std::string defaultDataDir() {

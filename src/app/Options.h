@@ -24,8 +24,11 @@ struct Options {
     std::string record;
     int screenWidth = 540, screenHeight = 960;
     std::string screenshot;
-    uint64_t atFrame = 0;
+    std::vector<uint64_t> atFrames{0};  // ascending; several make one file each
     std::string skipTo;        // drilling, freeing, polishing, setting
+
+    // The file of a screenshot: FILE as given for one frame, FILE-N.png for several.
+    std::string screenshotPath(uint64_t frame) const;
 
     float frameTime() const { return static_cast<float>(dt.value_or(1.0 / 60.0)); }
 };

@@ -92,7 +92,7 @@ int runWindow(const Options& o) {
         world.loadSceneNow(0);
     }
     WindowInput input(window.w);
-    if (o.input.empty() && !o.autoplay) world.input().setSource(&input);
+    if (o.input.empty()) app->setPlayerInput(&input);
     world.setRenderCallback([&](World& w) { renderer->render(w); });
 
     // Screenshots and tests advance by frames, never by the clock.
@@ -105,6 +105,7 @@ int runWindow(const Options& o) {
     double statsWorst = 0;
     bool paused = false;
     int status = 0;
+    size_t nextShot = 0;
 
     while (!glfwWindowShouldClose(window.w)) {
         glfwPollEvents();
@@ -134,13 +135,16 @@ int runWindow(const Options& o) {
         const bool more = app->frame(dt);
         const double frameEnd = glfwGetTime();
 
-        if (screenshot && app->framesRun() == o.atFrame + 1) {
+        if (screenshot && app->framesRun() > o.atFrames[nextShot]) {
             const auto px = readFramebuffer(fw, fh);
-            if (!writePng(o.screenshot, fw, fh, px)) {
-                std::fprintf(stderr, "ringsmith: cannot write the screenshot %s\n", o.screenshot.c_str());
+            const std::string path = o.screenshotPath(o.atFrames[nextShot]);
+            if (!writePng(path, fw, fh, px)) {
+                std::fprintf(stderr, "ringsmith: cannot write the screenshot %s\n", path.c_str());
                 status = 1;
+                break;
             }
-            break;
+            while (nextShot < o.atFrames.size() && app->framesRun() > o.atFrames[nextShot]) ++nextShot;
+            if (nextShot == o.atFrames.size()) break;
         }
         glfwSwapBuffers(window.w);
 
@@ -164,9 +168,9 @@ int runWindow(const Options& o) {
         }
         if (!more) break;
     }
-    if (screenshot && app->framesRun() <= o.atFrame && status == 0) {
+    if (screenshot && nextShot < o.atFrames.size() && status == 0) {
         std::fprintf(stderr, "ringsmith: the run ended before frame %llu; no screenshot written\n",
-                     static_cast<unsigned long long>(o.atFrame));
+                     static_cast<unsigned long long>(o.atFrames[nextShot]));
         status = 1;
     }
     world.setRenderCallback(nullptr);
