@@ -26,7 +26,7 @@ AutoplayBot::Stage parseStage(const std::string& s) {
     return S::None;
 }
 
-Camera* mainCamera(World& w) {
+Camera* mainCamera() {
     GameController* d = GameController::instance.get();
     if (!d || !d->CamTransform) return nullptr;
     return d->CamTransform->gameObject().getComponent<Camera>();
@@ -211,7 +211,7 @@ void AutoplayBot::freeGem(std::vector<PointerEvent>& out) {
 void AutoplayBot::polish(std::vector<PointerEvent>& out) {
     GameController* d = GameController::instance.get();
     Level_4* l4 = d ? d->level_4.get() : nullptr;
-    Camera* cam = mainCamera(world_);
+    Camera* cam = mainCamera();
     const Screen& s = world_.screen();
     Vec2 centre{s.width * 0.5f, s.height * 0.5f};
     if (cam && l4 && l4->Gem) {
@@ -228,7 +228,7 @@ void AutoplayBot::polish(std::vector<PointerEvent>& out) {
 // Touch the gem and drag it down into the setting.
 void AutoplayBot::setGem(std::vector<PointerEvent>& out) {
     GameController* d = GameController::instance.get();
-    Camera* cam = mainCamera(world_);
+    Camera* cam = mainCamera();
     if (!d || !d->Gem || !cam) return;
     const Screen& s = world_.screen();
     const Vec3 gem = d->Gem->position();
