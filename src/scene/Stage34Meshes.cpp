@@ -85,28 +85,39 @@ MeshPtr cradle(float r, float depth) {
 }
 
 MeshPtr steelPick(float length) {
-    // Point, steel shank, wooden grip, end cap; along y, then laid along z.
-    const std::vector<Vec2> profile = {{0.0f, 0.0f},          {0.006f, 0.02f},         {0.009f, 0.35f * length},
-                                       {0.009f, 0.35f * length}, {0.016f, 0.37f * length}, {0.018f, 0.95f * length},
-                                       {0.012f, length},       {0.0f, length}};
-    auto m = MeshBuilder::lathe(profile, 10);
-    layAlongBack(*m);
-    return m;
+    // Steel point and shank (submesh 0), then a wooden grip (submesh 1).
+    const float L = length;
+    auto steel = MeshBuilder::lathe({{0.0f, 0.0f}, {0.006f, 0.03f}, {0.012f, 0.42f * L}, {0.02f, 0.44f * L},
+                                     {0.02f, 0.47f * L}, {0.0f, 0.47f * L}},
+                                    12);
+    auto grip = MeshBuilder::lathe({{0.0f, 0.47f * L}, {0.026f, 0.47f * L}, {0.032f, 0.6f * L}, {0.03f, 0.9f * L},
+                                    {0.036f, 0.97f * L}, {0.0f, L}},
+                                   12);
+    MeshBuilder::append(*steel, *grip, true);
+    layAlongBack(*steel);
+    steel->name = "SteelPick";
+    return steel;
 }
 
 MeshPtr pencilTool(float length) {
-    // A carpenter's pencil: graphite point, sharpened wood, hexagonal body.
-    const std::vector<Vec2> profile = {{0.0f, 0.0f},         {0.004f, 0.012f},       {0.004f, 0.012f},
-                                       {0.014f, 0.08f},      {0.014f, 0.08f},        {0.014f, 0.92f * length},
-                                       {0.013f, length},     {0.0f, length}};
-    auto m = MeshBuilder::lathe(profile, 6);
-    layAlongBack(*m);
-    return MeshBuilder::flatShaded(*m);
+    // A carpenter's pencil: graphite point (submesh 0), painted hexagonal body (submesh 1).
+    const float L = length;
+    auto point = MeshBuilder::lathe({{0.0f, 0.0f}, {0.006f, 0.02f}, {0.006f, 0.02f}, {0.022f, 0.12f * L},
+                                     {0.0f, 0.12f * L}},
+                                    6);
+    auto body = MeshBuilder::lathe({{0.0f, 0.12f * L}, {0.024f, 0.12f * L}, {0.024f, 0.12f * L},
+                                    {0.024f, 0.95f * L}, {0.02f, L}, {0.0f, L}},
+                                   6);
+    MeshBuilder::append(*point, *body, true);
+    layAlongBack(*point);
+    auto m = MeshBuilder::flatShaded(*point);
+    m->name = "PencilTool";
+    return m;
 }
 
 MeshPtr brushHandle(float length) {
-    const std::vector<Vec2> profile = {{0.0f, 0.0f}, {0.03f, 0.0f}, {0.03f, 0.0f}, {0.032f, 0.03f},
-                                       {0.018f, 0.08f}, {0.016f, length}, {0.0f, length}};
+    const std::vector<Vec2> profile = {{0.0f, 0.0f}, {0.026f, 0.0f}, {0.026f, 0.0f}, {0.027f, 0.018f},
+                                       {0.011f, 0.05f}, {0.01f, length}, {0.0f, length}};
     auto m = MeshBuilder::lathe(profile, 16);
     // Along -z, away from the surface it works on, starting behind the head.
     layAlongBack(*m);

@@ -52,7 +52,7 @@ struct Numbers {
     int chipTemplates = 3;
     float chipSize = 0.016f;
     Vec3 pickOffset;
-    float tipDepth = 0.1f, tipRadius = 0.03f, pickLength = 0.4f;
+    float tipDepth = 0.1f, tipRadius = 0.03f, pickLength = 0.4f, pickScale = 1;
     std::vector<int> dirtCounts;
     float dirtSize = 0.02f, dirtLift = 0.003f, dirtReach = -0.35f;
     std::vector<Color> dirtColors;
@@ -81,6 +81,7 @@ Numbers readNumbers(const Config& c) {
     n.tipDepth = c.number("stage34.pick.tipDepth", 0.0f, 0.4f);
     n.tipRadius = c.number("stage34.pick.tipRadius", 0.005f, 0.1f);
     n.pickLength = c.number("stage34.pick.length", 0.1f, 1.0f);
+    n.pickScale = c.number("stage34.pick.scale", 0.1f, 2.0f);
     n.dirtCounts = c.integers("stage34.dirt.counts", kMaterials, 1, 200);
     n.dirtSize = c.number("stage34.dirt.size", 0.005f, 0.06f);
     n.dirtLift = c.number("stage34.dirt.lift", 0.0f, 0.02f);
@@ -179,6 +180,8 @@ private:
         steel_ = makeMaterial("PickSteel", ShaderKind::Metal, {0.78f, 0.8f, 0.84f, 1});
         steel_->smoothness = 0.7f;
         pencilWood_ = makeMaterial("PencilPaint", ShaderKind::LitMatte, {0.95f, 0.72f, 0.12f, 1});
+        graphite_ = makeMaterial("Graphite", ShaderKind::Metal, {0.22f, 0.22f, 0.24f, 1});
+        gripWood_ = makeMaterial("PickGrip", ShaderKind::LitMatte, {0.62f, 0.36f, 0.18f, 1});
         brushBody_ = makeMaterial("BrushBody", ShaderKind::LitMatte, {0.12f, 0.35f, 0.78f, 1});
         brushPad_ = makeMaterial("BrushPad", ShaderKind::LitMatte, {0.96f, 0.95f, 0.9f, 1});
         brushMark_ = makeMaterial("BrushMark", ShaderKind::LitMatte, {0.9f, 0.2f, 0.2f, 1});
@@ -288,13 +291,18 @@ private:
     Transform& buildPick(World& w, Transform& group) {
         GameObject& pivot = w.createObject("PencilPivot", &group);
         pivot.transform().setPosition(kGemCentre);
+        // The poke's travel is fixed in the pick's own units: its scale sets
+        // how far, in the world, the pick jabs.
+        pivot.transform().setLocalScale({n_.pickScale, n_.pickScale, n_.pickScale});
         GameObject& body = w.createObject("Pencil", &pivot.transform());
         body.transform().setLocalPosition(n_.pickOffset);
         body.transform().lookAt(kGemCentre, Vec3::up());
 
         GameObject& striker = w.createObject("Striker", &body.transform());
         striker.transform().setLocalPosition({0, 0, -0.18f});
-        striker.addComponent<MeshRenderer>(steelPick_, steel_).setEnabled(!n_.mechanicType);
+        MeshRenderer& look1 = striker.addComponent<MeshRenderer>(steelPick_, steel_);
+        look1.setMaterials({steel_, gripWood_});
+        look1.setEnabled(!n_.mechanicType);
 
         GameObject& tip = w.createObject("Tip", &striker.transform());
         tip.transform().setLocalPosition({0, 0, n_.tipDepth});
@@ -306,7 +314,9 @@ private:
         tip.addComponent<Pencil>();
 
         GameObject& look2 = w.createObject("Look2", &striker.transform());
-        look2.addComponent<MeshRenderer>(pencilTool_, pencilWood_).setEnabled(n_.mechanicType);
+        MeshRenderer& look2r = look2.addComponent<MeshRenderer>(pencilTool_, graphite_);
+        look2r.setMaterials({graphite_, pencilWood_});
+        look2r.setEnabled(n_.mechanicType);
         return body.transform();
     }
 
@@ -415,7 +425,7 @@ private:
     Numbers n_;
     GameClips clips_;
     std::array<MaterialPtr, kMaterials> gemMaterials_, rockMaterials_, dirtMaterials_;
-    MaterialPtr crustMaterial_, hazeMaterial_, cradleMaterial_, steel_, pencilWood_, brushBody_, brushPad_, brushMark_;
+    MaterialPtr crustMaterial_, hazeMaterial_, cradleMaterial_, steel_, pencilWood_, graphite_, gripWood_, brushBody_, brushPad_, brushMark_;
     std::array<GemShape, kForms> gems_;
     std::array<std::vector<Vec3>, kMaterials> shellPoints_;
     std::array<float, kMaterials> spacing_{};

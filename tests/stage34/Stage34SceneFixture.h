@@ -43,9 +43,10 @@ struct Stage34Scene {
     }
 
     Camera& camera() { return *d->CamTransform->gameObject().getComponent<Camera>(); }
-    void view(Vec3 pos, Vec3 euler) {
-        d->CamTransform->setPosition(pos);
-        d->CamTransform->setLocalEulerAngles(euler);
+    // Camera keyframe k as the round sequence sets it.
+    void view(int k) {
+        d->CamTransform->setPosition(d->CamPos.at(static_cast<size_t>(k)));
+        d->CamTransform->setLocalEulerAngles(d->CamRot.at(static_cast<size_t>(k)));
     }
     Transform& gemForm() { return d->Gem->child(form); }
 
@@ -84,9 +85,5 @@ struct Stage34Scene {
     void release(Vec2 p) { world->input().push({PointerEvent::Type::Up, p}); }
 };
 
-// Views of the gem stages that this part's props are laid out for.
-inline constexpr Vec3 kFreeingCamPos{0.12f, 1.45f, -8.75f}, kFreeingCamRot{20, 0, 0};
-inline constexpr Vec3 kPolishingCamPos{0.12f, 1.36f, -8.42f}, kPolishingCamRot{22, 0, 0};
-inline constexpr Vec3 kSettingCamPos{-2.1f, 0.75f, -7.689f}, kSettingCamRot{4, 90, 0};
 
 }  // namespace rs::test

@@ -127,7 +127,7 @@ TEST(Stage34Scene, EachRoundShowsItsOwnForm) {
 TEST(Stage34Scene, PokingFreesTheGem) {
     for (int level : {0, 1}) {
         test::Stage34Scene s(level);
-        s.view(test::kFreeingCamPos, test::kFreeingCamRot);
+        s.view(2);
         s.beginFreeing();
         s.tick();
         const Transform& shell = s.d->level_3->MyObject->child(level % 2 + 3);
@@ -154,7 +154,7 @@ TEST(Stage34Scene, PokingFreesTheGem) {
 TEST(Stage34Scene, BrushingCleansTheGem) {
     for (int level : {0, 1, 2, 3, 4, 5}) {
         test::Stage34Scene s(level);
-        s.view(test::kPolishingCamPos, test::kPolishingCamRot);
+        s.view(3);
         s.beginPolishing();
         s.tick();
         const int dirt = s.dirtLeft();
@@ -171,4 +171,29 @@ TEST(Stage34Scene, BrushingCleansTheGem) {
         EXPECT_TRUE(s.d->nextLevel) << "level " << level << ": " << s.dirtLeft() << " of " << dirt << " left";
         std::printf("level %d: %d pieces of dirt cleaned in %.1f s\n", level, dirt, frames / 60.0f);
     }
+}
+
+// On the phone: the pick and its tip are in view at the freeing keyframe,
+// the brush at rest and the gem at the polishing keyframe.
+TEST(Stage34Scene, PickAndBrushAreInView) {
+    test::Stage34Scene s(0);
+    s.view(2);
+    s.beginFreeing();
+    s.tick(2);
+    const auto onScreen = [&](Vec3 world, const char* what) {
+        const Vec3 p = s.camera().worldToScreenPoint(world);
+        EXPECT_GT(p.z, 0) << what;
+        EXPECT_GT(p.x, 20) << what;
+        EXPECT_LT(p.x, 520) << what;
+        EXPECT_GT(p.y, 60) << what;
+        EXPECT_LT(p.y, 900) << what;
+        std::printf("%s at %.0f, %.0f\n", what, p.x, p.y);
+    };
+    onScreen(s.d->Pencil->position(), "pick");
+    onScreen(s.d->Pencil->child(0).child(0).position(), "pick tip");
+    s.view(3);
+    s.beginPolishing();
+    s.tick(2);
+    onScreen(s.d->level_4->Brush->position(), "brush");
+    onScreen(s.d->Gem->position(), "gem");
 }
