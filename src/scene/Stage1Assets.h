@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct Stage1Assets {
     // Materials.
     MaterialPtr stone, debrisA, debrisB, wood, darkWood, steel, table_, slab_, tigel, gold, molten, aimMat, boomMat,
         plateMat, gem, gemPlain;
+
+    // Which stone and cluster shape comes next; restarted at every scene load so
+    // a round plays the same whatever came before it.
+    size_t nextStone = 0, nextCluster = 0;
 
     // Template arrays for Level_1.
     std::vector<const Template*> rockParticles;

@@ -34,6 +34,7 @@ public:
 
     void build(SceneContext& ctx) override {
         World& w = ctx.world;
+        a_->nextStone = a_->nextCluster = 0;
         const Stage1Assets& a = *a_;
         GameObject& group = w.createObject("Level_1_Scene");
         Transform* g = &group.transform();

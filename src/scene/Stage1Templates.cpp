@@ -47,9 +47,8 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
 
     // A whole stone: the root carries the body and the outline the hammer touches;
     // the chunks ride along kinematically until a hit lets them go.
-    auto rockTurn = std::make_shared<size_t>(0);
-    res.add("Rock", [a, rockTurn](World& w) -> GameObject& {
-        const stonegen::Stone& s = a->stones[(*rockTurn)++ % a->stones.size()];
+    res.add("Rock", [a](World& w) -> GameObject& {
+        const stonegen::Stone& s = a->stones[a->nextStone++ % a->stones.size()];
         GameObject& root = w.createObject("Rock");
         root.setLayer(kNewPieceLayer);
         root.addComponent<Rock>().type = 0;
@@ -81,9 +80,8 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
         return root;
     });
 
-    auto clusterTurn = std::make_shared<size_t>(0);
-    res.add("Rock_1", [a, clusterTurn](World& w) -> GameObject& {
-        const stonegen::Stone& s = a->clusters[(*clusterTurn)++ % a->clusters.size()];
+    res.add("Rock_1", [a](World& w) -> GameObject& {
+        const stonegen::Stone& s = a->clusters[a->nextCluster++ % a->clusters.size()];
         GameObject& root = w.createObject("Rock_1");
         root.setLayer(kNewPieceLayer);
         for (size_t i = 0; i < s.pieces.size(); ++i) {
