@@ -31,6 +31,8 @@ void Level_1::onCreate() {
 }
 
 void Level_1::onStart() {
+    // A second controller is on its way out: it must not spawn rocks or touch the hammer meanwhile.
+    if (instance.get() != this) return;
     startRoutine(MainAnim());
     Physics& physics = world().physics();
     physics.ignoreLayerCollision(8, 8, true);
@@ -89,6 +91,7 @@ Routine Level_1::StartAnim() {
 }
 
 void Level_1::onUpdate() {
+    if (instance.get() != this) return;
     if (shootNum > 0) timer += time().deltaTime();
     if (stage == 0) hammerLogic();
     camShakeStep();

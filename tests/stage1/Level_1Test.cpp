@@ -26,6 +26,22 @@ TEST(Level_1, StartShowsTheChosenModelAtItsSizeAndSetsTheRules) {
     EXPECT_TRUE(ph.layersCollide(0, 0));
 }
 
+TEST(Level_1, ASecondControllerGoesWithoutStartingTheStage) {
+    Stage1Fixture f(true);
+    f.settings->RockCount = 1;
+    GameObject& other = f.world->createObject("Level_1 copy");
+    Level_1& copy = other.addComponent<Level_1>();
+    copy.RockParticlesParent = f.level->RockParticlesParent;
+    copy.Hammer = f.hammer;
+    copy.TigelMaterial = f.tigelMaterial;
+    copy.TigelColors = f.level->TigelColors;
+    Ref<GameObject> ref(other);
+    f.tick();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Level_1::instance.get(), f.level);
+    EXPECT_EQ(f.count("Rock"), 1);
+}
+
 TEST(Level_1, ReleaseWithChargeZeroStillStrikes) {
     Stage1Fixture f(true);
     f.tick();
