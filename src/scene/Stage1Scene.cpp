@@ -118,8 +118,6 @@ public:
             d->Tarelka = &plate.transform();
             d->level_1 = &l;
             d->level_1_scene = &group;
-            // The gem needs its two materials; a later part may set its own.
-            if (d->GemMaterials.size() < 2) d->GemMaterials = {a.gem, a.gemPlain};
         }
     }
 
