@@ -217,7 +217,7 @@ private:
                 chip.setLayer(kRockLayer);
                 chip.addComponent<MeshRenderer>(mesh, look);
                 chip.addComponent<SphereCollider>().setRadius(radius);
-                chip.addComponent<RigidBody>().setMass(0.05f);
+                chip.addComponent<RigidBody>();  // the engine's mass: the push reads as a pop, not a shot
                 return chip;
             });
             chipTemplates_.push_back(&t);
