@@ -1,6 +1,7 @@
 // Stages 3 and 4 and the gem: the turning holder with its rock shells, the
 // pick, the chips; the gem holder with its forms, dirt and drag; the brush.
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 

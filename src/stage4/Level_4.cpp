@@ -30,9 +30,10 @@ Vec3 Level_4::GetMeshColliderNormal(const RaycastHit& hit) {
         k -= sub.size();
     }
     if (!list || k + 2 >= list->size()) return hit.normal;
-    const Vec3 a = mesh->normals.at((*list)[k]);
-    const Vec3 b = mesh->normals.at((*list)[k + 1]);
-    const Vec3 c = mesh->normals.at((*list)[k + 2]);
+    const uint32_t ia = (*list)[k], ib = (*list)[k + 1], ic = (*list)[k + 2];
+    const size_t count = mesh->normals.size();
+    if (ia >= count || ib >= count || ic >= count) return hit.normal;
+    const Vec3 a = mesh->normals[ia], b = mesh->normals[ib], c = mesh->normals[ic];
     const Vec3 bc = hit.barycentric;
     const Vec3 n = (a * bc.x + b * bc.y + c * bc.z).normalized();
     return hit.collider->transform().transformDirection(n);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"

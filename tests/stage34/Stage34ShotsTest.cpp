@@ -6,6 +6,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -67,8 +69,9 @@ protected:
         renderer_->render(w);
         pixels_ = readFramebuffer(kW, kH);
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        if (const char* dir = std::getenv("RINGSMITH_SHOTS_DIR"))
+        if (const char* dir = std::getenv("RINGSMITH_SHOTS_DIR")) {
             EXPECT_TRUE(writePng(std::string(dir) + "/" + name, kW, kH, pixels_)) << name;
+        }
     }
     // How strongly the pixel at a screen point leans to a colour's hue:
     // the dot of the two colours' chroma directions.
