@@ -2,12 +2,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/services/Json.h"
+#include "scene/Config.h"
+#include "scene/ScenePart.h"
 #include "stage3/Pencil.h"
 #include "stage3/RockPart.h"
 #include "stage34/Stage34SceneFixture.h"
@@ -197,4 +203,41 @@ TEST(Stage34Scene, PickAndBrushAreInView) {
     s.tick(2);
     onScreen(s.d->level_4->Brush->position(), "brush");
     onScreen(s.d->Gem->position(), "gem");
+}
+
+// The designers' numbers of this part: shipped ones load, broken ones name the field.
+TEST(Stage34Scene, BrokenNumbersAreNamed) {
+    std::ifstream in(defaultConfigPath());
+    const Json shipped = Json::parse(in);
+    struct Case {
+        const char* field;
+        std::function<void(Json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"none", [](Json&) {}, ""},
+        {"no section", [](Json& j) { j.erase("stage34"); }, "stage34"},
+        {"one shell", [](Json& j) { j["stage34"]["shell"]["fragments"] = {40}; }, "stage34.shell.fragments"},
+        {"tiny shell", [](Json& j) { j["stage34"]["shell"]["fragments"] = {40, 3}; }, "stage34.shell.fragments"},
+        {"no chips", [](Json& j) { j["stage34"]["chips"]["templates"] = 0; }, "stage34.chips.templates"},
+        {"one gem colour", [](Json& j) { j["stage34"]["gem"]["colors"] = {{1, 0, 0}}; }, "stage34.gem.colors"},
+        {"depth out of reach", [](Json& j) { j["stage34"]["controllerDepth"] = 2; }, "stage34.controllerDepth"},
+        {"no look", [](Json& j) { j["stage34"].erase("mechanicType"); }, "stage34.mechanicType"},
+    };
+    for (const Case& c : cases) {
+        Json j = shipped;
+        c.edit(j);
+        World w;
+        std::string error;
+        try {
+            makeStage34Scene(w, Config::fromText(j.dump(), "scene.json"));
+        } catch (const ConfigError& e) {
+            error = e.what();
+        }
+        if (*c.message == 0) {
+            EXPECT_EQ(error, "") << c.field;
+        } else {
+            EXPECT_NE(error.find(std::string("scene.json: ") + c.message), std::string::npos) << c.field << ": " << error;
+        }
+    }
 }
