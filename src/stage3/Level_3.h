@@ -43,7 +43,6 @@ public:
     int GemMatType() const { return gemMatType; }
     Vec3 PencilStartPos() const { return pencilStartPos; }
     bool PokeRunning() const { return pencilAnimBool; }
-    float PokeProgress() const { return pencilAnimFloat; }
 
 private:
     void beginPoke();
