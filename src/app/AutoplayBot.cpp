@@ -203,7 +203,8 @@ void AutoplayBot::freeGem(std::vector<PointerEvent>& out) {
         return;
     }
     const float t = framesInStep_ / 60.0f;
-    move(c + Vec2{std::sin(t * 1.3f) * s.width * 0.12f, std::sin(t * 0.7f) * s.width * 0.1f}, out);
+    // Up to 50 degrees of yaw and 60 of pitch, so the pick works the whole shell.
+    move(c + Vec2{std::sin(t * 0.9f) * s.width * 0.25f, std::sin(t * 0.37f) * s.width * 0.3f}, out);
     if (framesInStep_ > 600) release(out);  // a fresh touch now and then
 }
 
