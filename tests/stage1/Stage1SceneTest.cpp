@@ -201,7 +201,7 @@ struct Smasher {
 
 TEST(Stage1Scene, ScriptedStageEndsWithTheGemAfterSevenStrikesAndTwelveSeconds) {
     SceneFixture f;
-    Smasher bot{f};
+    Smasher bot{f, 0, 0, {270, 300}, {}};
     GameController& d = *GameController::instance;
     int frames = 0;
     int firstStrikeFrame = -1;
@@ -211,7 +211,9 @@ TEST(Stage1Scene, ScriptedStageEndsWithTheGemAfterSevenStrikesAndTwelveSeconds) 
         f.tick();
         ++frames;
         if (firstStrikeFrame < 0 && f.level().shootNum > 0) firstStrikeFrame = frames;
-        if (!f.level().ruby) EXPECT_FALSE(d.nextLevel);
+        if (!f.level().ruby) {
+            EXPECT_FALSE(d.nextLevel);
+        }
         // Nothing drops through the table or is thrown off by its own making.
         for (Transform* c : f.level().RockParticlesParent->children()) {
             RigidBody* b = c->gameObject().getComponent<RigidBody>();
