@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "app/AutoplayBot.h"
 #include "platform/scene/World.h"
@@ -32,9 +33,10 @@ struct RoundFixture {
         Json j = Json::parse(in);
         j["director"]["TEST_level_3"] = freeingStage;
         if (j.contains("stage2")) j["stage2"]["mechanicType"] = dragControl;
+        // One file per process and fixture: tests run side by side.
+        static int made = 0;
         configPath = (std::filesystem::temp_directory_path() /
-                      ("ringsmith-round-" + std::to_string(level) + (freeingStage ? "-f" : "") +
-                       (dragControl ? "-d" : "") + ".json"))
+                      ("ringsmith-round-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".json"))
                          .string();
         std::ofstream(configPath) << j.dump(2);
         Services s;
