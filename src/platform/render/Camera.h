@@ -13,7 +13,14 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.1f;
     float farClip = 200;
-    Color background{0.12f, 0.11f, 0.13f, 1};
+    Color background{0.12f, 0.11f, 0.13f, 1};  // the clear colour when there is no gradient
+    // A vertical gradient behind the scene, top of the screen to bottom, in
+    // place of the flat background.
+    bool gradient = false;
+    Color backgroundTop{0.12f, 0.11f, 0.13f, 1};
+    Color backgroundBottom{0.12f, 0.11f, 0.13f, 1};
+    // Darkens the screen's corners over the scene (not the overlay): 0 off .. 1 strong.
+    float vignette = 0;
 
     // Screen pixels (origin bottom-left) to a world ray, for the world's screen size.
     Ray screenPointToRay(Vec2 screenPixels) const;

@@ -87,6 +87,13 @@ GlRenderer::GlRenderer(const char* fontPath) {
     bbUp_ = billboard_.uniform("uCamUp");
     bbShape_ = billboard_.uniform("uShape");
     bbAdditive_ = billboard_.uniform("uAdditive");
+    backdrop_ = ShaderProgram(withHeader(shaders::kBackdropVertex), withHeader(shaders::kBackdropFragment),
+                              "backdrop");
+    bdMode_ = backdrop_.uniform("uMode");
+    bdTop_ = backdrop_.uniform("uTop");
+    bdBottom_ = backdrop_.uniform("uBottom");
+    bdStrength_ = backdrop_.uniform("uStrength");
+    glGenVertexArrays(1, &backdropVao_);
     screen_ = ShaderProgram(withHeader(shaders::kScreenVertex), withHeader(shaders::kScreenFragment), "screen");
     scScreen_ = screen_.uniform("uScreen");
     scAtlas_ = screen_.uniform("uAtlas");
@@ -143,6 +150,7 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &billboardVbo_);
     glDeleteVertexArrays(1, &screenVao_);
     glDeleteBuffers(1, &screenVbo_);
+    glDeleteVertexArrays(1, &backdropVao_);
 }
 
 GlRenderer::GpuMesh* GlRenderer::gpuMesh(const std::shared_ptr<Mesh>& mesh) {
@@ -265,7 +273,9 @@ void GlRenderer::render(World& world) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float time = static_cast<float>(world.time().realtime());
     currentProgram_ = 0;
+    if (camera_ && camera_->gradient) drawBackdrop(0);
     if (camera_) drawScene(time);
+    if (camera_ && camera_->vignette > 0) drawBackdrop(1);
     drawScreen(static_cast<float>(scr.width), static_cast<float>(scr.height), time);
     glBindVertexArray(0);
 }
@@ -571,6 +581,32 @@ void GlRenderer::addImage(const ScreenImage& img, float sw, float sh, float time
     }
     const float x0 = ax - tipX * size, y0 = ay - tipY * size;
     pushQuad(x0, y0, x0 + size, y0 + size, 0, 0, 1, 1, img.color, img.outline, mode);
+}
+
+void GlRenderer::drawBackdrop(int mode) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    if (mode == 0) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    }
+    glUseProgram(backdrop_.id());
+    currentProgram_ = backdrop_.id();
+    glUniform1i(bdMode_, mode);
+    setColor(bdTop_, camera_->backgroundTop);
+    setColor(bdBottom_, camera_->backgroundBottom);
+    glUniform1f(bdStrength_, std::clamp(camera_->vignette, 0.0f, 1.0f));
+    glBindVertexArray(backdropVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    ++stats_.triangles;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    currentProgram_ = 0;
 }
 
 void GlRenderer::drawScreen(float sw, float sh, float time) {

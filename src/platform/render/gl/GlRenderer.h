@@ -97,6 +97,7 @@ private:
     void pruneMeshes();
     void drawScene(float time);
     void drawScreen(float sw, float sh, float time);
+    void drawBackdrop(int mode);  // 0 the gradient, 1 the vignette
     void pushInstance(const Mat4& m);
     void lightUniforms(const SurfaceUniforms& u, float time);
     void drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time);
@@ -112,6 +113,9 @@ private:
     SurfaceUniforms su_[6]{};
     ShaderProgram billboard_;
     GLint bbViewProj_ = -1, bbModel_ = -1, bbRight_ = -1, bbUp_ = -1, bbShape_ = -1, bbAdditive_ = -1;
+    ShaderProgram backdrop_;
+    GLint bdMode_ = -1, bdTop_ = -1, bdBottom_ = -1, bdStrength_ = -1;
+    GLuint backdropVao_ = 0;
     ShaderProgram screen_;
     GLint scScreen_ = -1, scAtlas_ = -1;
     std::unique_ptr<FontAtlas> font_;

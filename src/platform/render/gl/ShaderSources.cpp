@@ -158,6 +158,39 @@ void main() {
 }
 )";
 
+// One triangle over the whole screen, made from the vertex index (no buffers).
+const char* const kBackdropVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// Mode 0: the background gradient (opaque, dithered against banding on dark
+// ramps). Mode 1: the vignette, black with an alpha that grows to the corners.
+const char* const kBackdropFragment = R"(
+precision highp float;
+uniform int uMode;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+uniform float uStrength;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    if (uMode == 0) {
+        float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) - 0.5;
+        vec3 c = mix(uBottom.rgb, uTop.rgb, smoothstep(0.0, 1.0, vUv.y)) + n / 255.0;
+        fragColor = vec4(c, 1.0);
+    } else {
+        vec2 d = vUv - 0.5;  // follows the screen's shape
+        float a = smoothstep(0.35, 0.95, length(d)) * uStrength;
+        fragColor = vec4(0.0, 0.0, 0.0, a);
+    }
+}
+)";
+
 // Screen-space quads in pixels: text from the distance-field atlas, or a shape.
 const char* const kScreenVertex = R"(
 layout(location = 0) in vec2 aPos;

@@ -8,6 +8,8 @@ extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
 extern const char* const kBillboardVertex;
 extern const char* const kBillboardFragment;
+extern const char* const kBackdropVertex;
+extern const char* const kBackdropFragment;
 extern const char* const kScreenVertex;
 extern const char* const kScreenFragment;
 
