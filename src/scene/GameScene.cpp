@@ -17,6 +17,7 @@ void registerGameScene(World& world, const std::string& configPath) {
     parts->push_back(makeStage2Scene(world, *config));
     parts->push_back(makeStage34Scene(world, *config));
     parts->push_back(makeRoundScene(world, *config));
+    parts->push_back(makeWorkshopScene(world, *config));
     world.registerScene(0, [config, parts](World& w) {
         SceneContext ctx{w, *config};
         for (auto& p : *parts) p->build(ctx);

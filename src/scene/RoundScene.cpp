@@ -91,10 +91,14 @@ public:
         gold_->emission = {1.0f, 0.45f, 0.08f, 1};
         polishedGold_ = makeMaterial("RingGold", ShaderKind::Metal, {1.0f, 0.8f, 0.35f, 1});
         polishedGold_->smoothness = 0.9f;
-        clay_ = makeMaterial("Mould", ShaderKind::LitMatte, {0.42f, 0.33f, 0.27f, 1});
-        iron_ = makeMaterial("Cup", ShaderKind::Metal, {0.32f, 0.31f, 0.33f, 1});
-        iron_->smoothness = 0.45f;
-        velvet_ = makeMaterial("Pillow", ShaderKind::LitMatte, {0.45f, 0.06f, 0.16f, 1});
+        // A steel mould and a graphite crucible: both read apart from the oak bench.
+        clay_ = makeMaterial("Mould", ShaderKind::Metal, {0.56f, 0.56f, 0.6f, 1});
+        clay_->smoothness = 0.5f;
+        iron_ = makeMaterial("Cup", ShaderKind::Metal, {0.42f, 0.4f, 0.4f, 1});
+        iron_->smoothness = 0.62f;
+        iron_->emission = {0.06f, 0.02f, 0.0f, 0};  // still warm from the furnace
+        velvet_ = makeMaterial("Pillow", ShaderKind::LitMatte, {0.55f, 0.08f, 0.18f, 1});
+        velvet_->smoothness = 0.2f;
         trim_ = makeMaterial("PillowTrim", ShaderKind::Metal, {0.95f, 0.75f, 0.3f, 1});
         spark_ = makeMaterial("Spark", ShaderKind::Additive, {1, 1, 1, 1});
         for (int f = 0; f < 3; ++f) {

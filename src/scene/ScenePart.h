@@ -23,5 +23,6 @@ std::unique_ptr<ScenePart> makeStage1Scene(World& world, const Config& config); 
 std::unique_ptr<ScenePart> makeStage2Scene(World& world, const Config& config);  // drill, cast ring
 std::unique_ptr<ScenePart> makeStage34Scene(World& world, const Config& config); // pick, shell, brush, gem
 std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config);   // cup, mould, finale
+std::unique_ptr<ScenePart> makeWorkshopScene(World& world, const Config& config);  // bench, wall, drape (set only)
 
 }  // namespace rs
