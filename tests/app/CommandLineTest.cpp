@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/Options.h"
 
@@ -21,7 +22,11 @@ struct RunResult {
 
 // Runs the real binary and returns its exit status and stderr.
 RunResult runBinary(const std::string& args) {
-    const std::string errFile = (std::filesystem::temp_directory_path() / "ringsmith-cli-err.txt").string();
+    // Tests of this file run side by side: each run gets a file of its own.
+    static int runs = 0;
+    const std::string errFile = (std::filesystem::temp_directory_path() /
+                                 ("ringsmith-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(runs++) + ".txt"))
+                                    .string();
     const std::string cmd = std::string(RINGSMITH_BINARY) + " " + args + " >/dev/null 2>" + errFile;
     const int raw = std::system(cmd.c_str());
     std::ifstream in(errFile);
