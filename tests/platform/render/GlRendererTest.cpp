@@ -115,6 +115,31 @@ TEST_F(GlScene, UnlitQuadAtTheCentreAndTheClearColourAtTheCorners) {
     EXPECT_EQ(renderer_->stats().triangles, 2u);
 }
 
+// The gradient fills the screen behind the scene without hiding it; the
+// vignette darkens the corners over the scene but leaves the centre alone.
+TEST_F(GlScene, GradientBehindTheSceneAndVignetteOverIt) {
+    const Color top{0.8f, 0.4f, 0.2f, 1}, bottom{0.1f, 0.2f, 0.5f, 1}, red{1, 0.25f, 0, 1};
+    camera_->gradient = true;
+    camera_->backgroundTop = top;
+    camera_->backgroundBottom = bottom;
+    quad("Quad", {0, 0, 5}, makeMaterial("Red", ShaderKind::Unlit, red), 0.5f);
+    render();
+    expectColor(at(kW / 2, kH - 1), top, "top");
+    expectColor(at(kW / 2, 0), bottom, "bottom");
+    const Rgb mid = at(kW - 1, kH / 2);
+    EXPECT_GT(mid.r, 110);  // halfway between the two
+    EXPECT_LT(mid.r, 130);
+    expectColor(at(kW / 2, kH / 2), red, "the scene in front");
+    EXPECT_EQ(renderer_->stats().drawCalls, 2);
+
+    camera_->vignette = 1;
+    render();
+    expectColor(at(kW / 2, kH / 2), red, "centre under the vignette");
+    const Rgb corner = at(0, kH - 1);
+    EXPECT_LT(corner.r, top.r * 255 * 0.75f) << "the corner is darkened";
+    EXPECT_EQ(renderer_->stats().drawCalls, 3);
+}
+
 TEST_F(GlScene, HiddenThingsAreNotDrawn) {
     auto red = makeMaterial("Red", ShaderKind::Unlit, {1, 0, 0, 1});
     struct Case {
