@@ -28,7 +28,8 @@ PY
 import json, sys
 ev = [json.loads(l) for l in open(sys.argv[1])]
 def at(kind, n):
-    return next(e["frame"] for e in ev if e["event"] == kind and e.get("level", e.get("round")) == n)
+    # Rounds count from the saved level + 1: the one round played is the first of its kind.
+    return next(e["frame"] for e in ev if e["event"] == kind and (kind.startswith("round") or e.get("level") == n))
 shots = {
     "1-smashing": 200,
     "2-gem-on-plate": at("level_complete", 1) + 100,
