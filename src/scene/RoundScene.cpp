@@ -37,7 +37,7 @@ constexpr RingForm kRingForms[3] = {{0.52f, 0.085f, 1.0f}, {0.5f, 0.07f, 2.4f}, 
 MeshPtr finishedRingMesh(const RingForm& f) {
     MeshPtr band = MeshBuilder::torus(f.majorRadius, f.minorRadius, 48, 14);
     // The torus lies in xz around y: stand it up around x and widen the band along x.
-    MeshBuilder::transform(*band, {}, Quat::euler(0, 0, 90), {f.widthScale, 1, 1});
+    MeshBuilder::transform(*band, {}, Quat::euler(0, 0, 90), {1, f.widthScale, 1});
     return band;
 }
 
