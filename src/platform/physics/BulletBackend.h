@@ -29,6 +29,7 @@ struct UnitTag {
     bool trigger = false;
     bool dynamic = false;          // a dynamic body's compound of colliders
     bool empty = false;            // a dynamic body without colliders
+    bool frozen = false;           // a dynamic body resting as a static object for now
     int layer = 0;
 };
 
@@ -86,6 +87,11 @@ struct RigidBody::Backend {
     // The pose as last seen after writing back; anything else was a teleport.
     Vec3 seenPosition;
     Quat seenRotation;
+    // A body at rest long enough is frozen into a static object until the game
+    // or a moving body disturbs it, so a heap of pieces costs nothing.
+    int calmSteps = 0;
+    bool frozen = false;
+    btTransform restPose;  // where the current calm stretch began
 };
 
 // Filters broadphase pairs: layer matrix, same body, and pairs that cannot matter.
@@ -135,6 +141,13 @@ struct Physics::Backend {
     // Brings Bullet in step with the scene: placement, shapes, poses, layers.
     void sync(Vec3 gravity);
     void writeBack();
+    // Freezes bodies that have rested long enough and thaws those a moving body hits.
+    void settle();
+    void freeze(RigidBody& b);
+    void thaw(RigidBody& b);
+    // Thaws every frozen body whose bounds touch the object's (its support moved or went).
+    void wakeAround(const btCollisionObject& o);
+    std::vector<RigidBody*> toThaw;
     void collectTriggerPairs();
 
     // Internals of sync.

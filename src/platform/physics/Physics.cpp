@@ -105,7 +105,9 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
     const UnitTag* b = tagOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
     if (!a || !b || a->empty || b->empty) return false;
     // Static and kinematic pieces never push each other; only triggers care.
-    if (!a->dynamic && !b->dynamic && !a->trigger && !b->trigger) return false;
+    // Frozen bodies rest like static ones: nothing to do between them.
+    const bool movingA = a->dynamic && !a->frozen, movingB = b->dynamic && !b->frozen;
+    if (!movingA && !movingB && !a->trigger && !b->trigger) return false;
     if (a->body && a->body == b->body) return false;
     return (mask[a->layer] >> b->layer) & 1u;
 }
@@ -161,7 +163,10 @@ void Physics::Backend::removeBody(RigidBody& b) {
         if (cb.body == &b) { cb.body = nullptr; cb.resolveNeeded = true; }
     }
     B.members.clear();
-    if (B.body && B.inWorld) removeFromWorld(*B.body);
+    if (B.body && B.inWorld) {
+        wakeAround(*B.body);
+        removeFromWorld(*B.body);
+    }
     B.inWorld = false;
     const size_t i = B.registryIndex;
     bodies[i] = bodies.back();
@@ -173,7 +178,10 @@ void Physics::Backend::removeBody(RigidBody& b) {
 void Physics::Backend::unplace(Collider& c) {
     Collider::Backend& cb = *c.backend();
     if (cb.placement == Placement::Own) {
-        if (cb.object && cb.inWorld) removeFromWorld(*cb.object);
+        if (cb.object && cb.inWorld) {
+            if (cb.kind != OwnKind::Trigger) wakeAround(*cb.object);  // what rested on it must fall
+            removeFromWorld(*cb.object);
+        }
         cb.object.reset();
         cb.inWorld = false;
     } else if (cb.placement == Placement::InBody && cb.placedBody) {
@@ -181,7 +189,11 @@ void Physics::Backend::unplace(Collider& c) {
         B.members.erase(std::remove(B.members.begin(), B.members.end(), &c), B.members.end());
         B.membersDirty = true;
         // Its shape may be about to go: keep the body out of reach until rebuilt.
-        if (B.inWorld) { removeFromWorld(*B.body); B.inWorld = false; }
+        if (B.inWorld) {
+            wakeAround(*B.body);
+            removeFromWorld(*B.body);
+            B.inWorld = false;
+        }
     }
     cb.placement = Placement::None;
     cb.placedBody = nullptr;
@@ -320,6 +332,7 @@ void Physics::Backend::sync(Vec3 gravity) {
             const btTransform pose = colliderPose(c);
             if (!samePose(pose, o.getWorldTransform())) {
                 o.setWorldTransform(pose);
+                wakeAround(o);
                 if (cb.kind == OwnKind::Static && !o.isKinematicObject()) {
                     // A static collider the game moves must wake what rests on it: Bullet
                     // only does that for kinematic objects.
@@ -334,6 +347,7 @@ void Physics::Backend::sync(Vec3 gravity) {
             const int layer = c.gameObject().layer();
             if (layer != cb.tag.layer) {
                 cb.tag.layer = layer;
+                wakeAround(o);
                 removeFromWorld(o);
                 addToWorld(o);
             }
@@ -363,6 +377,7 @@ void Physics::Backend::sync(Vec3 gravity) {
     for (RigidBody* b : bodies) {
         RigidBody::Backend& B = *b->backend();
         if (!B.wantDynamic) {
+            if (B.frozen) thaw(*b);
             if (B.inWorld) {
                 removeFromWorld(*B.body);
                 B.inWorld = false;
@@ -386,12 +401,20 @@ void Physics::Backend::sync(Vec3 gravity) {
             B.body->setUserPointer(&B.tag);
         }
         btRigidBody& o = *B.body;
-        if (B.membersDirty) rebuildBody(*b);
-
         const Transform& t = b->transform();
         const Vec3 pos = t.position();
         const Quat rot = t.rotation();
         const int layer = b->gameObject().layer();
+        if (B.frozen) {
+            // Anything the game does to a frozen body brings it back to life first.
+            const bool moved = !(pos == B.seenPosition) || rot.x != B.seenRotation.x || rot.y != B.seenRotation.y ||
+                               rot.z != B.seenRotation.z || rot.w != B.seenRotation.w;
+            if (B.membersDirty || moved || layer != B.tag.layer || b->mass() != B.appliedMass ||
+                !(B.pendingForce == Vec3{}))
+                thaw(*b);
+        }
+        if (B.membersDirty) rebuildBody(*b);
+
         if (!B.inWorld) {
             const btTransform pose(toBt(rot), toBt(pos));
             o.setWorldTransform(pose);
@@ -447,6 +470,9 @@ void Physics::Backend::sync(Vec3 gravity) {
     }
 
     if (matrixDirty) {
+        // What rested may no longer be held up.
+        for (RigidBody* b : bodies)
+            if (b->backend()->frozen) thaw(*b);
         // Pairs the old matrix refused must be found again: re-enter everything.
         for (Collider* c : colliders) {
             Collider::Backend& cb = *c->backend();
@@ -472,6 +498,121 @@ void Physics::Backend::writeBack() {
         t.setRotation(fromBt(pose.getRotation()));
         B.seenPosition = t.position();
         B.seenRotation = t.rotation();
+    }
+}
+
+namespace {
+// A body that stays within kRestDrift and kRestTurn of where it was for
+// kCalmSteps steps is resting, however it jitters meanwhile; a moving body
+// faster than kDisturbingSpeed that touches a frozen one wakes it.
+constexpr float kRestDrift = 0.004f;     // m
+constexpr float kRestTurn = 0.06f;       // rad, about 3.4 degrees
+constexpr float kFlyingSpeed = 0.6f;     // m/s: nothing this fast is resting
+constexpr int kCalmSteps = 10;           // 0.2 s
+constexpr float kDisturbingSpeed = 2.5f; // m/s
+constexpr float kDisturbingImpulse = 2.5f; // N s in one step: a unit mass stopped from 2.5 m/s
+}  // namespace
+
+void Physics::Backend::freeze(RigidBody& b) {
+    RigidBody::Backend& B = *b.backend();
+    btRigidBody& o = *B.body;
+    removeFromWorld(o);
+    o.setLinearVelocity(btVector3(0, 0, 0));
+    o.setAngularVelocity(btVector3(0, 0, 0));
+    o.setMassProps(0, btVector3(0, 0, 0));
+    o.setCollisionFlags(o.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    // Frozen pieces and the table make no pairs.
+    B.tag.frozen = true;
+    addToWorld(o);
+    o.forceActivationState(ISLAND_SLEEPING);
+    B.frozen = true;
+}
+
+void Physics::Backend::thaw(RigidBody& b) {
+    RigidBody::Backend& B = *b.backend();
+    if (!B.frozen) return;
+    btRigidBody& o = *B.body;
+    const bool wasIn = B.inWorld;
+    if (wasIn) removeFromWorld(o);
+    o.setCollisionFlags(o.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    btVector3 inertia(0, 0, 0);
+    if (!B.tag.empty) o.getCollisionShape()->calculateLocalInertia(B.appliedMass, inertia);
+    o.setMassProps(B.appliedMass, inertia);
+    o.updateInertiaTensor();
+    B.tag.frozen = false;
+    B.frozen = false;
+    B.calmSteps = 0;
+    if (wasIn) {
+        addToWorld(o);
+        o.setGravity(toBt(B.appliedGravity));
+    }
+    o.forceActivationState(ACTIVE_TAG);
+    o.activate(true);
+}
+
+void Physics::Backend::wakeAround(const btCollisionObject& obj) {
+    if (!obj.getCollisionShape()) return;
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    const btVector3 pad(0.01f, 0.01f, 0.01f);
+    lo -= pad;
+    hi += pad;
+    for (RigidBody* b : bodies) {
+        RigidBody::Backend& B = *b->backend();
+        if (!B.frozen || !B.inWorld || B.body.get() == &obj) continue;
+        btVector3 blo, bhi;
+        B.body->getAabb(blo, bhi);
+        if (blo.x() <= hi.x() && bhi.x() >= lo.x() && blo.y() <= hi.y() && bhi.y() >= lo.y() && blo.z() <= hi.z() &&
+            bhi.z() >= lo.z())
+            thaw(*b);
+    }
+}
+
+void Physics::Backend::settle() {
+    // A moving body that touches a frozen one wakes it, so heaps still give way.
+    toThaw.clear();
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const UnitTag* t0 = tagOf(m->getBody0());
+        const UnitTag* t1 = tagOf(m->getBody1());
+        if (!t0 || !t1 || m->getNumContacts() == 0) continue;
+        const bool f0 = t0->body && t0->body->backend()->frozen;
+        const bool f1 = t1->body && t1->body->backend()->frozen;
+        if (f0 == f1) continue;
+        const btRigidBody* rb = btRigidBody::upcast(f0 ? m->getBody1() : m->getBody0());
+        if (!rb || rb->isStaticOrKinematicObject()) continue;
+        float impulse = 0;
+        for (int k = 0; k < m->getNumContacts(); ++k) impulse += m->getContactPoint(k).getAppliedImpulse();
+        if (impulse > kDisturbingImpulse || rb->getLinearVelocity().length() > kDisturbingSpeed)
+            toThaw.push_back(f0 ? t0->body : t1->body);
+    }
+    for (RigidBody* b : toThaw) thaw(*b);
+
+    // A body inside a trigger keeps moving in Bullet's eyes, or the trigger would stop seeing it.
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const UnitTag* t0 = tagOf(m->getBody0());
+        const UnitTag* t1 = tagOf(m->getBody1());
+        if (!t0 || !t1 || t0->trigger == t1->trigger) continue;
+        const UnitTag* other = t0->trigger ? t1 : t0;
+        if (other->dynamic && other->body) other->body->backend()->calmSteps = 0;
+    }
+
+    for (RigidBody* b : bodies) {
+        RigidBody::Backend& B = *b->backend();
+        if (B.frozen || !B.inWorld || !B.body || B.tag.empty) continue;
+        const btRigidBody& o = *B.body;
+        const btTransform& pose = o.getWorldTransform();
+        const bool still = B.calmSteps > 0 && o.getLinearVelocity().length() < kFlyingSpeed &&
+                           (pose.getOrigin() - B.restPose.getOrigin()).length() < kRestDrift &&
+                           pose.getRotation().angleShortestPath(B.restPose.getRotation()) < kRestTurn;
+        if (!still) {
+            B.restPose = pose;
+            B.calmSteps = 1;
+        } else if (++B.calmSteps >= kCalmSteps) {
+            freeze(*b);
+        }
     }
 }
 
@@ -550,6 +691,7 @@ void Physics::step() {
     be.sync(gravity);
     be.world.stepSimulation(kFixedStep, 0, kFixedStep);
     be.writeBack();
+    be.settle();
     be.collectTriggerPairs();
     // Enter on the first step of a pair, stay on every step it lasts (the first too).
     for (size_t i = 0; i < be.pairs.size(); ++i) {

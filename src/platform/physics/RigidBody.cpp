@@ -33,6 +33,7 @@ Vec3 RigidBody::velocity() const {
 
 void RigidBody::setVelocity(Vec3 v) {
     if (!backend_) return;
+    if (backend_->frozen) world().physics().backend().thaw(*this);
     backend_->velocity = v;
     if (live(backend_.get())) {
         backend_->body->setLinearVelocity(toBt(v));
@@ -48,6 +49,7 @@ Vec3 RigidBody::angularVelocity() const {
 
 void RigidBody::setAngularVelocity(Vec3 degreesPerSecond) {
     if (!backend_) return;
+    if (backend_->frozen) world().physics().backend().thaw(*this);
     backend_->angularVelocity = degreesPerSecond * kDeg2Rad;
     if (live(backend_.get())) {
         backend_->body->setAngularVelocity(toBt(backend_->angularVelocity));

@@ -1,0 +1,74 @@
+#include "platform/physics/BulletBackend.h"
+#include "platform/physics/PhysicsFixture.h"
+
+using namespace rs;
+
+namespace {
+
+class Rest : public test::PhysicsWorld {
+protected:
+    std::vector<GameObject*> heap;
+    // A heap of small pieces dropped onto a table, as the drill throws shavings.
+    void dropHeap(int n) {
+        box("Table", {0, -0.5f, 0}, {4, 1, 4});
+        for (int i = 0; i < n; ++i) {
+            const float x = 0.06f * static_cast<float>(i % 10) - 0.27f;
+            const float z = 0.06f * static_cast<float>((i / 10) % 10) - 0.27f;
+            const float y = 0.05f + 0.05f * static_cast<float>(i / 100);
+            GameObject& g = box("Piece", {x, y, z}, {0.04f, 0.015f, 0.03f});
+            body(g);
+            heap.push_back(&g);
+        }
+    }
+    int frozen() const {
+        int n = 0;
+        for (GameObject* g : heap) n += g->getComponent<RigidBody>()->backend()->frozen;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(Rest, AHeapComesToRestWithoutSinking) {
+    dropHeap(300);
+    steps(150);  // 3 s
+    EXPECT_EQ(frozen(), 300) << "every resting piece costs nothing";
+    for (GameObject* g : heap) {
+        ASSERT_GT(g->transform().position().y, 0.0f) << "nothing sinks into the table";
+        EXPECT_EQ(g->getComponent<RigidBody>()->velocity(), Vec3{});
+    }
+}
+
+TEST_F(Rest, RestingPiecesGiveWayToTheGameAndToWhatHitsThem) {
+    dropHeap(20);
+    steps(100);
+    ASSERT_EQ(frozen(), 20);
+    // A push from the game.
+    RigidBody& pushed = *heap[0]->getComponent<RigidBody>();
+    pushed.addForce({0, 200, 0});
+    steps(1);
+    EXPECT_GT(pushed.velocity().y, 1.0f);
+    // A fast body landing on the heap wakes the piece it lands on, which settles again later.
+    GameObject& target = *heap[5];
+    GameObject& ball = sphere("Ball", target.transform().position() + Vec3{0, 0.5f, 0}, 0.05f);
+    body(ball, 5);
+    ball.getComponent<RigidBody>()->setVelocity({0, -6, 0});
+    RigidBody::Backend& hit = *target.getComponent<RigidBody>()->backend();
+    bool woke = false;
+    for (int i = 0; i < 10 && !woke; ++i) {
+        steps(1);
+        woke = !hit.frozen;
+    }
+    EXPECT_TRUE(woke);
+    steps(150);
+    EXPECT_TRUE(hit.frozen) << "and rests again";
+}
+
+TEST_F(Rest, RestingPiecesFallWhenTheirSupportGoes) {
+    dropHeap(20);
+    steps(100);
+    ASSERT_EQ(frozen(), 20);
+    w.destroy(*w.find("Table"));
+    steps(25);
+    for (GameObject* g : heap) EXPECT_LT(g->transform().position().y, -0.5f);
+}
