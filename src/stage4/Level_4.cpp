@@ -58,7 +58,7 @@ void Level_4::onUpdate() {
             // The brush works a little above the finger, so the finger never hides it.
             const Vec2 p = in.pointerPosition();
             ray = cam->screenPointToRay({p.x, p.y + 0.15f * static_cast<float>(world().screen().height)});
-            hits = world().physics().raycastAll(ray, kReach);
+            world().physics().raycastAll(ray, kReach, hits);
             exist = -1;
             for (size_t i = 0; i < hits.size(); ++i)
                 if (hits[i].gameObject->compareTag("gem")) exist = static_cast<int>(i);

@@ -108,6 +108,14 @@ struct TriggerPair {
     bool operator==(const TriggerPair& o) const { return lo == o.lo && hi == o.hi; }
 };
 
+// One collider's nearest hit on a ray, before it becomes a RaycastHit.
+struct RawHit {
+    Collider* collider;
+    float fraction;
+    Vec3 normal;
+    int triangle;
+};
+
 struct Physics::Backend {
     explicit Backend(const uint32_t* layerMask);
     ~Backend();
@@ -130,6 +138,8 @@ struct Physics::Backend {
     std::vector<TriggerPair> pairs, previousPairs;
     std::vector<Ref<Behaviour>> receivers;
 
+    std::vector<RawHit> rawHits;             // reused by every ray query
+    std::vector<Collider*> overlapScratch;   // reused by overlapSphereCount
     btSphereShape querySphere{1};
     btCollisionObject queryObject;
 

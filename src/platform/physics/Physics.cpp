@@ -710,13 +710,6 @@ void Physics::step() {
 
 namespace {
 
-struct RawHit {
-    Collider* collider;
-    float fraction;
-    Vec3 normal;
-    int triangle;
-};
-
 struct RayCollector final : btCollisionWorld::RayResultCallback {
     const Physics::Backend* be = nullptr;
     bool all = false;
@@ -800,20 +793,25 @@ bool Physics::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) {
 
 std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance) {
     std::vector<RaycastHit> out;
+    raycastAll(ray, maxDistance, out);
+    return out;
+}
+
+void Physics::raycastAll(const Ray& ray, float maxDistance, std::vector<RaycastHit>& out) {
+    out.clear();
     if (backend_->structureDirty) backend_->sync(gravity);
     const Vec3 dir = ray.direction.normalized();
     const float length = usefulRayLength(backend_->broadphase, ray.origin, maxDistance);
-    if (!(length > 0) || dir == Vec3{}) return out;
-    std::vector<RawHit> raw;
+    if (!(length > 0) || dir == Vec3{}) return;
+    std::vector<RawHit>& raw = backend_->rawHits;
+    raw.clear();
     RayCollector rc;
     rc.be = backend_.get();
     rc.all = true;
     rc.hits = &raw;
     backend_->world.rayTest(toBt(ray.origin), toBt(ray.origin + dir * length), rc);
     std::sort(raw.begin(), raw.end(), [](const RawHit& a, const RawHit& b) { return a.fraction < b.fraction; });
-    out.reserve(raw.size());
     for (const RawHit& r : raw) out.push_back(makeHit(r, ray.origin, dir, length));
-    return out;
 }
 
 namespace {
@@ -845,6 +843,12 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
 
 std::vector<Collider*> Physics::overlapSphere(Vec3 centre, float radius) {
     std::vector<Collider*> out;
+    overlapSphere(centre, radius, out);
+    return out;
+}
+
+void Physics::overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out) {
+    out.clear();
     Backend& be = *backend_;
     if (be.structureDirty) be.sync(gravity);
     be.querySphere.setUnscaledRadius(std::max(radius, 1e-4f));
@@ -854,7 +858,11 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 centre, float radius) {
     oc.self = &be.queryObject;
     oc.out = &out;
     be.world.contactTest(&be.queryObject, oc);
-    return out;
+}
+
+size_t Physics::overlapSphereCount(Vec3 centre, float radius) {
+    overlapSphere(centre, radius, backend_->overlapScratch);
+    return backend_->overlapScratch.size();
 }
 
 // ---- layers ------------------------------------------------------------------

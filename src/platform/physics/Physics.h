@@ -49,8 +49,13 @@ public:
     bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit);
     // Every collider on the line, nearest first.
     std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance);
+    // The same into the caller's list, reusing its memory (per-frame callers).
+    void raycastAll(const Ray& ray, float maxDistance, std::vector<RaycastHit>& out);
     // Every collider (triggers included) touching the sphere, on any layer.
     std::vector<Collider*> overlapSphere(Vec3 centre, float radius);
+    void overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out);
+    // How many colliders overlapSphere would list, without a list.
+    size_t overlapSphereCount(Vec3 centre, float radius);
 
     // Global layer matrix: contacts and triggers alike.
     void ignoreLayerCollision(int a, int b, bool ignore = true);
