@@ -5,6 +5,7 @@
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
 #include "scene/Stage2Assets.h"
@@ -37,22 +38,26 @@ void registerStage2Templates(World& world, const Stage2Assets& a) {
     });
 
     for (int k = 1; k <= 7; ++k) {
-        const auto mesh = a.meshes.shavings[static_cast<size_t>(k - 1)];
+        // Centred on its bounds, so its body's shape is the bare ball (no compound).
+        const auto source = a.meshes.shavings[static_cast<size_t>(k - 1)];
+        const Vec3 middle = (source->boundsMin() + source->boundsMax()) * 0.5f;
+        auto mesh = std::make_shared<Mesh>(*source);
+        MeshBuilder::transform(*mesh, -middle);
         const MaterialPtr mat = a.shaving;
         const std::string name = "Ring_Particle_" + std::to_string(k);
         // The collider fits the piece's bounds, never thinner than a few millimetres.
         const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
         const Vec3 size{std::max(hi.x - lo.x, 0.012f), std::max(hi.y - lo.y, 0.012f), std::max(hi.z - lo.z, 0.012f)};
-        const Vec3 centre = (lo + hi) * 0.5f;
-        world.resources().add(name, [name, mesh, mat, size, centre](World& w) -> GameObject& {
+        world.resources().add(name, [name, mesh, mat, size](World& w) -> GameObject& {
             GameObject& piece = w.createObject(name);
             piece.addComponent<MeshRenderer>(mesh, mat);
             RigidBody& body = piece.addComponent<RigidBody>();
             body.setMass(1);
-            body.angularDrag = 0.2f;
-            BoxCollider& box = piece.addComponent<BoxCollider>();
-            box.setSize(size);
-            box.setCenter(centre);
+            body.angularDrag = 3.0f;  // a curl of metal does not roll far
+            // A small ball is the cheapest shape for hundreds of resting shavings.
+            SphereCollider& ball = piece.addComponent<SphereCollider>();
+            ball.setRadius(0.25f * (size.x + size.y + size.z) / 3.0f + 0.004f);
+
             piece.addComponent<RingParticle>();
             return piece;
         });

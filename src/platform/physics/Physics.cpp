@@ -569,17 +569,25 @@ void Physics::Backend::wakeAround(const btCollisionObject& obj) {
 }
 
 void Physics::Backend::settle() {
-    // A moving body that touches a frozen one wakes it, so heaps still give way.
+    // One pass over the contacts, before anything changes the world (a thaw
+    // re-enters a body and takes its manifolds with it).
     toThaw.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const UnitTag* t0 = tagOf(m->getBody0());
         const UnitTag* t1 = tagOf(m->getBody1());
-        if (!t0 || !t1 || m->getNumContacts() == 0) continue;
+        if (!t0 || !t1) continue;
+        if (t0->trigger != t1->trigger) {
+            // A body inside a trigger keeps moving in Bullet's eyes, or the trigger would stop seeing it.
+            const UnitTag* other = t0->trigger ? t1 : t0;
+            if (other->dynamic && other->body) other->body->backend()->calmSteps = 0;
+            continue;
+        }
+        // A hard hit by a moving body wakes a frozen one, so heaps still give way.
         const bool f0 = t0->body && t0->body->backend()->frozen;
         const bool f1 = t1->body && t1->body->backend()->frozen;
-        if (f0 == f1) continue;
+        if (f0 == f1 || m->getNumContacts() == 0) continue;
         const btRigidBody* rb = btRigidBody::upcast(f0 ? m->getBody1() : m->getBody0());
         if (!rb || rb->isStaticOrKinematicObject()) continue;
         float impulse = 0;
@@ -588,16 +596,6 @@ void Physics::Backend::settle() {
             toThaw.push_back(f0 ? t0->body : t1->body);
     }
     for (RigidBody* b : toThaw) thaw(*b);
-
-    // A body inside a trigger keeps moving in Bullet's eyes, or the trigger would stop seeing it.
-    for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const UnitTag* t0 = tagOf(m->getBody0());
-        const UnitTag* t1 = tagOf(m->getBody1());
-        if (!t0 || !t1 || t0->trigger == t1->trigger) continue;
-        const UnitTag* other = t0->trigger ? t1 : t0;
-        if (other->dynamic && other->body) other->body->backend()->calmSteps = 0;
-    }
 
     for (RigidBody* b : bodies) {
         RigidBody::Backend& B = *b->backend();
