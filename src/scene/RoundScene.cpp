@@ -214,9 +214,12 @@ public:
         GameObject& pillow = w.createObject("Pillow");
         pillow.transform().setPosition({0.21f, -3.89f, -7.972f});
         pillow.transform().setLocalEulerAngles({-180, -11, 0});
-        w.createObject("Cushion", &pillow.transform()).addComponent<MeshRenderer>(pillow_, velvet_);
+        // The pillow hangs upside down too: local -y is up. Raised so the ring lies on it.
+        GameObject& cushion = w.createObject("Cushion", &pillow.transform());
+        cushion.transform().setLocalPosition({0, -0.3f, 0});
+        cushion.addComponent<MeshRenderer>(pillow_, velvet_);
         GameObject& tassel = w.createObject("Trim", &pillow.transform());
-        tassel.transform().setLocalPosition({0, 0.05f, 0});
+        tassel.transform().setLocalPosition({0, -0.25f, 0});
         tassel.transform().setLocalScale({1.75f, 0.1f, 1.3f});
         tassel.addComponent<MeshRenderer>(MeshBuilder::torus(0.5f, 0.04f, 40, 8), trim_);
         pillow.setActive(false);
@@ -224,7 +227,7 @@ public:
 
         // The fireworks launcher above the pillow; its first child is the flash.
         GameObject& salut = w.createObject("Salut");
-        salut.transform().setPosition({0.21f, 2.3f, -8.0f});
+        salut.transform().setPosition({0.21f, 1.95f, -8.0f});
         Salut& s = salut.addComponent<Salut>();
         s.main_scale = salutScale_;
         s.colors = salutColors_;
