@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
     s.prefs = &prefs;
     s.analytics = &analytics;
     World world(s, 1);
-    registerGameScene(world, "");
+    const auto r0 = Clock::now();
+    registerGameScene(world, "");  // designer file, meshes, clips, templates: once per run
+    const double registerMs = std::chrono::duration<double, std::milli>(Clock::now() - r0).count();
     AutoplayBot bot(world);
     world.input().setSource(&bot);
 
@@ -107,8 +109,10 @@ int main(int argc, char** argv) {
     std::printf("round: %d autoplay rounds, %zu frames at 1/60 s\n", world.sceneLoads() - 1, all.size());
     std::printf("  frame: median %.3f ms, p99 %.3f ms (goal < 2), worst %.3f ms in %s (goal < 8)\n", pct(0.5),
                 pct(0.99), worst, worstStage.c_str());
-    std::printf("  scene build: first %.2f ms", firstBuildMs);
-    for (double r : reloadMs) std::printf(", reload frame %.2f ms", r);
+    std::printf("  start: designer file, meshes, clips and templates %.2f ms, then scene 0 %.2f ms\n", registerMs,
+                firstBuildMs);
+    std::printf("  scene reload:");
+    for (double r : reloadMs) std::printf(" %.2f ms", r);
     std::printf(" (goal < 50)\n");
     for (auto& [name, st] : stages)
         std::printf("  %-10s %6zu frames, %.2f allocations a frame\n", name.c_str(), st.frameMs.size(),
