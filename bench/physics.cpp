@@ -20,29 +20,22 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
+#include "AllocationCounter.h"
+
 using namespace rs;
 
 // ---- allocation counting ----------------------------------------------------
 
-static std::atomic<long> gAllocs{0};
-
-void* operator new(size_t n) {
-    ++gAllocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 static void* countedAligned(size_t size, int alignment) {
-    ++gAllocs;
+    ++heapAllocations();
     void* p = nullptr;
     if (posix_memalign(&p, static_cast<size_t>(std::max(alignment, int(sizeof(void*)))), size)) return nullptr;
     return p;
 }
 static void countedAlignedFree(void* p) { std::free(p); }
 static void* countedAlloc(size_t size) {
-    ++gAllocs;
+    ++heapAllocations();
     return std::malloc(size);
 }
 static void countedFree(void* p) { std::free(p); }
@@ -263,11 +256,11 @@ struct DirectRun {
 
 template <class Run>
 double timeFrames(Run& run, int frames, long& allocs) {
-    const long before = gAllocs.load();
+    const long before = static_cast<long>(heapAllocations());
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) run.tick();
     const auto t1 = std::chrono::steady_clock::now();
-    allocs += gAllocs.load() - before;
+    allocs += static_cast<long>(heapAllocations()) - before;
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 

@@ -2,13 +2,14 @@
 // (median, 99th percentile, the worst frame and its stage), the scene build at
 // start and at each reload, heap allocations per frame in each stage, and the
 // peak memory. Objects, memory and allocations must not grow round to round.
+#include "AllocationCounter.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,6 @@
 #include "platform/services/Prefs.h"
 #include "scene/GameScene.h"
 
-namespace {
-unsigned long long g_allocations = 0;
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace rs;
 using Clock = std::chrono::steady_clock;
@@ -80,11 +70,11 @@ int main(int argc, char** argv) {
     const int cap = 60 * 300 * rounds;
     for (int f = 0; f < cap && world.sceneLoads() - 1 < rounds; ++f) {
         const std::string stage = AutoplayBot::stageName(bot.stage());
-        const unsigned long long before = g_allocations;
+        const unsigned long long before = heapAllocations();
         const auto a = Clock::now();
         world.tick(1.0f / 60);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
-        const unsigned long long allocs = g_allocations - before;
+        const unsigned long long allocs = heapAllocations() - before;
         if (world.sceneLoads() != loads) {
             // This frame ended with a reload: time it apart from play.
             loads = world.sceneLoads();

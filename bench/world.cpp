@@ -1,27 +1,17 @@
 // One frame of a world with 1,000 objects each carrying one behaviour and 200
 // running routines: time per behaviour update, per routine resume, and heap
 // allocations per steady frame.
+#include "AllocationCounter.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/World.h"
 
-namespace {
-unsigned long long g_allocations = 0;
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace rs;
 using Clock = std::chrono::steady_clock;
@@ -73,11 +63,11 @@ int main() {
     std::vector<double> frameUs;
     unsigned long long allocs = 0;
     for (int f = 0; f < kFrames; ++f) {
-        const unsigned long long before = g_allocations;
+        const unsigned long long before = heapAllocations();
         const auto t0 = Clock::now();
         world.tick(1.0f / 60);
         const auto t1 = Clock::now();
-        allocs += g_allocations - before;
+        allocs += heapAllocations() - before;
         frameUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
 

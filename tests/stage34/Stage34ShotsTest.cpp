@@ -19,6 +19,7 @@
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Screenshot.h"
+#include "platform/render/OffscreenGl.h"
 #include "stage3/RockPart.h"
 #include "stage34/Stage34SceneFixture.h"
 
@@ -30,45 +31,13 @@ constexpr int kW = 540, kH = 960;
 class Stage34Shots : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            GTEST_SKIP() << "no display for the gem stages' pictures: run under xvfb-run (./run test does)";
-        if (!glfwInit()) GTEST_SKIP() << "GLFW cannot start on this display; pictures not taken";
-        glfwInited_ = true;
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        window_ = glfwCreateWindow(16, 16, "shots", nullptr, nullptr);
-        if (!window_) GTEST_SKIP() << "no OpenGL ES 3.0 context on this display; pictures not taken";
-        glfwMakeContextCurrent(window_);
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(2, rbo_);
-        glBindRenderbuffer(GL_RENDERBUFFER, rbo_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
-        glBindRenderbuffer(GL_RENDERBUFFER, rbo_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kW, kH);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rbo_[1]);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        renderer_ = std::make_unique<GlRenderer>();
-    }
-    void TearDown() override {
-        renderer_.reset();
-        if (window_) {
-            glDeleteFramebuffers(1, &fbo_);
-            glDeleteRenderbuffers(2, rbo_);
-            glfwDestroyWindow(window_);
-        }
-        if (glfwInited_) glfwTerminate();
+        if (const std::string why = gl_.open(kW, kH); !why.empty())
+            GTEST_SKIP() << why << "; the gem stages' pictures are not taken";
     }
 
     void shoot(World& w, const char* name) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        renderer_->render(w);
-        pixels_ = readFramebuffer(kW, kH);
-        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        pixels_ = gl_.draw(w);
+        ASSERT_EQ(gl_.error(), static_cast<GLenum>(GL_NO_ERROR));
         if (const char* dir = std::getenv("RINGSMITH_SHOTS_DIR")) {
             EXPECT_TRUE(writePng(std::string(dir) + "/" + name, kW, kH, pixels_)) << name;
         }
@@ -88,11 +57,8 @@ protected:
         return dot(p.normalized(), q.normalized());
     }
 
-    std::unique_ptr<GlRenderer> renderer_;
+    test::OffscreenGl gl_;
     std::vector<uint8_t> pixels_;
-    GLFWwindow* window_ = nullptr;
-    GLuint fbo_ = 0, rbo_[2] = {0, 0};
-    bool glfwInited_ = false;
 };
 
 // Freeing the gem: a held finger pokes; just after a break the chips are on

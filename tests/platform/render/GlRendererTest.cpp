@@ -14,6 +14,7 @@
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Screenshot.h"
+#include "platform/render/OffscreenGl.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
@@ -30,47 +31,13 @@ struct Rgb {
 class GlScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            GTEST_SKIP() << "no display for the GL tests: run them under xvfb-run (./run test does)";
-        if (!glfwInit()) GTEST_SKIP() << "GLFW cannot start on this display; GL tests not run";
-        glfwInited_ = true;
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        window_ = glfwCreateWindow(16, 16, "test", nullptr, nullptr);
-        if (!window_) GTEST_SKIP() << "no OpenGL ES 3.0 context on this display; GL tests not run";
-        glfwMakeContextCurrent(window_);
-        // An offscreen target of a known size: hidden windows have no reliable back buffer.
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(2, rbo_);
-        glBindRenderbuffer(GL_RENDERBUFFER, rbo_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
-        glBindRenderbuffer(GL_RENDERBUFFER, rbo_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kW, kH);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rbo_[1]);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        renderer_ = std::make_unique<GlRenderer>();
-
+        if (const std::string why = gl_.open(kW, kH); !why.empty()) GTEST_SKIP() << why << "; GL tests not run";
         w_.screen() = {kW, kH};
         GameObject& cam = w_.createObject("Camera");
         camera_ = &cam.addComponent<Camera>();
         camera_->background = kBackground;
         camera_->fieldOfView = 60;
     }
-    void TearDown() override {
-        renderer_.reset();
-        if (window_) {
-            glDeleteFramebuffers(1, &fbo_);
-            glDeleteRenderbuffers(2, rbo_);
-            glfwDestroyWindow(window_);
-        }
-        if (glfwInited_) glfwTerminate();
-    }
-
     // A quad facing the camera, of the given size, at (x, y, z).
     MeshRenderer& quad(const char* name, Vec3 at, MaterialPtr m, float size = 2) {
         GameObject& o = w_.createObject(name);
@@ -79,10 +46,8 @@ protected:
                                             std::move(m));
     }
     void render() {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        renderer_->render(w_);
-        pixels_ = readFramebuffer(kW, kH);
-        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        pixels_ = gl_.draw(w_);
+        ASSERT_EQ(gl_.error(), static_cast<GLenum>(GL_NO_ERROR));
     }
     Rgb at(int x, int y) const {  // from the bottom-left
         const size_t i = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
@@ -94,14 +59,11 @@ protected:
         EXPECT_NEAR(got.b, want.b * 255, 3) << where;
     }
 
+    test::OffscreenGl gl_;
     World w_;
     Camera* camera_ = nullptr;
-    std::unique_ptr<GlRenderer> renderer_;
     std::shared_ptr<Mesh> quadMesh_;
     std::vector<uint8_t> pixels_;
-    GLFWwindow* window_ = nullptr;
-    GLuint fbo_ = 0, rbo_[2] = {0, 0};
-    bool glfwInited_ = false;
 };
 
 TEST_F(GlScene, UnlitQuadAtTheCentreAndTheClearColourAtTheCorners) {
@@ -111,8 +73,8 @@ TEST_F(GlScene, UnlitQuadAtTheCentreAndTheClearColourAtTheCorners) {
     expectColor(at(kW / 2, kH / 2), red, "centre");
     expectColor(at(0, 0), kBackground, "bottom-left");
     expectColor(at(kW - 1, kH - 1), kBackground, "top-right");
-    EXPECT_EQ(renderer_->stats().drawCalls, 1);
-    EXPECT_EQ(renderer_->stats().triangles, 2u);
+    EXPECT_EQ(gl_.renderer().stats().drawCalls, 1);
+    EXPECT_EQ(gl_.renderer().stats().triangles, 2u);
 }
 
 // The gradient fills the screen behind the scene without hiding it; the
@@ -130,14 +92,14 @@ TEST_F(GlScene, GradientBehindTheSceneAndVignetteOverIt) {
     EXPECT_GT(mid.r, 110);  // halfway between the two
     EXPECT_LT(mid.r, 130);
     expectColor(at(kW / 2, kH / 2), red, "the scene in front");
-    EXPECT_EQ(renderer_->stats().drawCalls, 2);
+    EXPECT_EQ(gl_.renderer().stats().drawCalls, 2);
 
     camera_->vignette = 1;
     render();
     expectColor(at(kW / 2, kH / 2), red, "centre under the vignette");
     const Rgb corner = at(0, kH - 1);
     EXPECT_LT(corner.r, top.r * 255 * 0.75f) << "the corner is darkened";
-    EXPECT_EQ(renderer_->stats().drawCalls, 3);
+    EXPECT_EQ(gl_.renderer().stats().drawCalls, 3);
 }
 
 TEST_F(GlScene, HiddenThingsAreNotDrawn) {
@@ -174,8 +136,8 @@ TEST_F(GlScene, RepeatedMeshesAreInstancedAndOwnMaterialsDrawApart) {
     quad("M", {0, 0, 5}, red, 1);
     quad("R", {1.2f, 0, 5}, red, 1);
     render();
-    EXPECT_EQ(renderer_->stats().drawCalls, 1) << "three quads of one mesh and material: one instanced call";
-    EXPECT_EQ(renderer_->stats().triangles, 6u);
+    EXPECT_EQ(gl_.renderer().stats().drawCalls, 1) << "three quads of one mesh and material: one instanced call";
+    EXPECT_EQ(gl_.renderer().stats().triangles, 6u);
     const int y = kH / 2;
     const Vec3 leftOnScreen = camera_->worldToScreenPoint({-1.2f, 0, 5});
     const int lx = static_cast<int>(leftOnScreen.x);
@@ -183,7 +145,7 @@ TEST_F(GlScene, RepeatedMeshesAreInstancedAndOwnMaterialsDrawApart) {
 
     left.material().color = {0, 0, 1, 1};
     render();
-    EXPECT_EQ(renderer_->stats().drawCalls, 2);
+    EXPECT_EQ(gl_.renderer().stats().drawCalls, 2);
     expectColor(at(lx, y), {0, 0, 1, 1}, "left, own copy");
     expectColor(at(kW / 2, y), {1, 0, 0, 1}, "middle keeps the shared one");
     EXPECT_EQ(red->color, (Color{1, 0, 0, 1}));
@@ -226,7 +188,7 @@ TEST_F(GlScene, ChangedMeshIsUploadedAgain) {
 }
 
 TEST_F(GlScene, TextShowsWhileItsObjectIsActive) {
-    if (!renderer_->hasFont()) GTEST_SKIP() << "the DejaVu font is not installed (fonts-dejavu-core)";
+    if (!gl_.renderer().hasFont()) GTEST_SKIP() << "the DejaVu font is not installed (fonts-dejavu-core)";
     GameObject& o = w_.createObject("Hint");
     Text& t = o.addComponent<Text>();
     t.text = "HI";

@@ -66,18 +66,18 @@ void main() {
     float a = uColor.a;
 #if defined(KIND_MATTE)
     float wrap = max((dot(N, L) + 0.35) / 1.35, 0.0);
-    float spec = pow(max(dot(N, H), 0.0), mix(8.0, 80.0, uSmooth)) * uSmooth * 0.6;
-    c = uColor.rgb * (ambient(N) + uLightColor * wrap * 0.9) + uLightColor * spec + uEmission.rgb;
+    float specular = pow(max(dot(N, H), 0.0), mix(8.0, 80.0, uSmooth)) * uSmooth * 0.6;
+    c = uColor.rgb * (ambient(N) + uLightColor * wrap * 0.9) + uLightColor * specular + uEmission.rgb;
     a = 1.0;
 #elif defined(KIND_METAL)
     vec3 R = reflect(-V, N);
     float nv = max(dot(N, V), 0.0);
     vec3 F = mix(uColor.rgb, vec3(1.0), pow(1.0 - nv, 5.0) * 0.7);
     float shin = mix(12.0, 300.0, uSmooth);
-    float spec = pow(max(dot(N, H), 0.0), shin) * (shin + 8.0) / 40.0;
+    float specular = pow(max(dot(N, H), 0.0), shin) * (shin + 8.0) / 40.0;
     c = uColor.rgb * mix(0.5, 0.15, uSmooth) * (ambient(N) + uLightColor * ndl)
       + F * studio(R) * mix(0.35, 0.85, uSmooth)
-      + F * uLightColor * spec + uEmission.rgb;
+      + F * uLightColor * specular + uEmission.rgb;
     a = 1.0;
 #elif defined(KIND_GEM)
     // Facet normal from the screen derivatives: crisp cuts on any mesh.
@@ -88,11 +88,11 @@ void main() {
     float facet = hash(floor(Nf * 5.0 + 0.5));
     float fres = pow(1.0 - nv, 3.0);
     vec3 R = reflect(-V, n);
-    float spec = pow(max(dot(n, H), 0.0), 120.0) * 4.0;
+    float specular = pow(max(dot(n, H), 0.0), 120.0) * 4.0;
     float sparkle = pow(max(sin(uTime * 2.5 + facet * 37.0), 0.0), 40.0) * 1.6 * step(0.55, facet);
     vec3 body = uColor.rgb * (0.35 + 0.75 * facet + 0.45 * ndl + 0.25 * pow(nv, 4.0));
     vec3 glint = mix(vec3(1.0), uColor.rgb, 0.25);
-    c = body * (0.7 + 0.5 * ambient(n)) + glint * (fres * 0.7 + spec + sparkle)
+    c = body * (0.7 + 0.5 * ambient(n)) + glint * (fres * 0.7 + specular + sparkle)
       + glint * studio(R) * 0.15 + uEmission.rgb;
     a = 1.0;
 #elif defined(KIND_UNLIT)
