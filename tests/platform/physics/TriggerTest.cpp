@@ -182,7 +182,9 @@ std::vector<std::string> enterOrder() {
     zc.setTrigger(true);
     zone.addComponent<OrderLog>().log = &log;
     for (int i = 0; i < 6; ++i) {
-        GameObject& g = w.createObject("P" + std::to_string(i));
+        std::string name = "P";  // appended, not prefixed: g++ 12 warns falsely on "P" + string
+        name += std::to_string(i);
+        GameObject& g = w.createObject(name);
         g.transform().setPosition({-1.5f + 0.6f * i, 0, 0});
         g.addComponent<SphereCollider>().setRadius(0.2f);
         g.addComponent<OrderLog>().log = &log;
