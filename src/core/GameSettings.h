@@ -9,11 +9,8 @@ namespace rs {
 
 enum class VibroType : int32_t { hapticLight = 0, hapticMedium = 1, hapticHeavy = 2, vumoDefault = 3 };
 
-// The designers' tuning numbers of rock smashing, indexed by strength class.
-class GameSettings final : public Behaviour {
-public:
-    static Ref<GameSettings> instance;
-
+// The values of the tuning table, as the designer file gives them.
+struct TuningValues {
     int hammerModel = 0;
     float hammerScale = 1;
     int RockCount = 0;
@@ -23,6 +20,12 @@ public:
     std::vector<int> GoldPartCount;
     std::vector<float> HammerRadius;
     std::vector<VibroType> VibroValues;
+};
+
+// The designers' tuning numbers of rock smashing, indexed by strength class.
+class GameSettings final : public Behaviour, public TuningValues {
+public:
+    static Ref<GameSettings> instance;
 
     void onCreate() override;
 

@@ -8,8 +8,9 @@
 
 namespace rs {
 
-float SalutPart::HalfSmoothTo(float x, float y, float t) { return lerp(x, y, smoothStep(-1.0f, 1.0f, t / 2.0f + 0.5f)); }
-float SalutPart::HalfSmoothFrom(float x, float y, float t) { return lerp(x, y, smoothStep(0.0f, 2.0f, t / 2.0f)); }
+// The class keeps its own names for the shared easings.
+float SalutPart::HalfSmoothTo(float x, float y, float t) { return halfSmoothTo(x, y, t); }
+float SalutPart::HalfSmoothFrom(float x, float y, float t) { return halfSmoothFrom(x, y, t); }
 
 Routine SalutPart::routineNamed(std::string_view name) {
     if (name == "Anim") return Anim();

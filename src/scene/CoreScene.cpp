@@ -16,18 +16,6 @@
 namespace rs {
 namespace {
 
-struct Tuning {
-    int hammerModel = 0;
-    float hammerScale = 1;
-    int RockCount = 0;
-    float goldValue = 0;
-    std::vector<float> ForceValues;
-    std::vector<int> RockPartCount;
-    std::vector<int> GoldPartCount;
-    std::vector<float> HammerRadius;
-    std::vector<VibroType> VibroValues;
-};
-
 // Every per-class table is indexed by a class that ForceValues yields.
 void checkPerClass(const Config& c, const char* field, size_t have, size_t classes) {
     if (have < classes)
@@ -35,8 +23,8 @@ void checkPerClass(const Config& c, const char* field, size_t have, size_t class
                           " (one per entry of tuning.ForceValues)");
 }
 
-Tuning readTuning(const Config& c) {
-    Tuning t;
+TuningValues readTuning(const Config& c) {
+    TuningValues t;
     t.hammerModel = c.integer("tuning.hammerModel", 0, 2);
     t.hammerScale = c.number("tuning.hammerScale", 1.0f, 3.0f);
     t.RockCount = c.integer("tuning.RockCount");
@@ -74,12 +62,12 @@ constexpr Vec2 kFingerAnchors[] = {{0.6f, 0.5f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
 
 class CoreScene final : public ScenePart {
 public:
-    explicit CoreScene(const Config& c)
+    CoreScene(const Config& c, const GameClips& clips)
         : tuning_(readTuning(c)),
           TEST_level_3_(c.boolean("director.TEST_level_3")),
           CamPos_(c.vec3s("director.CamPos", 6)),
           CamRot_(c.vec3s("director.CamRot", 6)),
-          clips_(makeGameClips()) {
+          clips_(clips) {
         if (CamRot_.size() != CamPos_.size())
             c.fail("director.CamRot", "has " + std::to_string(CamRot_.size()) + " entries, director.CamPos has " +
                                           std::to_string(CamPos_.size()) + "; they are pairs");
@@ -100,15 +88,7 @@ public:
         w.createObject("SaveController").addComponent<SaveController>();
 
         GameSettings& settings = w.createObject("GameSettings").addComponent<GameSettings>();
-        settings.hammerModel = tuning_.hammerModel;
-        settings.hammerScale = tuning_.hammerScale;
-        settings.RockCount = tuning_.RockCount;
-        settings.goldValue = tuning_.goldValue;
-        settings.ForceValues = tuning_.ForceValues;
-        settings.RockPartCount = tuning_.RockPartCount;
-        settings.GoldPartCount = tuning_.GoldPartCount;
-        settings.HammerRadius = tuning_.HammerRadius;
-        settings.VibroValues = tuning_.VibroValues;
+        static_cast<TuningValues&>(settings) = tuning_;
 
         SoundController& sound = w.createObject("SoundController").addComponent<SoundController>();
         sound.dragClip = clips_.drag;
@@ -144,7 +124,7 @@ public:
     }
 
 private:
-    Tuning tuning_;
+    TuningValues tuning_;
     bool TEST_level_3_;
     std::vector<Vec3> CamPos_;
     std::vector<Vec3> CamRot_;
@@ -153,6 +133,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScenePart> makeCoreScene(World&, const Config& config) { return std::make_unique<CoreScene>(config); }
+std::unique_ptr<ScenePart> makeCoreScene(World&, const Config& config, const GameClips& clips) {
+    return std::make_unique<CoreScene>(config, clips);
+}
 
 }  // namespace rs

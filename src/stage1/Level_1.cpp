@@ -237,8 +237,9 @@ void Level_1::RockPartsJump() {
 
 void Level_1::SelectLevel(int num) { world().loadScene(num); }
 
-float Level_1::HalfSmoothTo(float x, float y, float t) { return lerp(x, y, smoothStep(-1, 1, t / 2 + 0.5f)); }
-float Level_1::HalfSmoothFrom(float x, float y, float t) { return lerp(x, y, smoothStep(0, 2, t / 2)); }
+// The class keeps its own names for the shared easings.
+float Level_1::HalfSmoothTo(float x, float y, float t) { return halfSmoothTo(x, y, t); }
+float Level_1::HalfSmoothFrom(float x, float y, float t) { return halfSmoothFrom(x, y, t); }
 
 // The crucible.
 
