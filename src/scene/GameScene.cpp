@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/scene/World.h"
+#include "scene/Clips.h"
 #include "scene/Config.h"
 #include "scene/ScenePart.h"
 
@@ -11,13 +12,14 @@ namespace rs {
 
 void registerGameScene(World& world, const std::string& configPath) {
     auto config = std::make_shared<Config>(Config::load(configPath.empty() ? defaultConfigPath() : configPath));
+    const GameClips clips = makeGameClips();
     auto parts = std::make_shared<std::vector<std::unique_ptr<ScenePart>>>();
-    parts->push_back(makeCoreScene(world, *config));
-    parts->push_back(makeStage1Scene(world, *config));
-    parts->push_back(makeStage2Scene(world, *config));
-    parts->push_back(makeStage34Scene(world, *config));
-    parts->push_back(makeRoundScene(world, *config));
-    parts->push_back(makeWorkshopScene(world, *config));
+    parts->push_back(makeCoreScene(world, *config, clips));
+    parts->push_back(makeStage1Scene(world, *config, clips));
+    parts->push_back(makeStage2Scene(world, *config, clips));
+    parts->push_back(makeStage34Scene(world, *config, clips));
+    parts->push_back(makeRoundScene(world, *config, clips));
+    parts->push_back(makeWorkshopScene(world, *config, clips));
     world.registerScene(0, [config, parts](World& w) {
         SceneContext ctx{w, *config};
         for (auto& p : *parts) p->build(ctx);

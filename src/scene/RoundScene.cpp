@@ -257,7 +257,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config) {
+std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config, const GameClips&) {
     return std::make_unique<RoundScene>(world, config);
 }
 

@@ -7,6 +7,7 @@ namespace rs {
 
 class Config;
 class World;
+struct GameClips;
 
 // One part of scene 0. Made once per run: reads and checks its numbers
 // (throwing ConfigError), makes its meshes, materials and clips and registers
@@ -17,12 +18,12 @@ public:
     virtual void build(SceneContext& ctx) = 0;
 };
 
-// In build order.
-std::unique_ptr<ScenePart> makeCoreScene(World& world, const Config& config);    // director, services, camera, hints
-std::unique_ptr<ScenePart> makeStage1Scene(World& world, const Config& config);  // hammer, rocks, crucible
-std::unique_ptr<ScenePart> makeStage2Scene(World& world, const Config& config);  // drill, cast ring
-std::unique_ptr<ScenePart> makeStage34Scene(World& world, const Config& config); // pick, shell, brush, gem
-std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config);   // cup, mould, finale
-std::unique_ptr<ScenePart> makeWorkshopScene(World& world, const Config& config);  // bench, wall, drape (set only)
+// In build order. The clips are synthesized once per run and shared.
+std::unique_ptr<ScenePart> makeCoreScene(World& world, const Config& config, const GameClips& clips);    // director, services, camera, hints
+std::unique_ptr<ScenePart> makeStage1Scene(World& world, const Config& config, const GameClips& clips);  // hammer, rocks, crucible
+std::unique_ptr<ScenePart> makeStage2Scene(World& world, const Config& config, const GameClips& clips);  // drill, cast ring
+std::unique_ptr<ScenePart> makeStage34Scene(World& world, const Config& config, const GameClips& clips); // pick, shell, brush, gem
+std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config, const GameClips& clips);   // cup, mould, finale
+std::unique_ptr<ScenePart> makeWorkshopScene(World& world, const Config& config, const GameClips& clips);  // bench, wall, drape (set only)
 
 }  // namespace rs

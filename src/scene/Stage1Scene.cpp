@@ -127,7 +127,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScenePart> makeStage1Scene(World& world, const Config& config) {
+std::unique_ptr<ScenePart> makeStage1Scene(World& world, const Config& config, const GameClips&) {
     return std::make_unique<Stage1Scene>(world, config);
 }
 

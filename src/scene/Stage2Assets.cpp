@@ -5,7 +5,7 @@
 
 namespace rs {
 
-Stage2Assets makeStage2Assets(const Config& config) {
+Stage2Assets makeStage2Assets(const Config& config, const GameClips& clips) {
     Stage2Assets a;
     a.mechanicType = config.boolean("stage2.mechanicType");
     a.smokeCount = config.integer("stage2.smokeCount", 4, 24);
@@ -29,7 +29,7 @@ Stage2Assets makeStage2Assets(const Config& config) {
     a.chuck = makeMaterial("Chuck", ShaderKind::Metal, {0.55f, 0.56f, 0.6f});
     a.housing = makeMaterial("DrillHousing", ShaderKind::LitMatte, {0.16f, 0.36f, 0.72f});
     a.table = makeMaterial("DrillTable", ShaderKind::LitMatte, {0.28f, 0.27f, 0.26f});
-    a.drillLoop = makeGameClips().drillLoop;
+    a.drillLoop = clips.drillLoop;
     return a;
 }
 

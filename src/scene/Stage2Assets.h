@@ -4,6 +4,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/math/Color.h"
 #include "platform/render/Material.h"
+#include "scene/Clips.h"
 #include "scene/RingMeshes.h"
 
 namespace rs {
@@ -30,7 +31,7 @@ struct Stage2Assets {
 };
 
 // Reads and checks the "stage2" numbers (ConfigError on a bad one) and builds the rest.
-Stage2Assets makeStage2Assets(const Config& config);
+Stage2Assets makeStage2Assets(const Config& config, const GameClips& clips);
 
 // "FX_Smoke_Parent" and "Ring_Particle_1" to "Ring_Particle_7".
 void registerStage2Templates(World& world, const Stage2Assets& assets);

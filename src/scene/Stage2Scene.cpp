@@ -31,7 +31,8 @@ constexpr const char* kFormNames[3] = {"CastRing_0", "CastRing_1", "CastRing_2"}
 
 class Stage2Scene final : public ScenePart {
 public:
-    Stage2Scene(World& world, const Config& config) : a_(std::make_shared<Stage2Assets>(makeStage2Assets(config))) {
+    Stage2Scene(World& world, const Config& config, const GameClips& clips)
+        : a_(std::make_shared<Stage2Assets>(makeStage2Assets(config, clips))) {
         registerStage2Templates(world, *a_);
     }
 
@@ -139,8 +140,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScenePart> makeStage2Scene(World& world, const Config& config) {
-    return std::make_unique<Stage2Scene>(world, config);
+std::unique_ptr<ScenePart> makeStage2Scene(World& world, const Config& config, const GameClips& clips) {
+    return std::make_unique<Stage2Scene>(world, config, clips);
 }
 
 }  // namespace rs

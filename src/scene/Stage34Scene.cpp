@@ -103,7 +103,7 @@ Quat facing(Vec3 normal) {
 
 class Stage34Scene final : public ScenePart {
 public:
-    Stage34Scene(World& world, const Config& config) : n_(readNumbers(config)), clips_(makeGameClips()) {
+    Stage34Scene(World& world, const Config& config, const GameClips& clips) : n_(readNumbers(config)), clips_(clips) {
         makeLooks();
         registerChips(world);
     }
@@ -438,8 +438,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScenePart> makeStage34Scene(World& world, const Config& config) {
-    return std::make_unique<Stage34Scene>(world, config);
+std::unique_ptr<ScenePart> makeStage34Scene(World& world, const Config& config, const GameClips& clips) {
+    return std::make_unique<Stage34Scene>(world, config, clips);
 }
 
 }  // namespace rs

@@ -194,6 +194,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScenePart> makeWorkshopScene(World&, const Config&) { return std::make_unique<WorkshopScene>(); }
+std::unique_ptr<ScenePart> makeWorkshopScene(World&, const Config&, const GameClips&) { return std::make_unique<WorkshopScene>(); }
 
 }  // namespace rs

@@ -13,6 +13,7 @@
 #include "platform/render/Text.h"
 #include "platform/scene/World.h"
 #include "platform/services/Json.h"
+#include "scene/Clips.h"
 #include "scene/Config.h"
 #include "scene/GameScene.h"
 #include "scene/ScenePart.h"
@@ -33,7 +34,7 @@ std::string errorFor(const std::function<void(Json&)>& edit) {
     edit(j);
     World w;
     try {
-        makeCoreScene(w, Config::fromText(j.dump(), "scene.json"));
+        makeCoreScene(w, Config::fromText(j.dump(), "scene.json"), makeGameClips());
     } catch (const ConfigError& e) {
         return e.what();
     }
@@ -164,7 +165,7 @@ protected:
     GameController* director = nullptr;
     void SetUp() override {
         const Config config = Config::load(defaultConfigPath());
-        part = makeCoreScene(world, config);
+        part = makeCoreScene(world, config, makeGameClips());
         SceneContext ctx{world, config};
         world.beginBuild();
         part->build(ctx);

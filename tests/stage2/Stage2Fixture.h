@@ -52,7 +52,7 @@ protected:
         world = std::make_unique<World>(s, 7);
         world->screen() = {540, 960};
         config = std::make_unique<Config>(Config::fromText(configText(drag), "test.json"));
-        part = makeStage2Scene(*world, *config);
+        part = makeStage2Scene(*world, *config, makeGameClips());
         World& w = *world;
         w.beginBuild();
         w.createObject("SaveController").addComponent<SaveController>();

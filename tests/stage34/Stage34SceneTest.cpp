@@ -12,6 +12,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/Json.h"
+#include "scene/Clips.h"
 #include "scene/Config.h"
 #include "scene/ScenePart.h"
 #include "stage3/Pencil.h"
@@ -230,7 +231,7 @@ TEST(Stage34Scene, BrokenNumbersAreNamed) {
         World w;
         std::string error;
         try {
-            makeStage34Scene(w, Config::fromText(j.dump(), "scene.json"));
+            makeStage34Scene(w, Config::fromText(j.dump(), "scene.json"), makeGameClips());
         } catch (const ConfigError& e) {
             error = e.what();
         }
