@@ -5,6 +5,7 @@
 #include "core/GameController.h"
 #include "platform/math/Math.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "stage1/Level_1.h"
 #include "stage1/Rock.h"
@@ -26,8 +27,8 @@ AutoplayBot::Stage parseStage(const std::string& s) {
     return S::None;
 }
 
-Camera* mainCamera() {
-    GameController* d = GameController::instance.get();
+Camera* mainCamera(World& world) {
+    GameController* d = instanceOf<GameController>(world);
     if (!d || !d->CamTransform) return nullptr;
     return d->CamTransform->gameObject().getComponent<Camera>();
 }
@@ -51,11 +52,11 @@ const char* AutoplayBot::stageName(Stage s) {
 }
 
 // The stage that waits for the player, read off the director's hints.
-AutoplayBot::Stage AutoplayBot::stageOf(World&) {
-    GameController* d = GameController::instance.get();
+AutoplayBot::Stage AutoplayBot::stageOf(World& world) {
+    GameController* d = instanceOf<GameController>(world);
     if (!d || d->ended) return Stage::None;
     switch (d->tutorialText) {
-        case 0: return Level_1::instance ? Stage::Smashing : Stage::None;
+        case 0: return instanceOf<Level_1>(world) ? Stage::Smashing : Stage::None;
         case 1: return d->speedAnim ? Stage::Pouring : Stage::None;
         case 2: return d->fingerType == 1 ? Stage::Freeing : Stage::Drilling;
         case 3: return Stage::Polishing;
@@ -117,7 +118,7 @@ void AutoplayBot::poll(uint64_t frame, std::vector<PointerEvent>& out) {
 
 // Drag the hammer over the nearest rock that can be hit, wind up, strike.
 void AutoplayBot::smash(std::vector<PointerEvent>& out) {
-    Level_1* l1 = Level_1::instance.get();
+    Level_1* l1 = instanceOf<Level_1>(world_);
     if (!l1 || !l1->Hammer || !l1->RockParticlesParent) return;
     const Screen& s = world_.screen();
     const float unit = s.width * 0.25f;  // pixels per world unit of hammer travel
@@ -167,8 +168,8 @@ void AutoplayBot::pour(std::vector<PointerEvent>& out) {
 // Hold control: hold until through. Drag control: strokes down the screen,
 // resting whenever the drill runs hot.
 void AutoplayBot::drill(std::vector<PointerEvent>& out) {
-    Level_2* l2 = Level_2::instance.get();
-    GameController* d = GameController::instance.get();
+    Level_2* l2 = instanceOf<Level_2>(world_);
+    GameController* d = instanceOf<GameController>(world_);
     if (!l2 || !d || d->level_2_ended) {
         release(out);
         return;
@@ -210,9 +211,9 @@ void AutoplayBot::freeGem(std::vector<PointerEvent>& out) {
 
 // Sweep the brush over the gem in a widening spiral.
 void AutoplayBot::polish(std::vector<PointerEvent>& out) {
-    GameController* d = GameController::instance.get();
+    GameController* d = instanceOf<GameController>(world_);
     Level_4* l4 = d ? d->level_4.get() : nullptr;
-    Camera* cam = mainCamera();
+    Camera* cam = mainCamera(world_);
     const Screen& s = world_.screen();
     Vec2 centre{s.width * 0.5f, s.height * 0.5f};
     if (cam && l4 && l4->Gem) {
@@ -228,8 +229,8 @@ void AutoplayBot::polish(std::vector<PointerEvent>& out) {
 
 // Touch the gem and drag it down into the setting.
 void AutoplayBot::setGem(std::vector<PointerEvent>& out) {
-    GameController* d = GameController::instance.get();
-    Camera* cam = mainCamera();
+    GameController* d = instanceOf<GameController>(world_);
+    Camera* cam = mainCamera(world_);
     if (!d || !d->Gem || !cam) return;
     const Screen& s = world_.screen();
     const Vec3 gem = d->Gem->position();

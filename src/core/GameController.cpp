@@ -11,10 +11,9 @@
 
 namespace rs {
 
-Ref<GameController> GameController::instance;
 
 void GameController::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 std::string GameController::missingProps() const {
@@ -34,14 +33,14 @@ std::string GameController::missingProps() const {
     need(static_cast<bool>(CamTransform), "CamTransform");
     need(CamPos.size() >= 6, "CamPos (6)");
     need(CamRot.size() >= 6, "CamRot (6)");
-    need(SaveController::instance.get() != nullptr, "a SaveController");
+    need(instanceOf<SaveController>(world()) != nullptr, "a SaveController");
     return missing;
 }
 
 void GameController::onStart() {
     // A second director removes itself on creation but still gets its first
     // frame before it goes: only the registered one runs the round.
-    if (instance.get() != this) return;
+    if (instanceOf<GameController>(world()) != this) return;
     // An unfinished scene must not take the app down: say what is missing and
     // leave the round unstarted.
     const std::string missing = missingProps();
@@ -51,7 +50,7 @@ void GameController::onStart() {
         return;
     }
     startRoutine("ManiAnim");
-    world().analytics().roundStarted(SaveController::instance->sv.level + 1, -1, -1);
+    world().analytics().roundStarted(instanceOf<SaveController>(world())->sv.level + 1, -1, -1);
 }
 
 void GameController::onUpdate() {

@@ -24,7 +24,6 @@ class Transform;
 // pouring speed-up. Its routine ManiAnim is the round.
 class GameController final : public Behaviour {
 public:
-    static Ref<GameController> instance;
 
     // Set by the scene.
     std::vector<Ref<GameObject>> Tutorial_Text;

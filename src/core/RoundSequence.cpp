@@ -9,6 +9,7 @@
 #include "platform/math/Math.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/World.h"
 #include "platform/services/Analytics.h"
@@ -30,7 +31,7 @@ void showOnly(std::vector<Ref<GameObject>>& list, int index) {
 
 Routine GameController::ManiAnim() {
     Analytics& analytics = world().analytics();
-    const int level = SaveController::instance->sv.level;
+    const int level = instanceOf<SaveController>(world())->sv.level;
     const int form = level % 3;
     const int material = level % 2;
     Transform& cam = *CamTransform;
@@ -342,7 +343,7 @@ Routine GameController::ManiAnim() {
         Gem->setPosition(SmoothLerp(gemPos1, gemPos2, 2 * t));
         co_await nextFrame();
     } while (t < 0.5f);
-    SoundController::instance->PlayClip(SoundType::drag);
+    instanceOf<SoundController>(world())->PlayClip(SoundType::drag);
     Gem->setPosition(gemPos2);
     Gem->setParent(FinalRing.get());
     Pillow->gameObject().setActive(true);
@@ -364,7 +365,7 @@ Routine GameController::ManiAnim() {
     Pillow->setPosition({0.21f, 0.914f, -7.972f});
     FinalRing->setParent(Pillow.get());
     Salut->setActive(true);
-    SoundController::instance->PlayClip(SoundType::end);
+    instanceOf<SoundController>(world())->PlayClip(SoundType::end);
 
     // 25. One full turn on the pillow.
     t = 0;
@@ -377,7 +378,7 @@ Routine GameController::ManiAnim() {
     co_await seconds(2);
 
     // 26. Store the round and start the next one.
-    SaveController::instance->AdvanceLevel();
+    instanceOf<SaveController>(world())->AdvanceLevel();
     world().loadScene(0);
 }
 

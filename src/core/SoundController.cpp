@@ -7,7 +7,6 @@
 
 namespace rs {
 
-Ref<SoundController> SoundController::instance;
 
 const char* soundTypeName(SoundType s) {
     switch (s) {
@@ -21,7 +20,7 @@ const char* soundTypeName(SoundType s) {
 }
 
 void SoundController::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 void SoundController::PlayClip(SoundType s) {

@@ -3,6 +3,7 @@
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/math/Math.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/World.h"
@@ -65,7 +66,7 @@ Routine Gold::MainAnim() {
 
     co_await seconds(1.0);
 
-    Level_1::instance->PlusGold();
+    instanceOf<Level_1>(world())->PlusGold();
     t = 0;
     const float s = self.localScale().x;
     while (t < 0.5f) {

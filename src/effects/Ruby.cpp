@@ -3,6 +3,7 @@
 #include "core/GameController.h"
 #include "platform/math/Math.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/World.h"
@@ -44,7 +45,7 @@ Routine Ruby::MainAnim() {
         co_await nextFrame();
     }
     self.setPosition(target);
-    self.setParent(GameController::instance->Tarelka.get(), true);
+    self.setParent(instanceOf<GameController>(world())->Tarelka.get(), true);
     self.setLocalPosition({0, 0, 0});
 }
 

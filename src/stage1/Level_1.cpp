@@ -19,7 +19,6 @@
 
 namespace rs {
 
-Ref<Level_1> Level_1::instance;
 
 namespace {
 constexpr Color kLightEarth{0.50980395f, 0.3647059f, 0.3019608f, 1};
@@ -27,19 +26,19 @@ constexpr Color kDarkEarth{0.27450982f, 0.20392157f, 0.1764706f, 1};
 }  // namespace
 
 void Level_1::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 void Level_1::onStart() {
     // A second controller is on its way out: it must not spawn rocks or touch the hammer meanwhile.
-    if (instance.get() != this) return;
+    if (instanceOf<Level_1>(world()) != this) return;
     startRoutine(MainAnim());
     Physics& physics = world().physics();
     physics.ignoreLayerCollision(8, 8, true);
     physics.ignoreLayerCollision(0, 8, true);
     TigelMaterial->color = TigelColors[0];
 
-    const GameSettings& settings = *GameSettings::instance;
+    const GameSettings& settings = *instanceOf<GameSettings>(world());
     Transform& models = Hammer->child(1);
     for (int i = 0; i < models.childCount(); ++i) models.child(i).gameObject().setActive(i == settings.hammerModel);
     models.setLocalScale(Vec3{0.5f, 0.5f, 0.5f} * settings.hammerScale);
@@ -78,7 +77,7 @@ GameObject& Level_1::spawnRock(bool tintFirst) {
 }
 
 Routine Level_1::StartAnim() {
-    for (int i = 0; i < GameSettings::instance->RockCount; ++i) {
+    for (int i = 0; i < instanceOf<GameSettings>(world())->RockCount; ++i) {
         spawnRock(false);
         co_await seconds(0.2);
     }
@@ -91,7 +90,7 @@ Routine Level_1::StartAnim() {
 }
 
 void Level_1::onUpdate() {
-    if (instance.get() != this) return;
+    if (instanceOf<Level_1>(world()) != this) return;
     if (shootNum > 0) timer += time().deltaTime();
     if (stage == 0) hammerLogic();
     camShakeStep();
@@ -128,7 +127,7 @@ void Level_1::hammerLogic() {
         return;
     }
 
-    const bool passed = GameController::instance->level_1_passed;
+    const bool passed = instanceOf<GameController>(world())->level_1_passed;
     Input& in = input();
     if (!passed && in.pointerDown()) takeUpTouch();
     if (!passed && in.pointerHeld()) {
@@ -164,14 +163,14 @@ void Level_1::release() {
     hammerRotX = rot.x;
     hammerRotY = rot.y;
     newIterationStated = false;
-    SoundController::instance->PlayClip(SoundType::stone);
+    instanceOf<SoundController>(world())->PlayClip(SoundType::stone);
     camShakeFloat2 = hammerAnimFloat;
     camFieldOfView = cam->fieldOfView;
     crushed = false;
     hammerVal = 0;
     shootNum += 1;
     camShakeFloat3 = hammerAnimFloat * 0.45f;
-    const GameSettings& settings = *GameSettings::instance;
+    const GameSettings& settings = *instanceOf<GameSettings>(world());
     for (size_t i = 0; i < settings.ForceValues.size(); ++i) {
         if (hammerAnimFloat <= settings.ForceValues[i]) {
             hammerVal = static_cast<int>(i);
@@ -194,7 +193,7 @@ void Level_1::impact() {
     boom.transform().setPosition(at);
 
     Haptics& haptics = world().haptics();
-    switch (GameSettings::instance->VibroValues[static_cast<size_t>(hammerVal)]) {
+    switch (instanceOf<GameSettings>(world())->VibroValues[static_cast<size_t>(hammerVal)]) {
         case VibroType::hapticLight: haptics.light(); break;
         case VibroType::hapticMedium: haptics.medium(); break;
         case VibroType::hapticHeavy: haptics.heavy(); break;
@@ -246,7 +245,7 @@ float Level_1::HalfSmoothFrom(float x, float y, float t) { return halfSmoothFrom
 void Level_1::PlusGold() {
     if (!tigelCoroutineStarted) startRoutine(TigelCoroutine());
     tigelAnimFloat2 = lerp(tigelAnimFloat2, TIGEL_LEVEL, tigelAnimFloat * 2);
-    TIGEL_LEVEL = clamp01(TIGEL_LEVEL + GameSettings::instance->goldValue);
+    TIGEL_LEVEL = clamp01(TIGEL_LEVEL + instanceOf<GameSettings>(world())->goldValue);
     tigelAnimBool = true;
     tigelAnimFloat = 0;
 }
@@ -263,7 +262,7 @@ void Level_1::TigelAnim() {
 
 void Level_1::UpdateTigel(float tigelLevelFloat) {
     tigelScale = tigelLevelFloat < 0.2f ? tigelLevelFloat / 0.2f : 1.0f;
-    if (GameController::instance->nextLevel) return;
+    if (instanceOf<GameController>(world())->nextLevel) return;
     TigelLevel->setPosition({0, tigelLevelFloat * 0.166f + 1.302f, -2.372f});
     TigelLevel->setLocalScale({tigelScale, tigelScale, tigelScale});
 }

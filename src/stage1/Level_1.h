@@ -22,7 +22,6 @@ struct Template;
 // the rocks, shakes the camera at each impact and keeps the crucible's fill.
 class Level_1 final : public Behaviour {
 public:
-    static Ref<Level_1> instance;
 
     // Set by the scene.
     Ref<Transform> RockParticlesParent;

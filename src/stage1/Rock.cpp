@@ -10,6 +10,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "stage1/Level_1.h"
 #include "effects/Gold.h"
@@ -50,7 +51,7 @@ Routine Rock::NewItem() {
 
 Routine Rock::Wait() {
     canBeat = false;
-    co_await waitWhile([] { return !Level_1::instance->newIterationStated; });
+    co_await waitWhile([this] { return !instanceOf<Level_1>(world())->newIterationStated; });
     canBeat = true;
 }
 
@@ -62,11 +63,11 @@ void Rock::shedChunk(Transform& chunk, bool switchOn) {
         rock->type = 1;
         if (switchOn) rock->setEnabled(true);
     }
-    chunk.setParent(Level_1::instance->RockParticlesParent.get(), true);
+    chunk.setParent(instanceOf<Level_1>(world())->RockParticlesParent.get(), true);
 }
 
 void Rock::shatter(int pieceType) {
-    Level_1& level = *Level_1::instance;
+    Level_1& level = *instanceOf<Level_1>(world());
     GameObject& cluster = instantiate("Rock_1", level.RockParticlesParent.get());
     Level_1::Tint(cluster);
     Transform& ct = cluster.transform();
@@ -87,8 +88,8 @@ void Rock::onTriggerStay(Collider& other) {
     if (!canBeat) return;
     const bool hammer = other.gameObject().compareTag("hammer");
     if (!hammer) return;
-    Level_1& level = *Level_1::instance;
-    const GameSettings& settings = *GameSettings::instance;
+    Level_1& level = *instanceOf<Level_1>(world());
+    const GameSettings& settings = *instanceOf<GameSettings>(world());
     if (type == 0) {
         const int k = settings.RockPartCount[static_cast<size_t>(level.hammerVal)];
         Transform& self = transform();
@@ -116,19 +117,19 @@ void Rock::onTriggerStay(Collider& other) {
 }
 
 void Rock::CreateParticles() {
-    Level_1& level = *Level_1::instance;
-    GameController& director = *GameController::instance;
+    Level_1& level = *instanceOf<Level_1>(world());
+    GameController& director = *instanceOf<GameController>(world());
     World& w = world();
     const Vec3 at = transform().position();
 
     if (level.shootNum > 6 && level.timer >= 12 && !level.ruby) {
-        const int lv = SaveController::instance->sv.level;
+        const int lv = instanceOf<SaveController>(world())->sv.level;
         const std::string name = director.TEST_level_3 ? std::string("Ruby") : "Ruby " + std::to_string(lv % 3 + 1);
         GameObject& gem = instantiate(name, nullptr);
         level.ruby = &gem.transform();
         gem.transform().setPosition(at);
         director.nextLevel = true;
-        SoundController::instance->PlayClip(SoundType::ruby);
+        instanceOf<SoundController>(world())->PlayClip(SoundType::ruby);
         gem.getComponent<MeshRenderer>()->setMaterial(director.GemMaterials[static_cast<size_t>(lv % 2)]);
     }
 
@@ -159,10 +160,10 @@ void Rock::CreateParticles() {
 }
 
 void Rock::CreateGold() {
-    Level_1& level = *Level_1::instance;
+    Level_1& level = *instanceOf<Level_1>(world());
     World& w = world();
     const Vec3 at = transform().position();
-    const int n = GameSettings::instance->GoldPartCount[static_cast<size_t>(level.hammerVal)] + w.random().range(0, 3);
+    const int n = instanceOf<GameSettings>(world())->GoldPartCount[static_cast<size_t>(level.hammerVal)] + w.random().range(0, 3);
     for (int i = 0; i < n; ++i) {
         const int pick = w.random().range(0, static_cast<int>(level.GoldParticles.size()));
         GameObject& g = instantiate(*level.GoldParticles[static_cast<size_t>(pick)], level.GoldParent.get());

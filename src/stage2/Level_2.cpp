@@ -14,7 +14,6 @@
 
 namespace rs {
 
-Ref<Level_2> Level_2::instance;
 
 namespace {
 // The drill never goes deeper than this, whatever the scene's heights say.
@@ -34,7 +33,7 @@ void setActiveIfChanged(GameObject& obj, bool on) {
 }  // namespace
 
 void Level_2::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 float Level_2::depth() const {
@@ -44,7 +43,7 @@ float Level_2::depth() const {
 void Level_2::onStart() {
     // The scene's hole may be any form's: the grandparent holds one form per child.
     Transform& forms = *Hole->parent()->parent();
-    Hole = &forms.child(SaveController::instance->sv.level % 3).child(0);
+    Hole = &forms.child(instanceOf<SaveController>(world())->sv.level % 3).child(0);
 
     progress = 0;
     maxValY = InstrumentPositions[0];
@@ -67,7 +66,7 @@ void Level_2::onUpdate() {
     Input& in = input();
     const float dt = time().deltaTime();
     const float rest = InstrumentPositions[0];
-    GameController& director = *GameController::instance;
+    GameController& director = *instanceOf<GameController>(world());
 
     if (in.pointerDown()) lasMousePosY = in.pointerPosition().y;
 
@@ -113,7 +112,7 @@ void Level_2::onUpdate() {
                 Hole->gameObject().setActive(false);
                 if (!endAnimStarted) startRoutine("EndAnim");
                 mechanicType = false;
-                if (!director.level_2_ended) SoundController::instance->PlayClip(SoundType::drillEnd);
+                if (!director.level_2_ended) instanceOf<SoundController>(world())->PlayClip(SoundType::drillEnd);
                 director.nextLevel = true;
                 director.level_2_ended = true;
                 DrillSound->stop();

@@ -18,7 +18,6 @@ class Transform;
 // shavings, sound and buzz, and tells the director when the hole is done.
 class Level_2 final : public Behaviour {
 public:
-    static Ref<Level_2> instance;
 
     // Set by the scene.
     Ref<AudioSource> DrillSound;

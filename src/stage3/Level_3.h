@@ -16,7 +16,6 @@ struct Template;
 // the player aims a pick around it and pokes the pieces off.
 class Level_3 final : public Behaviour {
 public:
-    static Ref<Level_3> instance;
 
     bool mechanicType = false;
     MaterialPtr GemMaterial;

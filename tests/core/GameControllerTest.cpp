@@ -5,6 +5,7 @@
 
 #include "core/GameController.h"
 #include "core/SaveController.h"
+#include "platform/scene/Instance.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
@@ -221,8 +222,8 @@ TEST_F(DirectorFixture, ASecondDirectorRemovesItself) {
     // Its first frame still comes before the removal, but it must not start a second round.
     ASSERT_EQ(analytics.events.size(), 2u);
     EXPECT_EQ(world->runningRoutines(), 1u);
-    EXPECT_EQ(GameController::instance.get(), gc);
-    EXPECT_NE(GameController::instance.get(), &second);
+    EXPECT_EQ(instanceOf<GameController>(*world), gc);
+    EXPECT_NE(instanceOf<GameController>(*world), &second);
     EXPECT_FALSE(otherRef);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/GameController.h"
+#include "platform/scene/Instance.h"
 #include "core/SaveController.h"
 #include "round/RoundFixture.h"
 
@@ -42,7 +43,7 @@ TEST_P(WholeRound, CompletesWithItsEventsInOrderAndTheGemSeated) {
     Vec3 gemInRing;
     bool finaleSeen = false;
     const int frames = f.playRounds(1, 60 * 300, [&] {
-        GameController* d = GameController::instance.get();
+        GameController* d = instanceOf<GameController>(*f.world);
         if (!d) return;
         if (!seatKnown && d->FinalRing && d->FinalRing->child(form).childCount() > 0) {
             seatLocal = d->FinalRing->child(form).child(0).localPosition();

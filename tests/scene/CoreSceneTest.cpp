@@ -9,6 +9,7 @@
 #include "core/GameSettings.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
+#include "platform/scene/Instance.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Text.h"
 #include "platform/scene/World.h"
@@ -172,22 +173,22 @@ protected:
         world.endBuild();
         director = ctx.director;
         ASSERT_NE(ctx.camera, nullptr);
-        ASSERT_EQ(director, GameController::instance.get());
+        ASSERT_EQ(director, instanceOf<GameController>(world));
         EXPECT_EQ(director->CamTransform.get(), &ctx.camera->gameObject().transform());
     }
 };
 
 TEST_F(CoreSceneBuilt, ServicesAndHintsAreInPlace) {
     const Json j = shipped();
-    ASSERT_TRUE(SaveController::instance);
-    EXPECT_EQ(SaveController::instance->sv.level, 0);  // read on creation, before any frame
-    ASSERT_TRUE(GameSettings::instance);
-    const GameSettings& s = *GameSettings::instance;
+    ASSERT_TRUE(instanceOf<SaveController>(world));
+    EXPECT_EQ(instanceOf<SaveController>(world)->sv.level, 0);  // read on creation, before any frame
+    ASSERT_TRUE(instanceOf<GameSettings>(world));
+    const GameSettings& s = *instanceOf<GameSettings>(world);
     EXPECT_EQ(s.hammerModel, j["tuning"]["hammerModel"].get<int>());
     EXPECT_EQ(s.ForceValues.size(), j["tuning"]["ForceValues"].size());
     EXPECT_EQ(s.VibroValues.size(), j["tuning"]["VibroValues"].size());
-    ASSERT_TRUE(SoundController::instance);
-    const SoundController& sc = *SoundController::instance;
+    ASSERT_TRUE(instanceOf<SoundController>(world));
+    const SoundController& sc = *instanceOf<SoundController>(world);
     for (const AudioClipPtr& c : {sc.dragClip, sc.rubyClip, sc.stoneClip, sc.endClip, sc.drillEndClip}) {
         ASSERT_TRUE(c);
         EXPECT_GT(c->length(), 0.05f);
@@ -214,7 +215,7 @@ TEST_F(CoreSceneBuilt, WithoutTheRoundPropsTheDirectorWaitsQuietly) {
     for (int i = 0; i < 5; ++i) world.tick(1.0f / 60);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("the round does not start"), std::string::npos) << err;
-    SoundController::instance->PlayClip(SoundType::stone);
+    instanceOf<SoundController>(world)->PlayClip(SoundType::stone);
     world.tick(1.0f / 60);
     EXPECT_NE(world.find("stone"), nullptr);
 }

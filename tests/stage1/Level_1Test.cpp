@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/scene/Instance.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Physics.h"
 #include "stage1/Stage1Fixture.h"
@@ -38,7 +39,7 @@ TEST(Level_1, ASecondControllerGoesWithoutStartingTheStage) {
     Ref<GameObject> ref(other);
     f.tick();
     EXPECT_FALSE(ref);
-    EXPECT_EQ(Level_1::instance.get(), f.level);
+    EXPECT_EQ(instanceOf<Level_1>(*f.world), f.level);
     EXPECT_EQ(f.count("Rock"), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/GameController.h"
+#include "platform/scene/Instance.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -33,7 +34,7 @@ struct SceneFixture {
         registerGameScene(*world, "");
         world->loadSceneNow(0);
     }
-    Level_1& level() { return *Level_1::instance; }
+    Level_1& level() { return *instanceOf<Level_1>(*world); }
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) world->tick(1.0f / 60);
     }
@@ -43,7 +44,7 @@ struct SceneFixture {
 TEST(Stage1Scene, PropsAreWhereTheStageExpectsThem) {
     SceneFixture f;
     Level_1& l = f.level();
-    GameController& d = *GameController::instance;
+    GameController& d = *instanceOf<GameController>(*f.world);
     EXPECT_EQ(d.level_1.get(), &l);
     EXPECT_EQ(d.Hammer.get(), l.Hammer.get());
     ASSERT_TRUE(d.Tarelka);
@@ -202,7 +203,7 @@ struct Smasher {
 TEST(Stage1Scene, ScriptedStageEndsWithTheGemAfterSevenStrikesAndTwelveSeconds) {
     SceneFixture f;
     Smasher bot{f, 0, 0, {270, 300}, {}};
-    GameController& d = *GameController::instance;
+    GameController& d = *instanceOf<GameController>(*f.world);
     int frames = 0;
     int firstStrikeFrame = -1;
     float maxSpeed = 0;  // of broken pieces on the surface

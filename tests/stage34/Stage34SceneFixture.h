@@ -4,6 +4,7 @@
 
 #include "core/GameController.h"
 #include "core/SaveController.h"
+#include "platform/scene/Instance.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
@@ -35,7 +36,7 @@ struct Stage34Scene {
         world->screen() = {540, 960};
         registerGameScene(*world, "");
         world->loadSceneNow(0);
-        d = GameController::instance.get();
+        d = instanceOf<GameController>(*world);
         d->setEnabled(false);
         // Stage 1 is over by then: its controller (which shakes the camera) and props go.
         if (d->level_1) world->destroy(d->level_1->gameObject());

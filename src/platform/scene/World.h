@@ -8,6 +8,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instances.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/Routine.h"
@@ -102,6 +103,9 @@ public:
     Haptics& haptics() { return *services_.haptics; }
     AudioDevice& audio() { return *services_.audio; }
 
+    // The single instances of the behaviour types that keep one (claimInstance).
+    Instances& instances() { return instances_; }
+
     Registry<ParticleEmitter>& emitters() { return emitters_; }
     Registry<Animator>& animators() { return animators_; }
     Registry<AudioSource>& audioSources() { return audioSources_; }
@@ -158,6 +162,7 @@ private:
     Screen screen_;
     Resources resources_;
     std::unique_ptr<Physics> physics_;
+    Instances instances_;
     Registry<ParticleEmitter> emitters_;
     Registry<Animator> animators_;
     Registry<AudioSource> audioSources_;
