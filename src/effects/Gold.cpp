@@ -3,11 +3,9 @@
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/math/Math.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Instance.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/World.h"
-#include "stage1/Level_1.h"
 
 namespace rs {
 
@@ -66,7 +64,7 @@ Routine Gold::MainAnim() {
 
     co_await seconds(1.0);
 
-    instanceOf<Level_1>(world())->PlusGold();
+    if (landed) landed();
     t = 0;
     const float s = self.localScale().x;
     while (t < 0.5f) {

@@ -1,9 +1,7 @@
 #include "effects/Ruby.h"
 
-#include "core/GameController.h"
 #include "platform/math/Math.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Instance.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/World.h"
@@ -45,7 +43,7 @@ Routine Ruby::MainAnim() {
         co_await nextFrame();
     }
     self.setPosition(target);
-    self.setParent(instanceOf<GameController>(world())->Tarelka.get(), true);
+    self.setParent(plate.get(), true);
     self.setLocalPosition({0, 0, 0});
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/GameSettings.h"
 #include "core/SoundController.h"
 #include "effects/FX_Boom.h"
@@ -127,7 +127,7 @@ void Level_1::hammerLogic() {
         return;
     }
 
-    const bool passed = instanceOf<GameController>(world())->level_1_passed;
+    const bool passed = level_1_passed;
     Input& in = input();
     if (!passed && in.pointerDown()) takeUpTouch();
     if (!passed && in.pointerHeld()) {
@@ -262,7 +262,7 @@ void Level_1::TigelAnim() {
 
 void Level_1::UpdateTigel(float tigelLevelFloat) {
     tigelScale = tigelLevelFloat < 0.2f ? tigelLevelFloat / 0.2f : 1.0f;
-    if (instanceOf<GameController>(world())->nextLevel) return;
+    if (instanceOf<RoundContext>(world())->nextLevel) return;
     TigelLevel->setPosition({0, tigelLevelFloat * 0.166f + 1.302f, -2.372f});
     TigelLevel->setLocalScale({tigelScale, tigelScale, tigelScale});
 }

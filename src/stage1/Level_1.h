@@ -48,6 +48,8 @@ public:
     bool crushed = false;
     bool newIterationStated = false;
     int shootNum = 0;
+    // Set by the round once the stage is over: touches are ignored from then on.
+    bool level_1_passed = false;
 
     void onCreate() override;
     void onStart() override;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/GameSettings.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
@@ -14,6 +14,7 @@
 #include "platform/scene/World.h"
 #include "stage1/Level_1.h"
 #include "effects/Gold.h"
+#include "effects/Ruby.h"
 
 namespace rs {
 
@@ -118,19 +119,20 @@ void Rock::onTriggerStay(Collider& other) {
 
 void Rock::CreateParticles() {
     Level_1& level = *instanceOf<Level_1>(world());
-    GameController& director = *instanceOf<GameController>(world());
+    RoundContext& round = *instanceOf<RoundContext>(world());
     World& w = world();
     const Vec3 at = transform().position();
 
     if (level.shootNum > 6 && level.timer >= 12 && !level.ruby) {
         const int lv = instanceOf<SaveController>(world())->sv.level;
-        const std::string name = director.TEST_level_3 ? std::string("Ruby") : "Ruby " + std::to_string(lv % 3 + 1);
+        const std::string name = round.TEST_level_3 ? std::string("Ruby") : "Ruby " + std::to_string(lv % 3 + 1);
         GameObject& gem = instantiate(name, nullptr);
         level.ruby = &gem.transform();
         gem.transform().setPosition(at);
-        director.nextLevel = true;
+        round.nextLevel = true;
         instanceOf<SoundController>(world())->PlayClip(SoundType::ruby);
-        gem.getComponent<MeshRenderer>()->setMaterial(director.GemMaterials[static_cast<size_t>(lv % 2)]);
+        gem.getComponent<MeshRenderer>()->setMaterial(round.GemMaterials[static_cast<size_t>(lv % 2)]);
+        if (Ruby* flight = gem.getComponent<Ruby>()) flight->plate = round.prop("Tarelka");
     }
 
     const int debris = w.random().range(5, 8);
@@ -173,7 +175,11 @@ void Rock::CreateGold() {
         const float s = w.random().range(0.2f, 0.4f);
         g.transform().setLocalScale({s, s, s});
         g.getComponent<MeshRenderer>()->setMaterial(level.GoldMaterial);
-        g.getComponent<Gold>()->delay = static_cast<float>(i);
+        Gold& gold = *g.getComponent<Gold>();
+        gold.delay = static_cast<float>(i);
+        gold.landed = [crucible = Ref<Level_1>(&level)] {
+            if (crucible) crucible->PlusGold();
+        };
     }
 }
 

@@ -1,6 +1,6 @@
 #include "stage2/Level_2.h"
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "platform/audio/AudioSource.h"
@@ -66,7 +66,6 @@ void Level_2::onUpdate() {
     Input& in = input();
     const float dt = time().deltaTime();
     const float rest = InstrumentPositions[0];
-    GameController& director = *instanceOf<GameController>(world());
 
     if (in.pointerDown()) lasMousePosY = in.pointerPosition().y;
 
@@ -112,9 +111,9 @@ void Level_2::onUpdate() {
                 Hole->gameObject().setActive(false);
                 if (!endAnimStarted) startRoutine("EndAnim");
                 mechanicType = false;
-                if (!director.level_2_ended) instanceOf<SoundController>(world())->PlayClip(SoundType::drillEnd);
-                director.nextLevel = true;
-                director.level_2_ended = true;
+                if (!level_2_ended) instanceOf<SoundController>(world())->PlayClip(SoundType::drillEnd);
+                instanceOf<RoundContext>(world())->nextLevel = true;
+                level_2_ended = true;
                 DrillSound->stop();
             }
             if (progress < 1) {
@@ -162,14 +161,14 @@ void Level_2::onUpdate() {
     const float smokeRate = heatFloat > 0.25f ? 30 + 60 * (heatFloat - 0.25f) / 0.75f : 0.0f;
     for (const Ref<ParticleEmitter>& smoke : FX_Smoke) smoke->rate = smokeRate;
 
-    if (in.anyHeld() && !director.level_2_ended && !above(y, d)) {
+    if (in.anyHeld() && !level_2_ended && !above(y, d)) {
         if (soundFloat < 0.2f) soundFloat += dt;
         else soundFloat = 0.2f;
     } else {
         if (soundFloat > 0) soundFloat -= dt;
         else soundFloat = 0;
     }
-    if (!director.level_2_ended) DrillSound->setVolume(2 * soundFloat);
+    if (!level_2_ended) DrillSound->setVolume(2 * soundFloat);
 }
 
 void Level_2::throwShavings() {

@@ -22,6 +22,7 @@ public:
     // Set by the scene.
     Ref<AudioSource> DrillSound;
     bool mechanicType = false;  // true: drag control, false: hold control
+    bool level_2_ended = false;  // the hole is through: the drill is done for the round
     int smokeCount = 4;         // editor range 4 to 24
     float SmokeDistance = 0;    // editor range 0 to 0.4
     Ref<Transform> FX_Sparks;

@@ -1,6 +1,6 @@
 #include "stage3/Level_3.h"
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Physics.h"
@@ -130,7 +130,7 @@ void Level_3::CheckRockIsFree() {
         if (!f->gameObject().getComponent<RockPart>()->done) ++remaining;
     if (remaining <= kFreeAtOrBelow) {
         for (const Transform* f : shell.children()) f->gameObject().getComponent<RockPart>()->Disappear();
-        instanceOf<GameController>(world())->nextLevel = true;
+        instanceOf<RoundContext>(world())->nextLevel = true;
     }
 }
 

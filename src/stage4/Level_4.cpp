@@ -1,6 +1,6 @@
 #include "stage4/Level_4.h"
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
@@ -77,7 +77,7 @@ void Level_4::onUpdate() {
     }
     Brush->child(0).child(1).rotate({0, 0, -1000.0f * dt});
     // The layer goes with the gem; gone, it holds no dirt either.
-    if (!Spaceship || Spaceship->child(0).childCount() == 0) instanceOf<GameController>(world())->nextLevel = true;
+    if (!Spaceship || Spaceship->child(0).childCount() == 0) instanceOf<RoundContext>(world())->nextLevel = true;
     if (!in.anyHeld()) soundDown();
     PolishSound->setVolume(2.0f * soundFloat);
 }
