@@ -34,7 +34,12 @@ std::string GameController::missingProps() const {
         need(r->cameraKeys.size() >= 6, "CamPos (6)");
     }
     need(!stages.empty(), "stages");
-    for (const auto& s : stages) need(static_cast<bool>(s), "a stage");
+    for (const auto& s : stages) {
+        need(static_cast<bool>(s), "a stage");
+        if (!s) continue;
+        const std::string lacks = s->missingProps();
+        need(lacks.empty(), lacks.c_str());
+    }
     need(static_cast<bool>(finale), "the finale");
     need(instanceOf<SaveController>(world()) != nullptr, "a SaveController");
     return missing;

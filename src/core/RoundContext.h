@@ -34,6 +34,7 @@ public:
     int material() const { return level % 2; }
     bool TEST_level_3 = false;  // the gem-freeing stage is played
     std::vector<MaterialPtr> GemMaterials;
+    std::vector<MaterialPtr> PolishMaterials;  // the designers keep them here; the round does not read them
 
     // Hints: the current stage's finger and text come back after 3 s idle.
     std::vector<Ref<GameObject>> Fingers;

@@ -41,6 +41,8 @@ public:
     // What is left of it goes; run by the entering stage once its props are in.
     virtual void clear(RoundContext&) {}
     virtual void skip(RoundContext&) {}
+    // What it needs that the scene left unset or short, comma-separated; empty when it can run.
+    virtual std::string missingProps() const { return {}; }
 };
 
 }  // namespace rs

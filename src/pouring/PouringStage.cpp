@@ -19,6 +19,19 @@ PouringStage::PouringStage() {
     hints = {.finger = 0, .text = 1, .analytics = 2, .startedOnEntry = true, .camera = "pouring"};
 }
 
+std::string PouringStage::missingProps() const {
+    std::string missing;
+    auto need = [&missing](bool ok, const char* what) {
+        if (ok) return;
+        if (!missing.empty()) missing += ", ";
+        missing += what;
+    };
+    need(static_cast<bool>(FormMeshRenderer1), "FormMeshRenderer1");
+    need(static_cast<bool>(FormMeshRenderer2), "FormMeshRenderer2");
+    need(FormMeshes.size() >= 3, "FormMeshes (3)");
+    return missing;
+}
+
 void PouringStage::prepare(RoundContext& round) {
     FormMeshRenderer1->setMesh(FormMeshes[round.form()]);
     FormMeshRenderer2->setMesh(FormMeshes[round.form()]);

@@ -34,6 +34,7 @@ public:
     Routine enter(RoundContext& round, Stage* previous) override;
     Routine play(RoundContext& round) override;
     Routine leave(RoundContext& round) override;
+    std::string missingProps() const override;
 };
 
 }  // namespace rs

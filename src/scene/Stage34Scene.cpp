@@ -160,6 +160,7 @@ public:
         if (RoundContext* round = ctx.round) {
             round->addProp("Gem", gem);
             round->GemMaterials = {gemMaterials_.begin(), gemMaterials_.end()};
+            round->PolishMaterials = {dirtMaterials_.begin(), dirtMaterials_.end()};
         }
     }
 

@@ -4,16 +4,20 @@
 #include <vector>
 
 #include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "platform/scene/Instance.h"
-#include "stage1/Level_1.h"
-#include "stage3/Level_3.h"
 #include "round/RoundFixture.h"
+#include "stage1/Level_1.h"
+#include "stage1/SmashingStage.h"
+#include "stage3/Level_3.h"
 
 using namespace rs;
 
 namespace {
 
-GameController& director(test::RoundFixture& f) { return *instanceOf<GameController>(*f.world); }
+RoundContext& director(test::RoundFixture& f) { return *instanceOf<RoundContext>(*f.world); }
+Level_1* smasher(test::RoundFixture& f) { return instanceOf<Level_1>(*f.world); }
+bool hammerGone(test::RoundFixture& f) { return smasher(f) && smasher(f)->level_1_passed; }
 
 int countEvent(const MemoryAnalytics& a, AnalyticsEvent::Type t, int n) {
     int c = 0;
@@ -35,10 +39,10 @@ TEST(RoundSequence, OnlyANewTouchDuringTheWaitStartsThePour) {
     f.tick();
     director(f).nextLevel = true;
     // A touch during the hammer's exit, held through the start of the wait.
-    f.runUntil([&] { return director(f).level_1_passed; });
+    f.runUntil([&] { return hammerGone(f); });
     f.world->input().push({PointerEvent::Type::Down, {270, 480}});
     ASSERT_TRUE(f.runUntil([&] { return director(f).speedAnim; }));
-    Ref<Transform> plate = director(f).Tarelka;
+    Ref<Transform> plate = director(f).prop("Tarelka");
     for (int i = 0; i < 120; ++i) f.tick();
     EXPECT_TRUE(plate) << "a held pointer does not start the pour";
     EXPECT_EQ(director(f).tutorialText, 1);
@@ -79,13 +83,16 @@ TEST(RoundSequence, ThePourTakesFiveSecondsOfScaledTimeAndTapsShortenIt) {
 TEST(RoundSequence, GoldStillInFlightIsRemovedWhenTheHammerLeaves) {
     test::RoundFixture f(0, false, false, 1, false);
     f.tick();
-    Level_1& l1 = *director(f).level_1;
+    Level_1& l1 = *smasher(f);
+    auto* smashing = dynamic_cast<SmashingStage*>(instanceOf<GameController>(*f.world)->stages[0].get());
+    ASSERT_NE(smashing, nullptr);
+    Ref<Transform> hammer = smashing->Hammer;
     Transform& goldParent = *l1.GoldParent;
     // A piece that would take far longer than the stage's exit to land.
     GameObject& piece = f.world->createObject("late gold", &goldParent);
     Ref<GameObject> ref(piece);
     director(f).nextLevel = true;
-    ASSERT_TRUE(f.runUntil([&] { return !director(f).Hammer->gameObject().activeSelf(); }));
+    ASSERT_TRUE(f.runUntil([&] { return !hammer->gameObject().activeSelf(); }));
     f.tick();
     EXPECT_FALSE(ref);
 }
@@ -94,7 +101,7 @@ TEST(RoundSequence, AHugeFrameSkipsTheCameraTurnAndLandsOnKeyframeOne) {
     test::RoundFixture f(0, false, false, 1, false);
     f.tick();
     director(f).nextLevel = true;
-    ASSERT_TRUE(f.runUntil([&] { return director(f).level_1_passed; }));
+    ASSERT_TRUE(f.runUntil([&] { return hammerGone(f); }));
     std::vector<Vec3> angles;
     // 2.5 s frames: the hammer's exit and the cup's arrival each take one frame.
     for (int i = 0; i < 3 && !director(f).speedAnim; ++i) {
@@ -102,9 +109,11 @@ TEST(RoundSequence, AHugeFrameSkipsTheCameraTurnAndLandsOnKeyframeOne) {
         angles.push_back(director(f).CamTransform->localEulerAngles());
     }
     ASSERT_TRUE(director(f).speedAnim);
-    for (const Vec3& a : angles) EXPECT_TRUE(a == director(f).CamRot[0] || a == director(f).CamRot[1]);
-    EXPECT_EQ(director(f).CamTransform->localEulerAngles(), director(f).CamRot[1]);
-    EXPECT_EQ(director(f).CamTransform->position(), director(f).CamPos[1]);
+    const CameraKey& smashing = director(f).cameraKey("smashing");
+    const CameraKey& pouring = director(f).cameraKey("pouring");
+    for (const Vec3& a : angles) EXPECT_TRUE(a == smashing.rotation || a == pouring.rotation);
+    EXPECT_EQ(director(f).CamTransform->localEulerAngles(), pouring.rotation);
+    EXPECT_EQ(director(f).CamTransform->position(), pouring.position);
 }
 
 namespace {
@@ -121,12 +130,12 @@ TEST(RoundSequence, WithoutTheFreeingStageItsControllerRegistersButNeverRunsAFra
     test::RoundFixture f(0, false, false, 1, false);
     bool registered = false, started = true;
     f.tick();
-    Ref<Level_3> l3 = director(f).level_3;
+    Ref<Level_3> l3 = f.world->find("Level_3")->getComponent<Level_3>();
     Level3Spy& spy = l3->gameObject().addComponent<Level3Spy>();
     spy.registered = &registered;
     spy.started = &started;
     for (int i = 0; i < 60 * 120 && countEvent(f.analytics, AnalyticsEvent::Type::LevelStarted, 4) == 0; ++i) {
-        GameController& d = director(f);
+        RoundContext& d = director(f);
         if (!d.ended) d.nextLevel = true;
         if (d.tutorialText == 1 && d.speedAnim) f.tap();
         f.tick();

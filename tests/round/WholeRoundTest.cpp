@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "effects/Finale.h"
 #include "platform/scene/Instance.h"
 #include "core/SaveController.h"
 #include "round/RoundFixture.h"
@@ -44,13 +46,17 @@ TEST_P(WholeRound, CompletesWithItsEventsInOrderAndTheGemSeated) {
     bool finaleSeen = false;
     const int frames = f.playRounds(1, 60 * 300, [&] {
         GameController* d = instanceOf<GameController>(*f.world);
-        if (!d) return;
-        if (!seatKnown && d->FinalRing && d->FinalRing->child(form).childCount() > 0) {
-            seatLocal = d->FinalRing->child(form).child(0).localPosition();
+        RoundContext* r = instanceOf<RoundContext>(*f.world);
+        if (!d || !r) return;
+        auto* finale = dynamic_cast<Finale*>(d->finale.get());
+        Transform* ring = finale ? finale->FinalRing.get() : nullptr;
+        Transform* gem = r->prop("Gem");
+        if (!seatKnown && ring && ring->child(form).childCount() > 0) {
+            seatLocal = ring->child(form).child(0).localPosition();
             seatKnown = true;
         }
-        if (d->Salut && d->Salut->activeSelf() && d->Gem && d->FinalRing) {
-            gemInRing = d->FinalRing->child(form).inverseTransformPoint(d->Gem->position());
+        if (finale->Salut && finale->Salut->activeSelf() && gem && ring) {
+            gemInRing = ring->child(form).inverseTransformPoint(gem->position());
             finaleSeen = true;
         }
     });

@@ -7,6 +7,7 @@
 
 #include "core/GameController.h"
 #include "core/GameSettings.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "platform/scene/Instance.h"
@@ -164,6 +165,7 @@ protected:
     World world;
     std::unique_ptr<ScenePart> part;
     GameController* director = nullptr;
+    RoundContext* round = nullptr;
     void SetUp() override {
         const Config config = Config::load(defaultConfigPath());
         part = makeCoreScene(world, config, makeGameClips());
@@ -172,9 +174,12 @@ protected:
         part->build(ctx);
         world.endBuild();
         director = ctx.director;
+        round = ctx.round;
         ASSERT_NE(ctx.camera, nullptr);
         ASSERT_EQ(director, instanceOf<GameController>(world));
-        EXPECT_EQ(director->CamTransform.get(), &ctx.camera->gameObject().transform());
+        ASSERT_EQ(round, instanceOf<RoundContext>(world));
+        EXPECT_EQ(director->round.get(), round);
+        EXPECT_EQ(round->CamTransform.get(), &ctx.camera->gameObject().transform());
     }
 };
 
@@ -193,21 +198,22 @@ TEST_F(CoreSceneBuilt, ServicesAndHintsAreInPlace) {
         ASSERT_TRUE(c);
         EXPECT_GT(c->length(), 0.05f);
     }
-    EXPECT_EQ(director->TEST_level_3, j["director"]["TEST_level_3"].get<bool>());
-    ASSERT_EQ(director->CamPos.size(), 6u);
-    ASSERT_EQ(director->Fingers.size(), 3u);
-    ASSERT_EQ(director->Tutorial_Text.size(), 5u);
-    for (const auto& f : director->Fingers) {
+    EXPECT_EQ(round->TEST_level_3, j["director"]["TEST_level_3"].get<bool>());
+    ASSERT_EQ(round->cameraKeys.size(), 6u);
+    EXPECT_EQ(round->cameraKey("polishing").position.x, j["director"]["CamPos"][3][0].get<float>());
+    ASSERT_EQ(round->Fingers.size(), 3u);
+    ASSERT_EQ(round->Tutorial_Text.size(), 5u);
+    for (const auto& f : round->Fingers) {
         EXPECT_FALSE(f->activeSelf());
         EXPECT_NE(f->getComponent<ScreenImage>(), nullptr);
     }
-    for (const auto& t : director->Tutorial_Text) {
+    for (const auto& t : round->Tutorial_Text) {
         EXPECT_FALSE(t->activeSelf());
         const Text* text = t->getComponent<Text>();
         ASSERT_NE(text, nullptr);
         EXPECT_FALSE(text->text.empty());
     }
-    EXPECT_NE(director->Tutorial_Text[2]->getComponent<Text>()->text.find("drill"), std::string::npos);
+    EXPECT_NE(round->Tutorial_Text[2]->getComponent<Text>()->text.find("drill"), std::string::npos);
 }
 
 TEST_F(CoreSceneBuilt, WithoutTheRoundPropsTheDirectorWaitsQuietly) {

@@ -200,7 +200,7 @@ TEST(Level_1, TouchBegunDuringTheStrikeIsTakenUpWhenTheHammerIsBack) {
 TEST(Level_1, TouchesStopOnceTheStageIsPassed) {
     Stage1Fixture f(true);
     f.tick();
-    f.director->level_1_passed = true;
+    f.level->level_1_passed = true;
     const Vec3 before = f.hammer->position();
     f.down({100, 100});
     f.tick(10);

@@ -259,7 +259,7 @@ TEST(Rock, GemComesOnlyAfterSevenStrikesAndTwelveSeconds) {
         Rock& splinter = f.piece(3, {0.2f, 1.6f, 0.3f});
         splinter.CreateParticles();
         EXPECT_EQ(static_cast<bool>(f.level->ruby), c.gem);
-        EXPECT_EQ(f.director->nextLevel, c.gem);
+        EXPECT_EQ(f.round->nextLevel, c.gem);
     }
 }
 
@@ -276,7 +276,7 @@ TEST(Rock, GemFormAndMaterialFollowTheRoundAndComeOnce) {
         SCOPED_TRACE(c.name);
         Stage1Fixture f(false);
         f.save->sv.level = c.level;
-        f.director->TEST_level_3 = c.freeing;
+        f.round->TEST_level_3 = c.freeing;
         f.level->shootNum = 7;
         f.level->timer = 12;
         const Vec3 at{0.25f, 1.62f, 0.1f};
@@ -304,7 +304,7 @@ TEST(Rock, WholeRockHitWithoutPartsBringsNoGem) {
     GameObject& rock = f.wholeRock(3);
     rock.getComponent<Rock>()->onTriggerStay(*f.hammerCollider);
     EXPECT_FALSE(f.level->ruby);
-    EXPECT_FALSE(f.director->nextLevel);
+    EXPECT_FALSE(f.round->nextLevel);
 }
 
 TEST(Rock, TintIsAnEarthToneBetweenLightAndDarkBrown) {

@@ -149,15 +149,15 @@ TEST_F(Level_2Stage, BreakthroughSignalsOnceStopsTheSoundAndPlungesForOneSecond)
     press();
     int frames = 0;
     while (l2->progress < 1 && frames < 2000) {
-        EXPECT_FALSE(director->nextLevel);
+        EXPECT_FALSE(round->nextLevel);
         EXPECT_EQ(count("drillEnd"), 0);
         tick();
         ++frames;
     }
     ASSERT_FLOAT_EQ(l2->progress, 1);
     // The breakthrough frame.
-    EXPECT_TRUE(director->nextLevel);
-    EXPECT_TRUE(director->level_2_ended);
+    EXPECT_TRUE(round->nextLevel);
+    EXPECT_TRUE(l2->level_2_ended);
     EXPECT_EQ(count("drillEnd"), 1);
     EXPECT_FALSE(l2->Hole->gameObject().activeSelf());
     EXPECT_FALSE(l2->DrillSound->isPlaying());

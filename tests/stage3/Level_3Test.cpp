@@ -251,7 +251,7 @@ TEST(Level_3, NeighbourRuleInChildOrder) {
         EXPECT_TRUE(r.getComponent<RockPart>()->done);
         EXPECT_EQ(!q->getComponent<RockPart>()->done, c.qStays) << (c.qFirst ? "Q first" : "Q last");
         for (int i = 0; i < 12; ++i) EXPECT_FALSE(f.shell().child(i).gameObject().getComponent<RockPart>()->done);
-        EXPECT_FALSE(f.director->nextLevel);
+        EXPECT_FALSE(f.round->nextLevel);
         EXPECT_EQ(f.chips(), 8);  // only the hit piece throws chips
     }
 }
@@ -285,7 +285,7 @@ TEST(Level_3, StageEndsAtNineOrFewerPieces) {
         denseBlock(f, c.pieces, {0, 0.2f, 0});
         f.tick(3);
         f.level->Triggered(f.shell().child(0));
-        EXPECT_EQ(f.director->nextLevel, c.done) << c.pieces;
+        EXPECT_EQ(f.round->nextLevel, c.done) << c.pieces;
         EXPECT_EQ(f.attached(), c.done ? 0 : c.pieces - 1) << c.pieces;
         EXPECT_EQ(f.chips(), 8);
     }
