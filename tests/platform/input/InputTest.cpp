@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "platform/input/InputScript.h"
+#include "platform/input/StrayInput.h"
 #include "platform/scene/World.h"
 
 using namespace rs;
@@ -181,4 +183,29 @@ TEST(Input, ARecordingReplaysTheSamePointerStates) {
     }
     EXPECT_EQ(live, replayed);
     std::remove(path.c_str());
+}
+
+TEST(Input, StrayEventsNeverStartOrEndATouch) {
+    // One long press from frame 100 to 600, idle around it.
+    World w;
+    ScriptInput press = ScriptInput::fromText("100 down 5 5\n600 up 6 6\n");
+    StrayInput stray(3, 540, 960);
+    stray.setInner(&press);
+    w.input().setSource(&stray);
+    int downs = 0, ups = 0, heldFrames = 0, moves = 0;
+    Vec2 last;
+    for (int f = 0; f < 800; ++f) {
+        w.tick(1.0f / 60);
+        const Input& in = w.input();
+        downs += in.pointerDown();
+        ups += in.pointerUp();
+        heldFrames += in.pointerHeld();
+        moves += !(in.pointerPosition() == last);
+        last = in.pointerPosition();
+        EXPECT_TRUE(std::isfinite(last.x) && std::isfinite(last.y));
+    }
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(heldFrames, 500);
+    EXPECT_GT(moves, 20) << "the stray events do move the pointer";
 }
