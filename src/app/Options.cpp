@@ -54,7 +54,7 @@ const char* usageText() {
            "  --screen WxH        screen size in pixels (default 540x960)\n"
            "  --screenshot FILE   write a PNG of frame --at-frame N, then quit\n"
            "  --at-frame N[,N..]  frame(s) of the screenshot (default 0); several write FILE-N.png each\n"
-           "  --skip-to STAGE     with --autoplay: the bot hands over at drilling, freeing,\n"
+           "  --skip-to STAGE     with --autoplay, in a window: the bot hands over at drilling, freeing,\n"
            "                      polishing or setting\n"
            "  --stats             print draw calls, triangles and frame time once a second;\n"
            "                      with --headless: frames, objects and memory of each round\n"
