@@ -1,8 +1,9 @@
 #include "app/RoundStats.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 #include "app/App.h"
 
@@ -32,7 +33,8 @@ void RoundStats::atEnd() {
 
 void RoundStats::print(const char* state) {
     const uint64_t frames = app_.framesRun() - roundStartFrame_;
-    std::fprintf(stderr, "stats: round %d %s: %llu frames, %.2f s, %zu objects at start, %zu at most, %.1f MB resident\n",
+    std::fprintf(stderr,
+                 "stats: round %d %s: %llu frames, %.2f s, %zu objects at start, %zu at most, %.1f MB resident\n",
                  round_, state, static_cast<unsigned long long>(frames), static_cast<double>(frames) * dt_,
                  objectsAtStart_, objectsAtMost_, static_cast<double>(residentBytes()) / (1024.0 * 1024.0));
 }

@@ -22,8 +22,10 @@ void Input::beginFrame(uint64_t frame) {
         if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)) continue;
         if (e.type == PointerEvent::Type::Down) {
             if (up_) break;  // pressed again after a release: next frame
-            if (held_) e.type = PointerEvent::Type::Move;
-            else down_ = held_ = true;
+            if (held_)
+                e.type = PointerEvent::Type::Move;
+            else
+                down_ = held_ = true;
         } else if (e.type == PointerEvent::Type::Up) {
             if (!held_) continue;
             if (down_) break;  // released in the same frame: next frame

@@ -21,13 +21,17 @@ void StrayInput::poll(uint64_t frame, std::vector<PointerEvent>& out) {
     const size_t first = out.size();
     if (inner_) inner_->poll(frame, out);
     for (size_t i = first; i < out.size(); ++i) {
-        if (out[i].type == PointerEvent::Type::Down) innerHeld_ = true;
-        else if (out[i].type == PointerEvent::Type::Up) innerHeld_ = false;
+        if (out[i].type == PointerEvent::Type::Down)
+            innerHeld_ = true;
+        else if (out[i].type == PointerEvent::Type::Up)
+            innerHeld_ = false;
     }
     if (random_.next() % kFramesPerStray != 0) return;
     switch (random_.next() % 4) {
         case 0:
-        case 1: out.push_back({PointerEvent::Type::Move, anywhere()}); break;
+        case 1:
+            out.push_back({PointerEvent::Type::Move, anywhere()});
+            break;
         case 2:
             // Only what must not change the touch in progress, so the player
             // (or the bot) behind this source keeps its gesture.
