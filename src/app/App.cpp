@@ -17,10 +17,11 @@ namespace rs {
 App::App(const Options& o, Services overrides) : options_(o) {
     const std::string dir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     Services s = overrides;
-    if (dir.empty() && (!s.prefs || !s.analytics)) {
+    if (dir.empty()) {
         // The world keeps prefs and analytics in memory then.
-        logWarning("no data directory: HOME and XDG_DATA_HOME are unset or relative; progress is not saved this run "
-                   "(--data-dir DIR keeps it)");
+        if (!s.prefs)
+            logWarning("no data directory: HOME and XDG_DATA_HOME are unset or relative; progress is not saved this "
+                       "run (--data-dir DIR keeps it)");
     } else {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
