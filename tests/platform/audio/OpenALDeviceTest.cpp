@@ -125,7 +125,8 @@ struct OpenALOutputTest : ::testing::Test {
     }
     static float largestStep(const std::vector<float>& s, size_t from, size_t to) {
         float p = 0;
-        for (size_t i = std::max<size_t>(from, 1); i < to && i < s.size(); ++i) p = std::max(p, std::fabs(s[i] - s[i - 1]));
+        for (size_t i = std::max<size_t>(from, 1); i < to && i < s.size(); ++i)
+            p = std::max(p, std::fabs(s[i] - s[i - 1]));
         return p;
     }
     std::unique_ptr<OpenALDevice> device;
