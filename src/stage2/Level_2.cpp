@@ -28,8 +28,9 @@ constexpr const char* kShavingNames[7] = {"Ring_Particle_1", "Ring_Particle_2", 
 constexpr float kTouch = 1e-5f;
 bool above(float y, float d) { return y > d + kTouch; }
 
-// A shaving slower than this, in units per second, lies still.
-constexpr float kRestingSpeed = 0.05f;
+// A shaving slower than this, in units per second, lies still (a curl on a
+// slope creeps at about a tenth).
+constexpr float kRestingSpeed = 0.25f;
 
 void setActiveIfChanged(GameObject& obj, bool on) {
     if (obj.activeSelf() != on) obj.setActive(on);
@@ -188,18 +189,21 @@ int Level_2::liveShavings() const {
     return n;
 }
 
-// A full tray gives up its oldest shaving that lies still; while every one is
-// still flying there is no room and no new shaving.
-bool Level_2::makeRoomForShaving() {
+// A full tray gives up its oldest shaving that lies still, or else its oldest:
+// the ones still in flight are the show.
+void Level_2::makeRoomForShaving() {
+    GameObject* oldest = nullptr;
     for (Transform* piece : RingParticles->children()) {
         GameObject& obj = piece->gameObject();
         if (obj.destroyPending()) continue;
         const RigidBody* body = obj.getComponent<RigidBody>();
-        if (body && body->velocity().length() > kRestingSpeed) continue;
-        destroy(obj);
-        return true;
+        if (!body || body->velocity().length() < kRestingSpeed) {
+            destroy(obj);
+            return;
+        }
+        if (!oldest) oldest = &obj;
     }
-    return false;
+    if (oldest) destroy(*oldest);
 }
 
 void Level_2::throwShavings() {
@@ -208,7 +212,7 @@ void Level_2::throwShavings() {
     int live = liveShavings();
     for (int i = 0; i < kShavingsPerBatch; ++i) {
         if (live < MaxShavings) ++live;
-        else if (!makeRoomForShaving()) return;
+        else makeRoomForShaving();
         const int k = random().range(1, 8);
         GameObject& piece = instantiate(kShavingNames[k - 1], parent);
         piece.transform().setPosition(at);
