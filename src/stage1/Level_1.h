@@ -40,7 +40,7 @@ public:
     Ref<Transform> Hammer;
     // Stones (whole rocks and the pieces broken off them) on the table at most;
     // the spawner passes over a rock while that many lie there.
-    int MaxRockPieces = 60;
+    int MaxRockPieces = 120;
 
     // Shared with the rocks and the flights.
     std::vector<Ref<RigidBody>> rockParticleList;
