@@ -1,5 +1,7 @@
 #include "core/GameController.h"
 
+#include <limits>
+
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/Stage.h"
@@ -58,10 +60,11 @@ void GameController::onStart() {
         return;
     }
     startRoutine("ManiAnim");
-    world().analytics().roundStarted(instanceOf<SaveController>(world())->sv.level + 1, -1, -1);
+    world().analytics().roundStarted(roundNumber(instanceOf<SaveController>(world())->sv.level), -1, -1);
 }
 
 void GameController::onUpdate() {
+    if (instanceOf<GameController>(world()) != this) return;
     RoundContext* r = round.get();
     if (!r) return;
     if (!r->ended) {
@@ -78,6 +81,10 @@ void GameController::onUpdate() {
         }
     }
     if (r->speedAnim && input().anyDown()) time().setTimeScale(clamp(time().timeScale() + 0.15f, 1.0f, 2.0f));
+}
+
+int GameController::roundNumber(int level) {
+    return level < std::numeric_limits<int>::max() ? level + 1 : level;
 }
 
 Routine GameController::routineNamed(std::string_view name) {

@@ -31,18 +31,23 @@ const CameraKey& RoundContext::cameraKey(std::string_view name) const {
     return cameraKeys.front();
 }
 
+// The camera is a handle looked at afresh each time: one gone meanwhile is passed over.
 void RoundContext::setCamera(std::string_view key) {
     const CameraKey& k = cameraKey(key);
     currentCamera_ = key;
-    CamTransform->setPosition(k.position);
-    CamTransform->setLocalEulerAngles(k.rotation);
+    Transform* cam = CamTransform.get();
+    if (!cam) return;
+    cam->setPosition(k.position);
+    cam->setLocalEulerAngles(k.rotation);
 }
 
 void RoundContext::blendCamera(std::string_view from, std::string_view to, float u) {
     const CameraKey& a = cameraKey(from);
     const CameraKey& b = cameraKey(to);
-    CamTransform->setPosition(SmoothLerp(a.position, b.position, u));
-    CamTransform->setLocalEulerAngles(SmoothLerp(a.rotation, b.rotation, u));
+    Transform* cam = CamTransform.get();
+    if (!cam) return;
+    cam->setPosition(SmoothLerp(a.position, b.position, u));
+    cam->setLocalEulerAngles(SmoothLerp(a.rotation, b.rotation, u));
 }
 
 void RoundContext::beginCameraMove(std::string_view from, std::string_view to) {
@@ -55,13 +60,15 @@ void RoundContext::followCamera(float u) {
 }
 
 void RoundContext::followCameraPosition(float u) {
-    if (cameraTo_.empty()) return;
-    CamTransform->setPosition(SmoothLerp(cameraKey(cameraFrom_).position, cameraKey(cameraTo_).position, u));
+    Transform* cam = CamTransform.get();
+    if (cameraTo_.empty() || !cam) return;
+    cam->setPosition(SmoothLerp(cameraKey(cameraFrom_).position, cameraKey(cameraTo_).position, u));
 }
 
 void RoundContext::followCameraRotation(float u) {
-    if (cameraTo_.empty()) return;
-    CamTransform->setLocalEulerAngles(SmoothLerp(cameraKey(cameraFrom_).rotation, cameraKey(cameraTo_).rotation, u));
+    Transform* cam = CamTransform.get();
+    if (cameraTo_.empty() || !cam) return;
+    cam->setLocalEulerAngles(SmoothLerp(cameraKey(cameraFrom_).rotation, cameraKey(cameraTo_).rotation, u));
 }
 
 void RoundContext::addProp(std::string name, Transform& t) {
@@ -80,7 +87,9 @@ Transform* RoundContext::prop(std::string_view name) const {
 }
 
 void RoundContext::dressGem() {
-    Transform& gemForm = prop("Gem")->child(form());
+    Transform* gem = prop("Gem");
+    if (!gem) return;
+    Transform& gemForm = gem->child(form());
     gemForm.gameObject().getComponent<MeshRenderer>()->setMaterial(GemMaterials[material()]);
     gemForm.child(material() + 1).gameObject().setActive(true);
 }

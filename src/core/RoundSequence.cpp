@@ -46,7 +46,7 @@ Routine GameController::ManiAnim() {
         if (hints.pauseAfter > 0) co_await seconds(hints.pauseAfter);
         previous = entry;
     }
-    analytics.roundComplete(r.level + 1, -1, -1);
+    analytics.roundComplete(roundNumber(r.level), -1, -1);
 
     r.beginCameraMove(r.currentCamera(), finale->hints.camera);
     co_await finale->enter(r, previous.get());

@@ -82,9 +82,10 @@ Routine PouringStage::leave(RoundContext& round) {
     round.speedAnim = false;
     time().setTimeScale(1);
     for (Ref<Animator>& a : CupAnimators) a->setEnabled(false);
-    Transform& ring = *round.prop("CastRing");
-    Transform& band = *round.prop("CastRingBand");
-    ring.gameObject().setActive(true);
+    // Held across the waits as handles, looked at again after each one.
+    const Ref<Transform> lifted = round.prop("CastRing");
+    const Ref<Transform> riser = round.prop("CastRingBand");
+    lifted->gameObject().setActive(true);
     round.prop("CastRing_" + std::to_string(round.form()))->gameObject().setActive(true);
     Smoke->setActive(true);
 
@@ -97,7 +98,7 @@ Routine PouringStage::leave(RoundContext& round) {
     });
     left.setLocalEulerAngles({0, kMouldHalfOpen, 0});
     right.setLocalEulerAngles({0, -kMouldHalfOpen, 0});
-    band.gameObject().setActive(true);
+    riser->gameObject().setActive(true);
 
     Transform& cup = *Cup;
     Transform& tilt = *CupTilt;
@@ -108,16 +109,20 @@ Routine PouringStage::leave(RoundContext& round) {
         // The tilt starts again from level, whatever the pour left.
         tilt.setLocalEulerAngles({smoothStep(0, kCupTilt, u), 0, 0});
         form.setPosition({kMouldX, kMouldY, smoothStep(kMouldPourZ, kMouldAwayZ, u)});
-        ring.setPosition(SmoothLerp(kCastRingLift.from, kCastRingLift.to, u));
-        ring.setLocalEulerAngles(SmoothLerp(kCastRingTurn.from, kCastRingTurn.to, u));
-        band.setLocalPosition({kCastBandX, smoothStep(kCastBandFromY, kCastBandToY, u), 0});
+        if (Transform* ring = lifted.get()) {
+            ring->setPosition(SmoothLerp(kCastRingLift.from, kCastRingLift.to, u));
+            ring->setLocalEulerAngles(SmoothLerp(kCastRingTurn.from, kCastRingTurn.to, u));
+        }
+        if (Transform* band = riser.get()) band->setLocalPosition({kCastBandX, smoothStep(kCastBandFromY, kCastBandToY, u), 0});
     });
     destroy(*Smoke);
     destroy(form.gameObject());
     destroy(cup.gameObject());
-    band.setLocalPosition({kCastBandX, kCastBandToY, 0});
-    ring.setPosition(kCastRingLift.to);
-    ring.setLocalEulerAngles(kCastRingTurnEnd);
+    if (Transform* band = riser.get()) band->setLocalPosition({kCastBandX, kCastBandToY, 0});
+    if (Transform* ring = lifted.get()) {
+        ring->setPosition(kCastRingLift.to);
+        ring->setLocalEulerAngles(kCastRingTurnEnd);
+    }
 }
 
 }  // namespace rs

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
+#include <set>
 #include <sstream>
 
 namespace rs {
@@ -40,12 +42,73 @@ Config Config::load(const std::string& path) {
     return fromText(ss.str(), path);
 }
 
+namespace {
+
+// Where the parser is, as a field path ("director.CamPos[2][1]"), so that what
+// the library refuses mid-file and a key given twice can be named.
+class FieldTracker {
+public:
+    explicit FieldTracker(const std::string& sourceName) : sourceName_(sourceName) {}
+
+    bool onEvent(Json::parse_event_t event, const Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start: levels_.push_back({false, 0, {}, {}}); break;
+            case Json::parse_event_t::array_start: levels_.push_back({true, 0, {}, {}}); break;
+            case Json::parse_event_t::key: {
+                Level& top = levels_.back();
+                top.key = parsed.get<std::string>();
+                if (!top.keys.insert(top.key).second)
+                    throw ConfigError(sourceName_ + ": " + path() + ": is given twice");
+                break;
+            }
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                levels_.pop_back();
+                valueDone();
+                break;
+            case Json::parse_event_t::value: valueDone(); break;
+        }
+        return true;
+    }
+
+    std::string path() const {
+        std::string p;
+        for (const Level& l : levels_) {
+            if (l.array) p += "[" + std::to_string(l.count) + "]";
+            else if (!l.keys.empty()) p += (p.empty() ? "" : ".") + l.key;
+        }
+        return p.empty() ? "the top level" : p;
+    }
+
+private:
+    struct Level {
+        bool array;
+        size_t count;
+        std::string key;
+        std::set<std::string> keys;
+    };
+    void valueDone() {
+        if (!levels_.empty() && levels_.back().array) ++levels_.back().count;
+    }
+    const std::string& sourceName_;
+    std::vector<Level> levels_;
+};
+
+}  // namespace
+
 Config Config::fromText(const std::string& text, const std::string& sourceName) {
     Config c;
     c.path_ = sourceName;
+    FieldTracker tracker(sourceName);
     try {
-        c.root_ = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+        c.root_ = Json::parse(text, [&tracker](int depth, Json::parse_event_t event, Json& parsed) {
+            (void)depth;
+            return tracker.onEvent(event, parsed);
+        });
+    } catch (const Json::out_of_range&) {
+        // The library's one range fault while parsing: a number beyond a double (1e400).
+        throw ConfigError(sourceName + ": " + tracker.path() + ": is a number too large to hold");
+    } catch (const Json::exception& e) {
         throw ConfigError(sourceName + ": not valid JSON (" + e.what() + ")");
     }
     if (!c.root_.is_object()) throw ConfigError(sourceName + ": the top level must be a JSON object");
@@ -80,9 +143,20 @@ const Json& Config::at(std::string_view field) const {
         auto it = j->find(key);
         // Name the first absent level, e.g. "tuning" when the whole section is gone.
         if (it == j->end()) fail(field.substr(0, dot), "is missing");
+        readFields_.emplace(field.substr(0, dot));
         j = &*it;
         if (dot == std::string_view::npos) return *j;
         start = dot + 1;
+    }
+}
+
+void Config::rejectUnknownFields() const { rejectUnread(root_, ""); }
+
+void Config::rejectUnread(const Json& object, const std::string& prefix) const {
+    for (const auto& [key, value] : object.items()) {
+        const std::string field = prefix.empty() ? key : prefix + "." + key;
+        if (!readFields_.count(field)) fail(field, "is not a known field");
+        if (value.is_object()) rejectUnread(value, field);
     }
 }
 
@@ -97,20 +171,26 @@ float Config::numberOf(const Json& j, const std::string& field, std::optional<fl
     if (!j.is_number()) fail(field, "must be a number");
     const double v = j.get<double>();
     if (!std::isfinite(v)) fail(field, "must be a finite number");
-    if ((min && v < *min) || (max && v > *max))
-        fail(field, show(static_cast<float>(v)) + " is outside " +
+    if (std::fabs(v) > std::numeric_limits<float>::max()) fail(field, j.dump() + " is too large a number");
+    // Compared as the float the game keeps, so a bound written in the file is inside its range.
+    const float f = static_cast<float>(v);
+    if ((min && f < *min) || (max && f > *max))
+        fail(field, show(f) + " is outside " +
                         rangeText(min ? show(*min) : "", max ? show(*max) : "", min.has_value(), max.has_value()));
-    return static_cast<float>(v);
+    return f;
 }
 
 int Config::integerOf(const Json& j, const std::string& field, std::optional<int> min, std::optional<int> max) const {
     if (!j.is_number_integer()) fail(field, "must be a whole number");
-    const long long v = j.get<long long>();
+    // Above the signed range only unsigned numbers remain; they are all too large for any bound.
+    const bool beyondSigned =
+        j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<long long>::max());
+    const long long v = beyondSigned ? std::numeric_limits<long long>::max() : j.get<long long>();
     if ((min && v < *min) || (max && v > *max))
-        fail(field, std::to_string(v) + " is outside " +
+        fail(field, j.dump() + " is outside " +
                         rangeText(min ? std::to_string(*min) : "", max ? std::to_string(*max) : "", min.has_value(),
                                   max.has_value()));
-    if (v < INT32_MIN || v > INT32_MAX) fail(field, "does not fit a 32-bit integer");
+    if (v < INT32_MIN || v > INT32_MAX) fail(field, j.dump() + " does not fit a 32-bit integer");
     return static_cast<int>(v);
 }
 

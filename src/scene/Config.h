@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,10 @@ namespace rs {
 // field, a wrong type, a short array or a value outside its editor range is a
 // ConfigError naming the file and the field, e.g.
 //   "assets/scene.json: tuning.hammerModel: 5 is outside its range 0 to 2".
-// Fields are named by dotted paths from the top object.
+// Fields are named by dotted paths from the top object. A key given twice is
+// refused as the file is read; once every part has read its numbers,
+// rejectUnknownFields() names a key nobody read (a misspelt field must not
+// pass as the default).
 class Config {
 public:
     static Config load(const std::string& path);
@@ -39,10 +43,13 @@ public:
     std::vector<Color> colors(std::string_view field, size_t minCount) const;
     std::vector<std::string> texts(std::string_view field, size_t minCount) const;
 
+    void rejectUnknownFields() const;
+
     [[noreturn]] void fail(std::string_view field, const std::string& why) const;
 
 private:
     const Json& at(std::string_view field) const;
+    void rejectUnread(const Json& object, const std::string& prefix) const;
     Vec3 vec3Of(const Json& j, const std::string& field) const;
     Color colorOf(const Json& j, const std::string& field) const;
     float numberOf(const Json& j, const std::string& field, std::optional<float> min, std::optional<float> max) const;
@@ -50,6 +57,7 @@ private:
 
     std::string path_;
     Json root_;
+    mutable std::set<std::string> readFields_;
 };
 
 // Where the shipped designer files live.

@@ -1,4 +1,5 @@
 // The round's backbone: camera, light, the director with its services, and the hints.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,17 +30,23 @@ TuningValues readTuning(const Config& c) {
     TuningValues t;
     t.hammerModel = c.integer("tuning.hammerModel", 0, 2);
     t.hammerScale = c.number("tuning.hammerScale", 1.0f, 3.0f);
-    t.RockCount = c.integer("tuning.RockCount");
+    // The counts are bounded so that a round stays playable on a phone.
+    t.RockCount = c.integer("tuning.RockCount", 0, 12);
     t.goldValue = c.number("tuning.goldValue");
     t.ForceValues = c.numbers("tuning.ForceValues", 1);
     const size_t classes = t.ForceValues.size();
-    t.RockPartCount = c.integers("tuning.RockPartCount", 0);
+    t.RockPartCount = c.integers("tuning.RockPartCount", 0, 0, 100);
     checkPerClass(c, "tuning.RockPartCount", t.RockPartCount.size(), classes);
-    t.GoldPartCount = c.integers("tuning.GoldPartCount", 0);
+    // A rock that no strike can break keeps the first stage from ever ending.
+    if (std::none_of(t.RockPartCount.begin(), t.RockPartCount.begin() + static_cast<std::ptrdiff_t>(classes),
+                     [](int k) { return k >= 1; }))
+        c.fail("tuning.RockPartCount", "needs at least one strength class that breaks 1 or more pieces off");
+    t.GoldPartCount = c.integers("tuning.GoldPartCount", 0, 0, 50);
     checkPerClass(c, "tuning.GoldPartCount", t.GoldPartCount.size(), classes);
     t.HammerRadius = c.numbers("tuning.HammerRadius", 0);
     checkPerClass(c, "tuning.HammerRadius", t.HammerRadius.size(), classes);
-    const std::vector<int> vibro = c.integers("tuning.VibroValues", 0, 0, 3);
+    // Any number is a valid vibration: those without a kind play nothing.
+    const std::vector<int> vibro = c.integers("tuning.VibroValues", 0);
     checkPerClass(c, "tuning.VibroValues", vibro.size(), classes);
     for (int v : vibro) t.VibroValues.push_back(static_cast<VibroType>(v));
     return t;

@@ -45,6 +45,7 @@ void registerGameScene(World& world, const std::string& configPath) {
     parts->push_back(makeStage34Scene(world, *config, clips));
     parts->push_back(makeRoundScene(world, *config, clips));
     parts->push_back(makeWorkshopScene(world, *config, clips));
+    config->rejectUnknownFields();
     world.registerScene(0, [config, parts](World& w) {
         SceneContext ctx{w, *config};
         for (auto& p : *parts) p->build(ctx);

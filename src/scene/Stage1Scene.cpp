@@ -113,6 +113,7 @@ public:
         l.camTransform = &ctx.camera->transform();
         l.cam = ctx.camera;
         l.Hammer = &hammer.transform();
+        l.MaxRockPieces = a.MaxRockPieces;
         l.GoldParent = &goldParent.transform();
 
         SmashingStage& smashing = ctl.addComponent<SmashingStage>();

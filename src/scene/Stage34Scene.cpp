@@ -74,7 +74,7 @@ Numbers readNumbers(const Config& c) {
     n.form2Tilt = c.vec3("stage34.gem.form2Tilt");
     n.form2Scale = c.number("stage34.gem.form2Scale", 0.5f, 2.0f);
     n.shellRadius = c.number("stage34.shell.radius", 0.1f, 0.5f);
-    n.fragments = c.integers("stage34.shell.fragments", kMaterials, 12, 400);
+    n.fragments = c.integers("stage34.shell.fragments", kMaterials, 12, 50);
     n.lumpScale = c.number("stage34.shell.lumpScale", 0.3f, 1.5f);
     n.neighbourReach = c.number("stage34.shell.neighbourReach", 0.5f, 2.0f);
     n.rockColors = c.colors("stage34.shell.colors", kMaterials);

@@ -27,6 +27,10 @@ constexpr const char* kShavingNames[7] = {"Ring_Particle_1", "Ring_Particle_2", 
 constexpr float kTouch = 1e-5f;
 bool above(float y, float d) { return y > d + kTouch; }
 
+// A shaving slower than this, in units per second, lies still (a curl on a
+// slope creeps at about a tenth).
+constexpr float kRestingSpeed = 0.25f;
+
 void setActiveIfChanged(GameObject& obj, bool on) {
     if (obj.activeSelf() != on) obj.setActive(on);
 }
@@ -41,6 +45,8 @@ float Level_2::depth() const {
 }
 
 void Level_2::onStart() {
+    // A second controller is on its way out: only the registered one drills.
+    if (instanceOf<Level_2>(world()) != this) return;
     // The scene's hole may be any form's: the grandparent holds one form per child.
     Transform& forms = *Hole->parent()->parent();
     Hole = &forms.child(instanceOf<SaveController>(world())->sv.level % 3).child(0);
@@ -63,6 +69,7 @@ void Level_2::onStart() {
 }
 
 void Level_2::onUpdate() {
+    if (instanceOf<Level_2>(world()) != this) return;
     Input& in = input();
     const float dt = time().deltaTime();
     const float rest = InstrumentPositions[0];
@@ -114,7 +121,8 @@ void Level_2::onUpdate() {
                 if (!level_2_ended) instanceOf<SoundController>(world())->PlayClip(SoundType::drillEnd);
                 instanceOf<RoundContext>(world())->nextLevel = true;
                 level_2_ended = true;
-                DrillSound->stop();
+                // The round removes the sound's object a little later.
+                if (AudioSource* sound = DrillSound.get()) sound->stop();
             }
             if (progress < 1) {
                 if (vibroFloat < 0.2f) {
@@ -168,13 +176,41 @@ void Level_2::onUpdate() {
         if (soundFloat > 0) soundFloat -= dt;
         else soundFloat = 0;
     }
-    if (!level_2_ended) DrillSound->setVolume(2 * soundFloat);
+    if (!level_2_ended)
+        if (AudioSource* sound = DrillSound.get()) sound->setVolume(2 * soundFloat);
+}
+
+int Level_2::liveShavings() const {
+    int n = 0;
+    for (const Transform* piece : RingParticles->children())
+        if (!piece->gameObject().destroyPending()) ++n;
+    return n;
+}
+
+// A full tray gives up its oldest shaving that lies still, or else its oldest:
+// the ones still in flight are the show.
+void Level_2::makeRoomForShaving() {
+    GameObject* oldest = nullptr;
+    for (Transform* piece : RingParticles->children()) {
+        GameObject& obj = piece->gameObject();
+        if (obj.destroyPending()) continue;
+        const RigidBody* body = obj.getComponent<RigidBody>();
+        if (!body || body->velocity().length() < kRestingSpeed) {
+            destroy(obj);
+            return;
+        }
+        if (!oldest) oldest = &obj;
+    }
+    if (oldest) destroy(*oldest);
 }
 
 void Level_2::throwShavings() {
     Transform* parent = RingParticles.get();
     const Vec3 at = Hole->child(1).position();
+    int live = liveShavings();
     for (int i = 0; i < kShavingsPerBatch; ++i) {
+        if (live < MaxShavings) ++live;
+        else makeRoomForShaving();
         const int k = random().range(1, 8);
         GameObject& piece = instantiate(kShavingNames[k - 1], parent);
         piece.transform().setPosition(at);
@@ -198,7 +234,8 @@ Routine Level_2::HeatAnim() {
     lasMousePosY = input().pointerPosition().y;
     heatFloat = 0;
     heatAnimStarted = false;
-    canAct = true;
+    // A hole that broke through meanwhile keeps the drill locked for good.
+    if (!endAnimStarted) canAct = true;
 }
 
 Routine Level_2::EndAnim() {

@@ -54,19 +54,19 @@ Routine PolishingStage::leave(RoundContext& round) {
     World& w = world();
     Transform& gem = *round.prop("Gem");
     gem.setParent(nullptr);
-    Transform& brush = *controller->Brush;
-    brush.setParent(nullptr);
+    const Ref<Transform> brush = controller->Brush;
+    brush->setParent(nullptr);
     if (AudioSource* s = controller->PolishSound.get()) w.destroy(s->gameObject());
-    Transform* layer = controller->Spaceship.get();  // with whatever dirt is left on it
+    const Ref<Transform> layer = controller->Spaceship;  // with whatever dirt is left on it
     w.destroy(controller->gameObject());
     w.destroy(*group);
-    if (layer) w.destroy(layer->gameObject());
-    const Vec3 brushStartPos = brush.position();
+    if (Transform* l = layer.get()) w.destroy(l->gameObject());
+    const Vec3 brushStartPos = brush->position();
     co_await tween(1.5f, [&](float t) {
         gem.setLocalEulerAngles({-180, smoothStep(layout::kGemTurnFrom, layout::kGemTurnTo, t / 1.5f), 0});
-        brush.setPosition(brushStartPos + Vec3{0, -layout::kBrushDrop, 0});
+        if (Transform* b = brush.get()) b->setPosition(brushStartPos + Vec3{0, -layout::kBrushDrop, 0});
     });
-    w.destroy(brush.gameObject());
+    if (Transform* b = brush.get()) w.destroy(b->gameObject());
     gem.setLocalEulerAngles({-180, layout::kGemTurnFrom, 0});
 }
 

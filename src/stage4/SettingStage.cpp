@@ -25,33 +25,40 @@ Routine SettingStage::enter(RoundContext& round, Stage* previous) {
 
     Transform& ring = *FinalRing;
     Transform& gem = *round.prop("Gem");
-    Transform& target = *seat;
     ring.gameObject().setActive(true);
     Rings[form]->gameObject().setActive(true);
     const Vec3 gemStartRot = gem.localEulerAngles();
     const Vec3 gemStartScale = gem.localScale();
-    Transform& gemForm = gem.child(2);  // the third form sits in the holder with a placement of its own
-    const Vec3 gemStartPos1 = gemForm.localPosition();
-    const Vec3 gemStartRot1 = gemForm.localEulerAngles();
-    const Vec3 gemStartScale1 = gemForm.localScale();
+    // The third form sits in the holder with a placement of its own. Held
+    // across the waits as handles, looked at again after each one.
+    const Ref<Transform> gemInner = &gem.child(2);
+    const Vec3 gemStartPos1 = gemInner->localPosition();
+    const Vec3 gemStartRot1 = gemInner->localEulerAngles();
+    const Vec3 gemStartScale1 = gemInner->localScale();
     co_await tween(2, [&](float t) {
         const float u = t / 2;
         ring.setPosition(SmoothLerp(kFinalRingForward.from, kFinalRingForward.to, u));
-        gem.setLocalEulerAngles(SmoothLerp(gemStartRot, target.localEulerAngles(), u));
-        gem.setLocalScale(SmoothLerp(gemStartScale, target.localScale(), u));
-        if (form == 2) {
-            gemForm.setLocalPosition(SmoothLerp(gemStartPos1, {0, 0, 0}, u));
-            gemForm.setLocalEulerAngles(SmoothLerp(gemStartRot1, {0, 0, 0}, u));
-            gemForm.setLocalScale(SmoothLerp(gemStartScale1, {1, 1, 1}, u));
+        if (const Transform* tt = seat.get()) {
+            gem.setLocalEulerAngles(SmoothLerp(gemStartRot, tt->localEulerAngles(), u));
+            gem.setLocalScale(SmoothLerp(gemStartScale, tt->localScale(), u));
+        }
+        Transform* inner = gemInner.get();
+        if (form == 2 && inner) {
+            inner->setLocalPosition(SmoothLerp(gemStartPos1, {0, 0, 0}, u));
+            inner->setLocalEulerAngles(SmoothLerp(gemStartRot1, {0, 0, 0}, u));
+            inner->setLocalScale(SmoothLerp(gemStartScale1, {1, 1, 1}, u));
         }
         round.followCamera(u);
     });
-    gem.setLocalEulerAngles(target.localEulerAngles());
-    gem.setLocalScale(target.localScale());
-    if (form == 2) {
-        gemForm.setLocalPosition({0, 0, 0});
-        gemForm.setLocalEulerAngles({0, 0, 0});
-        gemForm.setLocalScale({1, 1, 1});
+    if (const Transform* tt = seat.get()) {
+        gem.setLocalEulerAngles(tt->localEulerAngles());
+        gem.setLocalScale(tt->localScale());
+    }
+    Transform* inner = gemInner.get();
+    if (form == 2 && inner) {
+        inner->setLocalPosition({0, 0, 0});
+        inner->setLocalEulerAngles({0, 0, 0});
+        inner->setLocalScale({1, 1, 1});
     }
     ring.setPosition(kFinalRingForward.to);
 }
@@ -65,7 +72,7 @@ Routine SettingStage::leave(RoundContext& round) {
     // The gem can no longer be dragged.
     if (RubyDrag* drag = gem.gameObject().getComponent<RubyDrag>()) destroy(*drag);
     const Vec3 gemPos1 = gem.position();
-    const Vec3 gemPos2 = seat->position();
+    const Vec3 gemPos2 = seat ? seat->position() : gemPos1;
     co_await tween(0.5f, [&](float t) { gem.setPosition(SmoothLerp(gemPos1, gemPos2, 2 * t)); });
     instanceOf<SoundController>(world())->PlayClip(SoundType::drag);
     gem.setPosition(gemPos2);

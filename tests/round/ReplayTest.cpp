@@ -77,15 +77,18 @@ TEST_P(Replay, SameEventsOnSameFramesAndSameSavedCount) {
     config["stage2"]["mechanicType"] = g.mechanicDrill;
     std::ofstream(dir / "scene.json") << config.dump(2);
 
-    const std::string cmd = std::string(RINGSMITH_BINARY) + " --headless --rounds 3 --seed " + std::to_string(g.seed) +
+    const std::vector<nlohmann::json> want = events(kFixtures / (g.name + ".analytics.jsonl"));
+    ASSERT_FALSE(want.empty());
+    // A replay that drifts may never finish its rounds: a minute past the recording ends it.
+    const uint64_t frameCap = want.back().at("frame").get<uint64_t>() + 3600;
+    const std::string cmd = std::string(RINGSMITH_BINARY) + " --headless --rounds 3 --frames " +
+                            std::to_string(frameCap) + " --seed " + std::to_string(g.seed) +
                             " --input " + (kFixtures / (g.name + ".input")).string() + " --config " +
                             (dir / "scene.json").string() + " --data-dir " + (dir / "data").string() + " >" +
                             (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(dir / "out.txt");
 
-    const std::vector<nlohmann::json> want = events(kFixtures / (g.name + ".analytics.jsonl"));
     const std::vector<nlohmann::json> got = events(dir / "data" / "analytics.jsonl");
-    ASSERT_FALSE(want.empty());
     for (size_t i = 0; i < want.size() && i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "event " << i;
     EXPECT_EQ(got.size(), want.size());
 

@@ -85,8 +85,8 @@ TEST(CoreSceneConfig, BrokenNumbersAreNamedPrecisely) {
          "scene.json: tuning.HammerRadius: has 0 entries, needs at least 3 (one per entry of tuning.ForceValues)"},
         {"short vibrations", [](Json& j) { j["tuning"]["VibroValues"] = {0, 1}; },
          "scene.json: tuning.VibroValues: has 2 entries, needs at least 3 (one per entry of tuning.ForceValues)"},
-        {"unknown vibration", [](Json& j) { j["tuning"]["VibroValues"][2] = 7; },
-         "scene.json: tuning.VibroValues[2]: 7 is outside its range 0 to 3"},
+        {"vibration as text", [](Json& j) { j["tuning"]["VibroValues"][2] = "heavy"; },
+         "scene.json: tuning.VibroValues[2]: must be a whole number"},
         {"gold count not whole", [](Json& j) { j["tuning"]["GoldPartCount"][0] = 1.5; },
          "scene.json: tuning.GoldPartCount[0]: must be a whole number"},
         {"switch as text", [](Json& j) { j["director"]["TEST_level_3"] = "yes"; },
@@ -150,7 +150,9 @@ TEST(CoreSceneConfig, SchemaTitlesAndRangesMatchTheTuningTable) {
     for (const Field& f : fields) {
         ASSERT_TRUE(tuning.contains(f.name)) << f.name;
         EXPECT_EQ(tuning[f.name]["title"], f.title) << f.name;
-        const bool ranged = std::string(f.name) == "hammerModel" || std::string(f.name) == "hammerScale";
+        // Editor ranges on the first two; RockCount is bounded only so that a round stays playable.
+        const std::string name = f.name;
+        const bool ranged = name == "hammerModel" || name == "hammerScale" || name == "RockCount";
         EXPECT_EQ(tuning[f.name].contains("minimum"), ranged) << f.name;
     }
     EXPECT_EQ(tuning["hammerModel"]["minimum"], 0);

@@ -1,0 +1,46 @@
+// Any bytes as prefs.json: reading them must never crash, and what is read is
+// written back and read again unchanged.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/services/Prefs.h"
+
+namespace {
+
+const std::string& prefsPath() {
+    static const std::string path = [] {
+        char dir[] = "/tmp/ringsmith-fuzz-prefs-XXXXXX";
+        if (!::mkdtemp(dir)) std::abort();
+        return std::string(dir) + "/prefs.json";
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = prefsPath();
+    // Whatever a broken file leaves beside it goes before the next input.
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        std::filesystem::remove_all(e.path());
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    std::map<std::string, std::string> kept;
+    {
+        rs::FilePrefs read(path);
+        if (read.values().empty()) return 0;
+        const auto [key, value] = *read.values().begin();
+        read.set(key, value);
+        kept = read.values();
+    }
+    if (rs::FilePrefs(path).values() != kept) std::abort();
+    return 0;
+}
