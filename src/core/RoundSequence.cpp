@@ -31,6 +31,8 @@ Routine GameController::ManiAnim() {
         if (hints.analytics && hints.startedOnEntry) analytics.levelStarted(hints.analytics);
         r.beginCameraMove(r.currentCamera(), hints.camera);
         co_await stage->enter(r, previous.get());
+        // Handles are looked at again after every wait.
+        if (!(stage = entry.get())) continue;
         if (!hints.camera.empty()) r.setCamera(hints.camera);
         r.nextLevel = false;
         r.setFinger(hints.finger);
@@ -48,8 +50,10 @@ Routine GameController::ManiAnim() {
     }
     analytics.roundComplete(roundNumber(r.level), -1, -1);
 
-    r.beginCameraMove(r.currentCamera(), finale->hints.camera);
-    co_await finale->enter(r, previous.get());
+    if (Stage* last = finale.get()) {
+        r.beginCameraMove(r.currentCamera(), last->hints.camera);
+        co_await last->enter(r, previous.get());
+    }
 
     instanceOf<SaveController>(world())->AdvanceLevel();
     world().loadScene(0);

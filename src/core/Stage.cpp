@@ -6,8 +6,10 @@ namespace rs {
 
 Routine Stage::enter(RoundContext& round, Stage* previous) {
     if (!previous) co_return;
+    // A stage may take its own object away as it leaves.
+    const Ref<Stage> before(previous);
     co_await previous->leave(round);
-    previous->clear(round);
+    if (Stage* b = before.get()) b->clear(round);
 }
 
 Routine Stage::play(RoundContext& round) {
