@@ -32,7 +32,6 @@ void Level_1::onCreate() {
 void Level_1::onStart() {
     // A second controller is on its way out: it must not spawn rocks or touch the hammer meanwhile.
     if (instanceOf<Level_1>(world()) != this) return;
-    startRoutine(MainAnim());
     Physics& physics = world().physics();
     physics.ignoreLayerCollision(8, 8, true);
     physics.ignoreLayerCollision(0, 8, true);
@@ -46,15 +45,9 @@ void Level_1::onStart() {
 }
 
 Routine Level_1::routineNamed(std::string_view name) {
-    if (name == "MainAnim") return MainAnim();
     if (name == "StartAnim") return StartAnim();
     if (name == "TigelCoroutine") return TigelCoroutine();
     return {};
-}
-
-Routine Level_1::MainAnim() {
-    stage = 0;
-    co_await nextFrame();
 }
 
 void Level_1::Tint(GameObject& cluster) {
@@ -114,11 +107,11 @@ void Level_1::placeCamera(float shakeX, float shakeZ) {
 
 void Level_1::hammerLogic() {
     const float dt = time().deltaTime();
-    if (hammerAnimBool) {
-        if (hammerAnimFloat1 <= hammerAnimFloat) {
-            hammerAnimFloat1 += 10 * dt;
+    if (swingingDown) {
+        if (swing <= windUp) {
+            swing += 10 * dt;
             // A charge of 0 goes straight to the end angle, also in a frame of no time (0 / 0).
-            const float r = hammerAnimFloat > 0 ? hammerAnimFloat1 / hammerAnimFloat : 1.0f;
+            const float r = windUp > 0 ? swing / windUp : 1.0f;
             Hammer->setLocalEulerAngles({lerp(hammerRotX, 270, r), 0, 0});
             cam->fieldOfView = lerp(camFieldOfView, 60, r);
             if (Hammer->localEulerAngles().x > 180) HammerCollider->setEnabled(true);
@@ -127,13 +120,13 @@ void Level_1::hammerLogic() {
         }
         return;
     }
-    if (hammerAnimBool1) {
-        if (hammerAnimFloat < 1) {
-            hammerAnimFloat += 6 * dt;
-            Hammer->setLocalEulerAngles({lerp(270, 225, hammerAnimFloat), 0, 0});
+    if (swingingBack) {
+        if (windUp < 1) {
+            windUp += 6 * dt;
+            Hammer->setLocalEulerAngles({lerp(270, 225, windUp), 0, 0});
         } else {
             Hammer->setLocalEulerAngles({225, 0, 0});
-            hammerAnimBool1 = false;
+            swingingBack = false;
         }
         return;
     }
@@ -149,9 +142,9 @@ void Level_1::hammerLogic() {
                              clamp(hammerStartPos.z + v.y, -2.9f, 0.24f)});
         const Vec3 h = Hammer->position();
         FX_Aim->setPosition({h.x, 1.528338f, h.z + 1.3f});
-        hammerAnimFloat = clamp01(hammerAnimFloat + 0.85f * dt);
-        Hammer->setLocalEulerAngles({225 - 90 * HalfSmoothTo(0, 1, hammerAnimFloat), 0, 0});
-        cam->fieldOfView = lerp(60, 65, hammerAnimFloat);
+        windUp = clamp01(windUp + 0.85f * dt);
+        Hammer->setLocalEulerAngles({225 - 90 * HalfSmoothTo(0, 1, windUp), 0, 0});
+        cam->fieldOfView = lerp(60, 65, windUp);
         placeCamera(camShakeFloat2 * 0.04f * std::sin(50 * camShakeFloat1),
                     camShakeFloat2 * 0.04f * std::sin(80 * camShakeFloat1));
     }
@@ -161,44 +154,38 @@ void Level_1::hammerLogic() {
 void Level_1::takeUpTouch() {
     mouseStartPos = input().pointerPosition();
     hammerStartPos = Hammer->position();
-    hammerAnimFloat = 0;
+    windUp = 0;
     newIterationStated = true;
     HammerCollider->setEnabled(false);
 }
 
 void Level_1::release() {
-    hammerAnimBool = true;
-    hammerAnimFloat2 = hammerAnimFloat;
-    hammerAnimFloat1 = 0;
+    swingingDown = true;
+    strikeCharge = windUp;
+    swing = 0;
     const Vec3 rot = Hammer->localEulerAngles();
     hammerRotX = rot.x;
     hammerRotY = rot.y;
     newIterationStated = false;
     instanceOf<SoundController>(world())->PlayClip(SoundType::stone);
-    camShakeFloat2 = hammerAnimFloat;
+    camShakeFloat2 = windUp;
     camFieldOfView = cam->fieldOfView;
     crushed = false;
-    hammerVal = 0;
     shootNum += 1;
-    camShakeFloat3 = hammerAnimFloat * 0.45f;
+    camShakeFloat3 = windUp * 0.45f;
     const GameSettings& settings = *instanceOf<GameSettings>(world());
-    for (size_t i = 0; i < settings.ForceValues.size(); ++i) {
-        if (hammerAnimFloat <= settings.ForceValues[i]) {
-            hammerVal = static_cast<int>(i);
-            break;
-        }
-    }
+    hammerVal = settings.StrengthClass(windUp);
     const float r = settings.HammerRadius[static_cast<size_t>(hammerVal)];
     HammerCollider->setSize({0.7f, r * 0.5f, r * 0.5f});
 }
 
 void Level_1::impact() {
     Hammer->setLocalEulerAngles({270, 0, 0});
-    hammerAnimBool = false;
-    hammerAnimBool1 = true;
+    swingingDown = false;
+    swingingBack = true;
 
     GameObject& boom = instantiate("FX_Boom", RockParticlesParent.get());
-    boom.getComponent<FX_Boom>()->scale = hammerAnimFloat;
+    boom.getComponent<FX_Boom>()->scale = windUp;
     Vec3 at = Hammer->child(0).child(1).position();
     at.y = 1.508f;
     boom.transform().setPosition(at);
@@ -212,7 +199,7 @@ void Level_1::impact() {
         default: break;
     }
 
-    hammerAnimFloat = 0;
+    windUp = 0;
     camShakeFloat = 0;
     camShakeFloat1 = 0;
     camShake = true;
@@ -241,11 +228,10 @@ void Level_1::RockPartsJump() {
         const float b = random().range(0.5f, 1.3f);
         const float c = random().range(-20.0f, 20.0f);
         // The list keeps every piece ever made; one whose object has gone is passed over.
-        if (RigidBody* rb = body.get()) rb->addForce({a, hammerAnimFloat2 * 150 * b, c});
+        if (RigidBody* rb = body.get()) rb->addForce({a, strikeCharge * 150 * b, c});
     }
 }
 
-void Level_1::SelectLevel(int num) { world().loadScene(num); }
 
 // The class keeps its own names for the shared easings.
 float Level_1::HalfSmoothTo(float x, float y, float t) { return halfSmoothTo(x, y, t); }

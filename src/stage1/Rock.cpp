@@ -121,7 +121,7 @@ void Rock::onTriggerStay(Collider& other) {
     } else if (type == 1) {
         shatter(2);
     } else if (type == 2) {
-        if (level.hammerAnimFloat2 >= 0.1f) shatter(3);
+        if (level.strikeCharge >= 0.1f) shatter(3);
     } else if (type == 3) {
         CreateParticles();
         startRoutine(Wait());

@@ -244,7 +244,6 @@ Routine Level_2::EndAnim() {
     canAct = false;
 }
 
-void Level_2::SelectLevel(int num) { world().loadScene(num); }
 
 Routine Level_2::routineNamed(std::string_view name) {
     if (name == "EndAnim") return EndAnim();

@@ -45,7 +45,6 @@ public:
 
     Routine EndAnim();
     Routine HeatAnim();
-    void SelectLevel(int num);
 
     // Read-outs for tools and tests.
     float heat() const { return heatFloat; }

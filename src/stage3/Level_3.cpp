@@ -134,6 +134,5 @@ void Level_3::CheckRockIsFree() {
     }
 }
 
-void Level_3::SelectLevel(int num) { world().loadScene(num); }
 
 }  // namespace rs

@@ -36,7 +36,6 @@ public:
     void Triggered(Transform& t);
     // Re-examines the shell after a piece broke; may finish the stage.
     void CheckRockIsFree();
-    void SelectLevel(int num);
 
     // Read-only views for tools and tests.
     int GemMatType() const { return gemMatType; }

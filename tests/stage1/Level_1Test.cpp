@@ -55,7 +55,7 @@ TEST(Level_1, ReleaseWithChargeZeroStillStrikes) {
     f.tick();
     EXPECT_TRUE(f.level->striking());
     EXPECT_EQ(f.level->shootNum, 1);
-    EXPECT_FLOAT_EQ(f.level->hammerAnimFloat2, 0);
+    EXPECT_FLOAT_EQ(f.level->strikeCharge, 0);
     EXPECT_FLOAT_EQ(f.level->timer, 0) << "the timer starts with the next frame";
     EXPECT_FALSE(f.hammerCollider->enabled());
 

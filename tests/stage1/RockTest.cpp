@@ -151,7 +151,7 @@ TEST(Rock, FragmentNeedsAStrikeChargedToAtLeastOneTenth) {
         Stage1Fixture f(false);
         Rock& fragment = f.piece(2);
         Ref<GameObject> ref(fragment.gameObject());
-        f.level->hammerAnimFloat2 = charge;
+        f.level->strikeCharge = charge;
         fragment.onTriggerStay(*f.hammerCollider);
         f.tick();
         const bool breaks = charge >= 0.1f;
