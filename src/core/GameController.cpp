@@ -83,9 +83,7 @@ void GameController::onUpdate() {
     if (r->speedAnim && input().anyDown()) time().setTimeScale(clamp(time().timeScale() + 0.15f, 1.0f, 2.0f));
 }
 
-int GameController::roundNumber(int level) {
-    return level < std::numeric_limits<int>::max() ? level + 1 : level;
-}
+int GameController::roundNumber(int level) { return level < std::numeric_limits<int>::max() ? level + 1 : level; }
 
 Routine GameController::routineNamed(std::string_view name) {
     if (name == "ManiAnim") return ManiAnim();

@@ -16,7 +16,7 @@ struct Path {
 inline constexpr Path kCupArrival{{0.074f, 0.972f, -3.002f}, {0.074f, 0.972f, -4.53f}};
 inline constexpr Path kCupDeparture{{0.074f, 0.972f, -4.53f}, {0.074f, 0.972f, 1}};
 inline constexpr float kCupTurnFrom = 180, kCupTurnTo = 270;  // y
-inline constexpr float kCupTilt = 10;                          // x of its tilting part
+inline constexpr float kCupTilt = 10;                         // x of its tilting part
 // The camera turns to the pour faster than it travels there.
 inline constexpr float kPourCameraTurnSeconds = 1.4f;
 

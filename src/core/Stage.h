@@ -9,12 +9,12 @@ class RoundContext;
 
 // What the round shows and reports around a stage.
 struct StageHints {
-    int finger = 0;              // the hint finger
-    int text = -1;               // the hint text; -1 keeps the one before
-    int analytics = 0;           // level started/complete number; 0 sends none
+    int finger = 0;               // the hint finger
+    int text = -1;                // the hint text; -1 keeps the one before
+    int analytics = 0;            // level started/complete number; 0 sends none
     bool startedOnEntry = false;  // reported started when its entry begins, not when play begins
-    std::string camera;          // the camera key of its view; empty keeps the view
-    float pauseAfter = 0;        // seconds the round holds after the stage is done
+    std::string camera;           // the camera key of its view; empty keeps the view
+    float pauseAfter = 0;         // seconds the round holds after the stage is done
 };
 
 // A stage of the round. The round enters it (its props come in), plays it

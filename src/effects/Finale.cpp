@@ -34,7 +34,9 @@ Routine Finale::enter(RoundContext& round, Stage* previous) {
     Salut->setActive(true);
     instanceOf<SoundController>(world())->PlayClip(SoundType::end);
 
-    co_await tween(3, [&](float t) { pillow.setLocalEulerAngles({-180, smoothStep(kPillowSpinFrom, kPillowSpinTo, t / 3), 0}); });
+    co_await tween(3, [&](float t) {
+        pillow.setLocalEulerAngles({-180, smoothStep(kPillowSpinFrom, kPillowSpinTo, t / 3), 0});
+    });
     pillow.setLocalEulerAngles({-180, kPillowSpinFrom, 0});
     co_await seconds(2);
 }

@@ -16,7 +16,11 @@ using namespace layout;
 
 PouringStage::PouringStage() {
     // The pouring counts as started when the hammer leaves.
-    hints = {.finger = 0, .text = 1, .analytics = 2, .startedOnEntry = true, .camera = "pouring"};
+    hints.finger = 0;
+    hints.text = 1;
+    hints.analytics = 2;
+    hints.startedOnEntry = true;
+    hints.camera = "pouring";
 }
 
 std::string PouringStage::missingProps() const {
@@ -113,7 +117,8 @@ Routine PouringStage::leave(RoundContext& round) {
             ring->setPosition(SmoothLerp(kCastRingLift.from, kCastRingLift.to, u));
             ring->setLocalEulerAngles(SmoothLerp(kCastRingTurn.from, kCastRingTurn.to, u));
         }
-        if (Transform* band = riser.get()) band->setLocalPosition({kCastBandX, smoothStep(kCastBandFromY, kCastBandToY, u), 0});
+        if (Transform* band = riser.get())
+            band->setLocalPosition({kCastBandX, smoothStep(kCastBandFromY, kCastBandToY, u), 0});
     });
     destroy(*Smoke);
     destroy(form.gameObject());

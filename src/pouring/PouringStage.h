@@ -18,13 +18,13 @@ class Transform;
 class PouringStage final : public Stage {
 public:
     Ref<Transform> Cup;
-    Ref<Transform> CupTilt;                 // tilted on arrival
+    Ref<Transform> CupTilt;                   // tilted on arrival
     std::vector<Ref<Animator>> CupAnimators;  // the pour
-    Ref<Transform> Tarelka;                 // the plate with the gem, moved aside and removed
+    Ref<Transform> Tarelka;                   // the plate with the gem, moved aside and removed
     Ref<GameObject> Lava;
     Ref<GameObject> Smoke;
-    Ref<Transform> Form;                     // the mould
-    Ref<Transform> FormHalves[2];            // swing open
+    Ref<Transform> Form;           // the mould
+    Ref<Transform> FormHalves[2];  // swing open
     Ref<MeshRenderer> FormMeshRenderer1;
     Ref<MeshRenderer> FormMeshRenderer2;
     std::vector<std::shared_ptr<Mesh>> FormMeshes;  // one per ring form

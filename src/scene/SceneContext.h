@@ -20,11 +20,13 @@ class World;
 // and 4, then the round's props. Each builder hands its stages and the props
 // that pass between stages to the round.
 struct SceneContext {
+    SceneContext(World& w, const Config& c) : world(w), config(c) {}
+
     World& world;
     const Config& config;
-    GameController* director = nullptr;  // made by the core builder
-    RoundContext* round = nullptr;       // made by the core builder
-    Camera* camera = nullptr;            // made by the core builder
+    GameController* director = nullptr;                  // made by the core builder
+    RoundContext* round = nullptr;                       // made by the core builder
+    Camera* camera = nullptr;                            // made by the core builder
     std::vector<std::pair<std::string, Stage*>> stages;  // by name; the round's list orders them
     Stage* finale = nullptr;
 

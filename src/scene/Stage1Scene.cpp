@@ -89,9 +89,9 @@ public:
             GameObject& m = w.createObject(k == 0 ? "Sledge" : (k == 1 ? "Mallet" : "Maul"), &models.transform());
             MeshRenderer& r = m.addComponent<MeshRenderer>();
             r.setMesh(a.hammerModels[static_cast<size_t>(k)]);
-            std::vector<MaterialPtr> mats{a.wood, heads[k]};
-            if (k == 1) mats.push_back(a.steel);
-            r.setMaterials(mats);
+            // The mallet has steel bands; built whole, as g++ 12 misreads a push_back here.
+            r.setMaterials(k == 1 ? std::vector<MaterialPtr>{a.wood, heads[k], a.steel}
+                                  : std::vector<MaterialPtr>{a.wood, heads[k]});
             m.setActive(k == 0);
         }
 

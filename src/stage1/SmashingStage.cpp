@@ -7,7 +7,13 @@
 
 namespace rs {
 
-SmashingStage::SmashingStage() { hints = {.finger = 0, .text = 0, .analytics = 1, .camera = "smashing", .pauseAfter = 3}; }
+SmashingStage::SmashingStage() {
+    hints.finger = 0;
+    hints.text = 0;
+    hints.analytics = 1;
+    hints.camera = "smashing";
+    hints.pauseAfter = 3;
+}
 
 Routine SmashingStage::leave(RoundContext&) {
     controller->level_1_passed = true;

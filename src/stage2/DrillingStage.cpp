@@ -7,7 +7,12 @@
 
 namespace rs {
 
-DrillingStage::DrillingStage() { hints = {.finger = 0, .text = 2, .analytics = 3, .pauseAfter = 2}; }
+DrillingStage::DrillingStage() {
+    hints.finger = 0;
+    hints.text = 2;
+    hints.analytics = 3;
+    hints.pauseAfter = 2;
+}
 
 void DrillingStage::begin(RoundContext&) { controller->gameObject().setActive(true); }
 

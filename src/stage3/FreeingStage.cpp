@@ -9,7 +9,10 @@
 
 namespace rs {
 
-FreeingStage::FreeingStage() { hints = {.finger = 1, .camera = "freeing"}; }
+FreeingStage::FreeingStage() {
+    hints.finger = 1;
+    hints.camera = "freeing";
+}
 
 bool FreeingStage::playsThisRound(const RoundContext& round) const { return round.TEST_level_3; }
 

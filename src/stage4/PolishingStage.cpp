@@ -11,7 +11,12 @@
 
 namespace rs {
 
-PolishingStage::PolishingStage() { hints = {.finger = 1, .text = 3, .analytics = 4, .camera = "polishing"}; }
+PolishingStage::PolishingStage() {
+    hints.finger = 1;
+    hints.text = 3;
+    hints.analytics = 4;
+    hints.camera = "polishing";
+}
 
 void PolishingStage::takeGem(RoundContext& round) {
     Transform& gem = *round.prop("Gem");

@@ -12,7 +12,12 @@ namespace rs {
 
 using namespace layout;
 
-SettingStage::SettingStage() { hints = {.finger = 2, .text = 4, .analytics = 5, .camera = "setting"}; }
+SettingStage::SettingStage() {
+    hints.finger = 2;
+    hints.text = 4;
+    hints.analytics = 5;
+    hints.camera = "setting";
+}
 
 Routine SettingStage::enter(RoundContext& round, Stage* previous) {
     Ref<Stage> before(previous);

@@ -21,7 +21,12 @@ namespace {
 class EngravingStage final : public Stage {
 public:
     std::vector<std::string>* log = nullptr;
-    EngravingStage() { hints = {.finger = 1, .text = 3, .analytics = 9, .camera = "polishing"}; }
+    EngravingStage() {
+        hints.finger = 1;
+        hints.text = 3;
+        hints.analytics = 9;
+        hints.camera = "polishing";
+    }
 
     Routine enter(RoundContext& round, Stage* previous) override {
         log->push_back("enter after " + (previous ? previous->name : std::string("none")));
@@ -63,9 +68,9 @@ TEST(AddedStage, RunsInItsTurnWithItsHintsAndAnalytics) {
         std::vector<std::string> names;
         for (const auto& e : f.analytics.events) names.push_back(std::string(e.name()) + std::to_string(e.number));
         const std::vector<std::string> expected{
-            "level_started1",   "round_started3",  "level_complete1",  "level_started2", "level_complete2",
-            "level_started3",   "level_complete3", "level_started4",   "level_complete4", "level_started9",
-            "level_complete9",  "level_started5",  "level_complete5",  "round_complete3"};
+            "level_started1",  "round_started3",  "level_complete1", "level_started2",  "level_complete2",
+            "level_started3",  "level_complete3", "level_started4",  "level_complete4", "level_started9",
+            "level_complete9", "level_started5",  "level_complete5", "round_complete3"};
         EXPECT_EQ(names, expected) << "freeing " << freeing;
         EXPECT_EQ(f.prefs.get("sv"), "{\"level\":3}");
     }

@@ -2,16 +2,15 @@
 // the same frames give the same analytics events and the same saved count.
 // tests/round/fixtures/record.sh records them; games.txt lists them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -82,10 +81,9 @@ TEST_P(Replay, SameEventsOnSameFramesAndSameSavedCount) {
     // A replay that drifts may never finish its rounds: a minute past the recording ends it.
     const uint64_t frameCap = want.back().at("frame").get<uint64_t>() + 3600;
     const std::string cmd = std::string(RINGSMITH_BINARY) + " --headless --rounds 3 --frames " +
-                            std::to_string(frameCap) + " --seed " + std::to_string(g.seed) +
-                            " --input " + (kFixtures / (g.name + ".input")).string() + " --config " +
-                            (dir / "scene.json").string() + " --data-dir " + (dir / "data").string() + " >" +
-                            (dir / "out.txt").string() + " 2>&1";
+                            std::to_string(frameCap) + " --seed " + std::to_string(g.seed) + " --input " +
+                            (kFixtures / (g.name + ".input")).string() + " --config " + (dir / "scene.json").string() +
+                            " --data-dir " + (dir / "data").string() + " >" + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(dir / "out.txt");
 
     const std::vector<nlohmann::json> got = events(dir / "data" / "analytics.jsonl");
@@ -97,12 +95,11 @@ TEST_P(Replay, SameEventsOnSameFramesAndSameSavedCount) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordedGames, Replay, ::testing::ValuesIn(recordedGames()),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (c == '-') c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(RecordedGames, Replay, ::testing::ValuesIn(recordedGames()), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (c == '-') c = '_';
+    return n;
+});
 
 }  // namespace

@@ -113,7 +113,8 @@ TEST(Tween, CallsAndEndFrameMatchTheHandWrittenPhase) {
         float dt;
         float timeScale;
     };
-    for (const Case c : {Case{2, 1.0f / 60, 1}, Case{0.5f, 1.0f / 30, 1}, Case{1.5f, 0.4f, 1}, Case{3, 1.0f / 60, 1.15f}}) {
+    for (const Case c :
+         {Case{2, 1.0f / 60, 1}, Case{0.5f, 1.0f / 30, 1}, Case{1.5f, 0.4f, 1}, Case{3, 1.0f / 60, 1.15f}}) {
         Rig a, b;
         a.world.time().setTimeScale(c.timeScale);
         b.world.time().setTimeScale(c.timeScale);
