@@ -22,6 +22,7 @@ Routine GameController::ManiAnim() {
     Ref<Stage> previous;
     for (const Ref<Stage>& entry : order) {
         Stage* stage = entry.get();
+        if (!stage) continue;
         if (!stage->playsThisRound(r)) {
             stage->skip(r);
             continue;
