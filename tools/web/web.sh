@@ -7,7 +7,7 @@ ROOT=$PWD
 OUT=$ROOT/build-web
 OBJ=$ROOT/build-web-obj
 BUDGET=$((600 * 1000))  # bytes over the wire, the page's files together as gzip sends them
-PAGE_FILES="index.html game.js game.wasm game.data"
+PAGE_FILES="index.html game.js game.wasm game.data sw.js manifest.webmanifest icons/icon-192.png"
 export NODE_PATH=/usr/share/nodejs
 
 usage() {
@@ -58,7 +58,7 @@ mkdir -p "$OUT"
 for f in game.js game.wasm game.data; do
     [ -f "$OBJ/$f" ] && cp -f "$OBJ/$f" "$OUT/$f"
 done
-cp -f assets/web/index.html "$OUT/index.html"
+node tools/web/stage.mjs assets/web "$OUT"
 node tools/web/compress.mjs "$OUT"
 
 # What a first visit transfers: brotli where the browser takes it, else gzip.
