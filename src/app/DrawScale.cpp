@@ -13,6 +13,7 @@ void DrawScale::setDeviceRatio(double deviceRatio) {
     scale_ = ceiling_;
     windowSeconds_ = 0;
     windowFrames_ = 0;
+    windowSlowFrames_ = 0;
     goodSeconds_ = 0;
     retrySeconds_ = kFirstRetry;
     sinceRaise_ = -1;
@@ -26,12 +27,18 @@ bool DrawScale::frame(double seconds) {
 
     windowSeconds_ += seconds;
     ++windowFrames_;
-    if (windowFrames_ < kWindow) return false;
+    if (seconds > kSlowFrame) ++windowSlowFrames_;
+    if (windowFrames_ < kWindow && windowSeconds_ < kWindowSeconds) return false;
+    const double windowLength = windowSeconds_;
     const double average = windowSeconds_ / windowFrames_;
+    // Most frames slow, not one hitch: a hitch is not the drawing's fault.
+    const bool slow = windowSlowFrames_ * 2 > windowFrames_;
+    const bool good = windowSlowFrames_ * 10 <= windowFrames_ && average <= kGoodFrame;
     windowSeconds_ = 0;
     windowFrames_ = 0;
+    windowSlowFrames_ = 0;
 
-    if (average > kSlowFrame) {
+    if (slow) {
         goodSeconds_ = 0;
         // Slow again soon after a step up: that scale is too much for now.
         if (sinceRaise_ >= 0 && sinceRaise_ < kRecentRaise)
@@ -42,12 +49,12 @@ bool DrawScale::frame(double seconds) {
         scale_ = lower;
         return true;
     }
-    if (average > kGoodFrame || scale_ >= ceiling_) {
+    if (!good || scale_ >= ceiling_) {
         goodSeconds_ = 0;
         return false;
     }
-    goodSeconds_ += average * kWindow;
-    if (goodSeconds_ < retrySeconds_) return false;
+    goodSeconds_ += windowLength;
+    if (goodSeconds_ + 1e-9 < retrySeconds_) return false;
     goodSeconds_ = 0;
     sinceRaise_ = 0;
     scale_ = std::min(ceiling_, scale_ + kStep);

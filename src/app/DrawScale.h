@@ -22,7 +22,8 @@ public:
     static constexpr double kStep = 0.25;
     static constexpr double kSlowFrame = 1.0 / 40;  // seconds: a frame slower than 40 a second
     static constexpr double kGoodFrame = 1.0 / 50;
-    static constexpr int kWindow = 30;               // frames averaged before a step down
+    static constexpr int kWindow = 30;               // frames averaged before a step...
+    static constexpr double kWindowSeconds = 0.5;    // ...or this long, when frames are very slow
     static constexpr double kFirstRetry = 2.0;       // seconds of good frames before a step up
     static constexpr double kLongestRetry = 32.0;
     static constexpr double kRecentRaise = 5.0;     // seconds after a step up in which slowness blames it
@@ -31,6 +32,7 @@ private:
     double ceiling_ = 1, floor_ = 1, scale_ = 1;
     double windowSeconds_ = 0;
     int windowFrames_ = 0;
+    int windowSlowFrames_ = 0;
     double goodSeconds_ = 0;
     double retrySeconds_ = kFirstRetry;
     double sinceRaise_ = -1;  // seconds since the last step up; negative when none is pending

@@ -19,8 +19,12 @@ TEST(DrawScale, StartsAtTheDeviceRatioButNeverAboveTwo) {
 
 TEST(DrawScale, SlowFramesLowerItStepByStepDownToOneCssPixel) {
     DrawScale s(3);
-    run(s, DrawScale::kWindow, 1.0 / 20);
+    run(s, DrawScale::kWindow, 1.0 / 30);  // one second of frames a little too slow: one window
     EXPECT_EQ(s.scale(), 2 - DrawScale::kStep);
+    // Very slow frames do not wait for a whole window of them: half a second is enough.
+    DrawScale quick(2);
+    run(quick, 2, 1.0 / 4);
+    EXPECT_EQ(quick.scale(), 2 - DrawScale::kStep);
     run(s, 20 * DrawScale::kWindow, 1.0 / 20);
     EXPECT_EQ(s.scale(), 1.0);
 
@@ -43,23 +47,33 @@ TEST(DrawScale, GoodFramesAndPausesKeepIt) {
     EXPECT_EQ(s.scale(), 2.0);
 }
 
+// Seconds of 60 Hz frames until the scale next changes (at most a minute).
+double secondsToChange(DrawScale& s) {
+    const double before = s.scale();
+    for (int i = 1; i <= 3600; ++i) {
+        s.frame(1.0 / 60);
+        if (s.scale() != before) return i / 60.0;
+    }
+    return 1e9;
+}
+
 TEST(DrawScale, RecoversAfterGoodFramesAndWaitsLongerWhenTheRaiseWasTooMuch) {
     DrawScale s(2);
     run(s, 4 * DrawScale::kWindow, 1.0 / 20);
     ASSERT_EQ(s.scale(), 1.0);
-    // Just under the first retry: still low; then one step up.
-    const int perRetry = static_cast<int>(DrawScale::kFirstRetry * 60 / DrawScale::kWindow) * DrawScale::kWindow;
-    run(s, perRetry - DrawScale::kWindow, 1.0 / 60);
-    EXPECT_EQ(s.scale(), 1.0);
-    run(s, DrawScale::kWindow, 1.0 / 60);
+    // A window may straddle the slow and the good frames; it counts as neither.
+    const double window = DrawScale::kWindow / 60.0;
+    const double firstWait = secondsToChange(s);
+    EXPECT_GE(firstWait, DrawScale::kFirstRetry - window);
+    EXPECT_LE(firstWait, DrawScale::kFirstRetry + 2 * window);
     EXPECT_EQ(s.scale(), 1.0 + DrawScale::kStep);
 
     // The step up brings slow frames back at once: down again, and the next try waits twice as long.
-    run(s, DrawScale::kWindow, 1.0 / 20);
+    run(s, 12, 1.0 / 20);
     EXPECT_EQ(s.scale(), 1.0);
-    run(s, perRetry, 1.0 / 60);
-    EXPECT_EQ(s.scale(), 1.0) << "the retry waits longer after a raise that failed";
-    run(s, perRetry, 1.0 / 60);
+    const double secondWait = secondsToChange(s);
+    EXPECT_GE(secondWait, 2 * DrawScale::kFirstRetry - window);
+    EXPECT_LE(secondWait, 2 * DrawScale::kFirstRetry + 2 * window);
     EXPECT_EQ(s.scale(), 1.0 + DrawScale::kStep);
 
     // Good frames for long enough climb all the way back.

@@ -19,7 +19,9 @@ namespace {
 // What the page (its loader, the browser test) can read of the running game.
 EM_JS(void, reportFrames, (double frames), { Module['ringsmithFrames'] = frames; });
 EM_JS(void, reportScreen, (int width, int height, double scale), {
-    Module['ringsmithScreen'] = {width: width, height: height, scale: scale};
+    var screen = {width: width, height: height, scale: scale};
+    Module['ringsmithScreen'] = screen;
+    (Module['ringsmithScreenLog'] = Module['ringsmithScreenLog'] || []).push(screen);  // one entry a change
 });
 
 // The page holds the game (a landscape phone, the game open in another tab)
