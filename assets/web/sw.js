@@ -5,7 +5,7 @@
 const BUILD = '@BUILD@';
 const PREFIX = 'ringsmith-';
 const CACHE = PREFIX + BUILD;
-const FILES = ['./', 'game.js', 'game.wasm', 'game.data', 'manifest.webmanifest',
+const FILES = ['./', 'game.js', 'game.wasm', 'game.bin', 'manifest.webmanifest',
                'icons/icon-192.png'];
 
 self.addEventListener('install', (event) => {

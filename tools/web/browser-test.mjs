@@ -257,7 +257,7 @@ async function servingTest(url) {
     { file: 'game.wasm', accept: 'gzip', encoding: 'gzip', type: 'application/wasm', decode: zlib.gunzipSync },
     { file: 'game.js', accept: 'br', encoding: 'br', type: 'text/javascript', decode: zlib.brotliDecompressSync },
     { file: '', accept: 'gzip, br', encoding: 'br', type: 'text/html', decode: zlib.brotliDecompressSync, raw: 'index.html' },
-    { file: 'game.data', accept: 'identity', encoding: null, type: 'application/octet-stream', decode: (b) => b },
+    { file: 'game.bin', accept: 'identity', encoding: null, type: 'application/octet-stream', decode: (b) => b },
   ];
   for (const c of cases) {
     // Node's fetch would decode the body itself; the raw bytes are wanted here.

@@ -7,7 +7,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 const dir = path.resolve(process.argv[2] || 'build-web');
-const compressible = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.css', '.svg']);
+const compressible = new Set(['.html', '.js', '.wasm', '.bin', '.json', '.webmanifest', '.css', '.svg']);
 
 for (const name of fs.readdirSync(dir)) {
   const file = path.join(dir, name);

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 const [source, out] = process.argv.slice(2).map((p) => path.resolve(p));
-const big = ['game.wasm', 'game.data'];
+const big = ['game.wasm', 'game.bin'];
 const plain = ['manifest.webmanifest'];
 
 fs.mkdirSync(path.join(out, 'icons'), { recursive: true });

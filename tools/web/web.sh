@@ -7,7 +7,7 @@ ROOT=$PWD
 OUT=$ROOT/build-web
 OBJ=$ROOT/build-web-obj
 BUDGET=$((600 * 1000))  # bytes over the wire, the page's files together as gzip sends them
-PAGE_FILES="index.html game.js game.wasm game.data sw.js manifest.webmanifest icons/icon-192.png"
+PAGE_FILES="index.html game.js game.wasm game.bin sw.js manifest.webmanifest icons/icon-192.png"
 export NODE_PATH=/usr/share/nodejs
 
 usage() {
@@ -55,9 +55,10 @@ fi
 cmake --build "$OBJ" -j"$(nproc)"
 
 mkdir -p "$OUT"
-for f in game.js game.wasm game.data; do
-    [ -f "$OBJ/$f" ] && cp -f "$OBJ/$f" "$OUT/$f"
-done
+# The preloaded files go out as game.bin: a name every server types as octet-stream.
+cp -f "$OBJ/game.js" "$OBJ/game.wasm" "$OUT/"
+cp -f "$OBJ/game.data" "$OUT/game.bin"
+rm -f "$OUT"/game.data*
 node tools/web/stage.mjs assets/web "$OUT"
 node tools/web/compress.mjs "$OUT"
 
