@@ -343,6 +343,9 @@ async function offlineTest(browser, server) {
   await server.stop();
   const nextServer = await startServer(next, server.port);
   await page.reload();
+  await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 0, null, { timeout: LOAD_TIMEOUT_MS });
+  // The browser's own check for a newer worker, asked for now rather than at its leisure.
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
   let replaced = false;
   for (let i = 0; i < 120 && !replaced; ++i) {
     const names = await cacheNames(page);
