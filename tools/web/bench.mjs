@@ -65,11 +65,14 @@ try {
       bestPractices: c['best-practices'].score, seo: c.seo.score,
       transferKB: a['total-byte-weight'].numericValue / 1000,
       lcpMs: a['largest-contentful-paint'].numericValue, tbtMs: a['total-blocking-time'].numericValue,
+      mainThread: (a['mainthread-work-breakdown'].details?.items || [])
+        .map((x) => `${x.groupLabel} ${Math.round(x.duration)} ms`).join(', '),
     });
     const s = scores[i];
     console.log(`lighthouse run ${i + 1}: performance ${s.performance} accessibility ${s.accessibility} ` +
                 `best-practices ${s.bestPractices} seo ${s.seo} transfer ${s.transferKB.toFixed(0)} KB ` +
                 `LCP ${s.lcpMs.toFixed(0)} ms TBT ${s.tbtMs.toFixed(0)} ms`);
+    console.log(`  main thread (4x slower CPU): ${s.mainThread}`);
   }
   const m = (k) => median(scores.map((s) => s[k]));
   console.log(`lighthouse median: performance ${m('performance')} accessibility ${m('accessibility')} ` +
