@@ -33,6 +33,10 @@ struct UnitTag {
     int layer = 0;
 };
 
+inline const UnitTag* tagOf(const btCollisionObject* o) {
+    return o ? static_cast<const UnitTag*>(o->getUserPointer()) : nullptr;
+}
+
 enum class Placement : uint8_t { None, Own, InBody };
 enum class OwnKind : uint8_t { Static, Kinematic, Trigger };
 
@@ -161,6 +165,17 @@ struct Physics::Backend {
     void collectTriggerPairs();
 
     // Internals of sync.
+    void resolveBody(Collider& c);
+    void syncCollider(Collider& c);
+    bool syncShape(Collider& c, Placement want, OwnKind kind);  // false: no shape to place
+    void syncOwnPose(Collider& c);
+    void syncPoseInBody(Collider& c, RigidBody& body);
+    void syncBody(RigidBody& b, Vec3 gravity);
+    void leaveSimulation(RigidBody& b);
+    void createBody(RigidBody& b);
+    void syncBodyPose(RigidBody& b, Vec3 pos, Quat rot, int layer, bool moved);
+    void syncBodyProperties(RigidBody& b, Vec3 gravity);
+    void reenterAll();  // after the layer matrix changed
     void unplace(Collider& c);
     void placeOwn(Collider& c, OwnKind kind, RigidBody* body);
     void rebuildBody(RigidBody& b);

@@ -11,6 +11,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
+#include "platform/render/gl/DynamicBuffer.h"
 #include "platform/render/gl/ShaderSources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -21,12 +22,6 @@ namespace {
 
 const char* const kKindDefines[6] = {"KIND_MATTE", "KIND_METAL", "KIND_GEM",
                                      "KIND_UNLIT", "KIND_TRANSPARENT", "KIND_ADDITIVE"};
-
-std::string withHeader(const char* src, const char* define = nullptr) {
-    std::string s = "#version 300 es\n";
-    if (define) s += std::string("#define ") + define + "\n";
-    return s + src;
-}
 
 // Inverse transpose of the upper 3x3, column-major; false when singular.
 bool normalMatrix(const Mat4& m, float out[9]) {
@@ -58,28 +53,18 @@ float determinant3(const Mat4& m) {
 void setColor(GLint loc, const Color& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
 void setVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 
-// Grows a dynamic buffer to hold bytes, orphaning the old storage.
-void upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
-    glBindBuffer(target, buffer);
-    if (bytes > capacity) {
-        capacity = std::max(bytes, capacity * 2);
-        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
-    }
-    if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
-}
-
 }  // namespace
 
 GlRenderer::GlRenderer() {
     for (int k = 0; k < 6; ++k) {
-        surface_[k] = ShaderProgram(withHeader(shaders::kSurfaceVertex),
-                                    withHeader(shaders::kSurfaceFragment, kKindDefines[k]), kKindDefines[k]);
+        surface_[k] = ShaderProgram(shaders::withHeader(shaders::kSurfaceVertex),
+                                    shaders::withHeader(shaders::kSurfaceFragment, kKindDefines[k]), kKindDefines[k]);
         const ShaderProgram& p = surface_[k];
         su_[k] = {p.uniform("uViewProj"), p.uniform("uColor"),      p.uniform("uEmission"), p.uniform("uSmooth"),
                   p.uniform("uLightDir"), p.uniform("uLightColor"), p.uniform("uSky"),      p.uniform("uGround"),
                   p.uniform("uCamPos"),   p.uniform("uTime")};
     }
-    billboard_ = ShaderProgram(withHeader(shaders::kBillboardVertex), withHeader(shaders::kBillboardFragment),
+    billboard_ = ShaderProgram(shaders::withHeader(shaders::kBillboardVertex), shaders::withHeader(shaders::kBillboardFragment),
                                "billboard");
     bbViewProj_ = billboard_.uniform("uViewProj");
     bbModel_ = billboard_.uniform("uModel");
@@ -87,21 +72,19 @@ GlRenderer::GlRenderer() {
     bbUp_ = billboard_.uniform("uCamUp");
     bbShape_ = billboard_.uniform("uShape");
     bbAdditive_ = billboard_.uniform("uAdditive");
-    backdrop_ = ShaderProgram(withHeader(shaders::kBackdropVertex), withHeader(shaders::kBackdropFragment),
+    backdrop_ = ShaderProgram(shaders::withHeader(shaders::kBackdropVertex), shaders::withHeader(shaders::kBackdropFragment),
                               "backdrop");
     bdMode_ = backdrop_.uniform("uMode");
     bdTop_ = backdrop_.uniform("uTop");
     bdBottom_ = backdrop_.uniform("uBottom");
     bdStrength_ = backdrop_.uniform("uStrength");
     glGenVertexArrays(1, &backdropVao_);
-    screen_ = ShaderProgram(withHeader(shaders::kScreenVertex), withHeader(shaders::kScreenFragment), "screen");
-    scScreen_ = screen_.uniform("uScreen");
-    scAtlas_ = screen_.uniform("uAtlas");
     try {
         font_ = std::make_unique<FontAtlas>();
     } catch (const std::exception& e) {
         logWarning(std::string("text is not drawn: ") + e.what());
     }
+    overlay_ = std::make_unique<ScreenOverlay>(font_.get());
 
     glGenBuffers(1, &instanceVbo_);
     // Billboard quad: four corners as a strip, then per-instance centre, size, colour.
@@ -118,106 +101,15 @@ GlRenderer::GlRenderer() {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
-    // Screen-space vertices.
-    glGenVertexArrays(1, &screenVao_);
-    glGenBuffers(1, &screenVbo_);
-    glBindVertexArray(screenVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, screenVbo_);
-    const GLsizei stride = sizeof(ScreenVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ScreenVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ScreenVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ScreenVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(ScreenVertex, outline)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ScreenVertex, mode)));
     glBindVertexArray(0);
 }
 
 GlRenderer::~GlRenderer() {
-    for (auto& [key, g] : meshes_) {
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-    }
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &quadVao_);
     glDeleteBuffers(1, &quadVbo_);
     glDeleteBuffers(1, &billboardVbo_);
-    glDeleteVertexArrays(1, &screenVao_);
-    glDeleteBuffers(1, &screenVbo_);
     glDeleteVertexArrays(1, &backdropVao_);
-}
-
-GlRenderer::GpuMesh* GlRenderer::gpuMesh(const std::shared_ptr<Mesh>& mesh) {
-    GpuMesh& g = meshes_[mesh.get()];
-    // Same address but another mesh (the old one died): upload afresh.
-    const bool sameMesh = !g.source.owner_before(mesh) && !mesh.owner_before(g.source) && !g.source.expired();
-    if (g.vao && sameMesh && g.version == mesh->version()) return &g;
-    if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        constexpr GLsizei stride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        for (GLuint a = 3; a <= 9; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-    }
-    g.source = mesh;
-    g.version = mesh->version();
-    const Mesh& m = *mesh;
-    const size_t n = m.positions.size();
-    std::vector<float> verts;
-    verts.reserve(n * 8);
-    for (size_t i = 0; i < n; ++i) {
-        const Vec3 p = m.positions[i];
-        const Vec3 nn = i < m.normals.size() ? m.normals[i] : Vec3::up();
-        const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
-        const float v[8] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, uv.x, uv.y};
-        verts.insert(verts.end(), v, v + 8);
-    }
-    std::vector<uint32_t> indices;
-    g.submeshes.clear();
-    for (const auto& s : m.submeshes) {
-        const uint32_t first = static_cast<uint32_t>(indices.size());
-        for (uint32_t idx : s) indices.push_back(idx < n ? idx : 0);
-        g.submeshes.emplace_back(first, static_cast<uint32_t>(s.size() / 3 * 3));
-    }
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
-                 GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
-    return &g;
-}
-
-void GlRenderer::pruneMeshes() {
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.source.expired()) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ibo);
-            it = meshes_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void GlRenderer::collect(GameObject& obj) {
@@ -254,7 +146,7 @@ void GlRenderer::render(World& world) {
     if (scr.width <= 0 || scr.height <= 0) return;
     if (++framesSincePrune_ >= 300) {
         framesSincePrune_ = 0;
-        pruneMeshes();
+        meshes_.prune();
     }
     camera_ = nullptr;
     light_ = nullptr;
@@ -295,7 +187,7 @@ void GlRenderer::drawScene(float time) {
         const auto& mesh = mr->mesh();
         const auto& mats = mr->sharedMaterials();
         if (!mesh || mats.empty() || mesh->positions.empty()) continue;
-        GpuMesh* g = gpuMesh(mesh);
+        MeshCache::Entry* g = &meshes_.get(mesh);
         const Mat4 model = mr->transform().localToWorldMatrix();
         const float depth = dot(Vec3{model.m[12], model.m[13], model.m[14]} - camPos_, camForward_);
         const bool mirrored = determinant3(model) < 0;
@@ -318,7 +210,7 @@ void GlRenderer::drawScene(float time) {
     instances_.clear();
     for (const SurfaceItem& it : opaque_) pushInstance(it.model);
     for (const SurfaceItem& it : transparent_) pushInstance(it.model);
-    upload(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, instances_.data(),
+    uploadDynamic(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, instances_.data(),
            instances_.size() * sizeof(Instance));
 
     // Sprites and emitters: their billboards uploaded once, each item keeping its range.
@@ -347,7 +239,7 @@ void GlRenderer::drawScene(float time) {
                                static_cast<int>(SpriteRenderer::Shape::SoftDisc),
                                pe->blend == ParticleEmitter::Blend::Additive});
     }
-    upload(GL_ARRAY_BUFFER, billboardVbo_, billboardCapacity_, billboardData_.data(),
+    uploadDynamic(GL_ARRAY_BUFFER, billboardVbo_, billboardCapacity_, billboardData_.data(),
            billboardData_.size() * sizeof(Billboard));
 
     // Opaque: depth written, back faces culled (clockwise is front, left-handed).
@@ -474,115 +366,6 @@ void GlRenderer::drawBillboards(const BillboardItem& b) {
     stats_.triangles += 2ull * b.count;
 }
 
-void GlRenderer::pushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                          const Color& c, const Color& o, float mode) {
-    const ScreenVertex a{x0, y0, u0, v0, {c.r, c.g, c.b, c.a}, {o.r, o.g, o.b, o.a}, mode};
-    ScreenVertex b = a, d = a, e = a;
-    b.x = x1; b.u = u1;
-    d.x = x1; d.y = y1; d.u = u1; d.v = v1;
-    e.y = y1; e.v = v1;
-    // Clockwise or not does not matter here: culling is off for the overlay.
-    screenVerts_.push_back(a);
-    screenVerts_.push_back(b);
-    screenVerts_.push_back(d);
-    screenVerts_.push_back(a);
-    screenVerts_.push_back(d);
-    screenVerts_.push_back(e);
-}
-
-float GlRenderer::measure(std::string_view s, size_t begin, size_t end, float k) const {
-    float w = 0;
-    uint32_t prev = 0;
-    for (size_t i = begin; i < end;) {
-        const uint32_t cp = FontAtlas::nextCodePoint(s, i);
-        w += (font_->glyph(cp).advance + (prev ? font_->kerning(prev, cp) : 0)) * k;
-        prev = cp;
-    }
-    return w;
-}
-
-void GlRenderer::addText(const Text& t, float sw, float sh) {
-    if (!font_ || t.text.empty()) return;
-    const std::string_view s = t.text;
-    const float k = t.heightFraction * sh / font_->bakedHeight();
-    const float maxW = t.maxWidthFraction * sw;
-    // Lines: explicit breaks, and word wrap where a line grows past maxW.
-    lines_.clear();
-    size_t lineBegin = 0, lastSpace = std::string_view::npos;
-    float width = 0;
-    uint32_t prev = 0;
-    for (size_t i = 0; i < s.size();) {
-        const size_t at = i;
-        const uint32_t cp = FontAtlas::nextCodePoint(s, i);
-        if (cp == '\n') {
-            lines_.push_back({lineBegin, at, width});
-            lineBegin = i;
-            width = 0;
-            lastSpace = std::string_view::npos;
-            prev = 0;
-            continue;
-        }
-        const float adv = (font_->glyph(cp).advance + (prev ? font_->kerning(prev, cp) : 0)) * k;
-        if (cp == ' ') lastSpace = at;
-        if (cp != ' ' && width + adv > maxW && lastSpace != std::string_view::npos) {
-            lines_.push_back({lineBegin, lastSpace, measure(s, lineBegin, lastSpace, k)});
-            lineBegin = lastSpace + 1;
-            lastSpace = std::string_view::npos;
-            width = measure(s, lineBegin, i, k);
-            prev = cp;
-            continue;
-        }
-        width += adv;
-        prev = cp;
-    }
-    lines_.push_back({lineBegin, s.size(), width});
-
-    const float lineH = font_->lineHeight() * k;
-    const float blockH = lineH * static_cast<float>(lines_.size());
-    const float cx = t.anchor.x * sw;
-    const float top = t.anchor.y * sh + blockH * 0.5f;
-    for (size_t li = 0; li < lines_.size(); ++li) {
-        const Line& line = lines_[li];
-        float pen = cx - line.width * 0.5f;
-        const float baseline = top - font_->ascent() * k - lineH * static_cast<float>(li);
-        prev = 0;
-        for (size_t i = line.begin; i < line.end;) {
-            const uint32_t cp = FontAtlas::nextCodePoint(s, i);
-            const FontAtlas::Glyph& g = font_->glyph(cp);
-            if (prev) pen += font_->kerning(prev, cp) * k;
-            if (g.u1 > g.u0)
-                pushQuad(pen + g.x0 * k, baseline + g.y0 * k, pen + g.x1 * k, baseline + g.y1 * k, g.u0, g.v1, g.u1,
-                         g.v0, t.color, t.outline, 0);
-            pen += g.advance * k;
-            prev = cp;
-        }
-    }
-}
-
-void GlRenderer::addImage(const ScreenImage& img, float sw, float sh, float time) {
-    float size = img.heightFraction * sh;
-    float ax = img.anchor.x * sw, ay = img.anchor.y * sh;
-    if (img.followWorldPoint) {
-        if (!camera_) return;
-        const Vec3 p = camera_->worldToScreenPoint(img.worldPoint);
-        if (p.z <= 0) return;  // behind the camera
-        ax = p.x + img.anchor.x;
-        ay = p.y + img.anchor.y;
-    }
-    float mode = 1;
-    float tipX = 0.46f, tipY = 0.94f;  // where the finger's tip is in its square
-    if (img.shape == ScreenImage::Shape::Circle) { mode = 2; tipX = tipY = 0.5f; }
-    if (img.shape == ScreenImage::Shape::Arrow) { mode = 3; tipX = tipY = 0.5f; }
-    if (img.animate) {
-        // A tap: the finger lifts and presses about once a second; the others pulse.
-        const float phase = std::fmod(time * 1.2f, 1.0f);
-        if (mode == 1) ay -= size * 0.08f * (1.0f - std::fabs(std::sin(phase * kPi)));
-        else size *= 1.0f + 0.08f * std::sin(time * 5.0f);
-    }
-    const float x0 = ax - tipX * size, y0 = ay - tipY * size;
-    pushQuad(x0, y0, x0 + size, y0 + size, 0, 0, 1, 1, img.color, img.outline, mode);
-}
-
 void GlRenderer::drawBackdrop(int mode) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -610,28 +393,11 @@ void GlRenderer::drawBackdrop(int mode) {
 }
 
 void GlRenderer::drawScreen(float sw, float sh, float time) {
-    screenVerts_.clear();
-    for (ScreenImage* im : images_) addImage(*im, sw, sh, time);
-    for (Text* t : texts_) addText(*t, sw, sh);
     currentProgram_ = 0;
-    if (screenVerts_.empty()) return;
-    upload(GL_ARRAY_BUFFER, screenVbo_, screenCapacity_, screenVerts_.data(),
-           screenVerts_.size() * sizeof(ScreenVertex));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(screen_.id());
-    glUniform2f(scScreen_, sw, sh);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, font_ ? font_->texture() : 0);
-    glUniform1i(scAtlas_, 0);
-    glBindVertexArray(screenVao_);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(screenVerts_.size()));
+    const size_t triangles = overlay_->draw(images_, texts_, camera_, sw, sh, time);
+    if (triangles == 0) return;
     ++stats_.drawCalls;
-    stats_.triangles += screenVerts_.size() / 3;
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    stats_.triangles += triangles;
 }
 
 }  // namespace rs

@@ -11,6 +11,8 @@
 #include "platform/render/Material.h"
 #include "platform/render/gl/FontAtlas.h"
 #include "platform/render/gl/Gl.h"
+#include "platform/render/gl/MeshCache.h"
+#include "platform/render/gl/ScreenOverlay.h"
 #include "platform/render/gl/ShaderProgram.h"
 
 namespace rs {
@@ -48,14 +50,8 @@ public:
     bool hasFont() const { return font_ != nullptr; }
 
 private:
-    struct GpuMesh {
-        std::weak_ptr<Mesh> source;
-        uint32_t version = 0;
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        std::vector<std::pair<uint32_t, uint32_t>> submeshes;  // first index, count
-    };
     struct SurfaceItem {
-        GpuMesh* mesh;
+        MeshCache::Entry* mesh;
         uint32_t submesh;
         const Material* material;
         Mat4 model;
@@ -78,23 +74,11 @@ private:
         float size[2];
         float color[4];
     };
-    struct ScreenVertex {
-        float x, y, u, v;
-        float color[4];
-        float outline[4];
-        float mode;
-    };
     struct SurfaceUniforms {
         GLint viewProj, color, emission, smooth, lightDir, lightColor, sky, ground, camPos, time;
     };
-    struct Line {
-        size_t begin, end;
-        float width;
-    };
 
     void collect(GameObject& obj);
-    GpuMesh* gpuMesh(const std::shared_ptr<Mesh>& mesh);
-    void pruneMeshes();
     void drawScene(float time);
     void drawScreen(float sw, float sh, float time);
     void drawBackdrop(int mode);  // 0 the gradient, 1 the vignette
@@ -102,11 +86,6 @@ private:
     void lightUniforms(const SurfaceUniforms& u, float time);
     void drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time);
     void drawBillboards(const BillboardItem& b);
-    void addText(const Text& t, float sw, float sh);
-    float measure(std::string_view s, size_t begin, size_t end, float k) const;
-    void addImage(const ScreenImage& img, float sw, float sh, float time);
-    void pushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Color& c,
-                  const Color& outline, float mode);
     void setupInstanceAttribs(size_t byteOffset);
 
     ShaderProgram surface_[6];
@@ -116,17 +95,14 @@ private:
     ShaderProgram backdrop_;
     GLint bdMode_ = -1, bdTop_ = -1, bdBottom_ = -1, bdStrength_ = -1;
     GLuint backdropVao_ = 0;
-    ShaderProgram screen_;
-    GLint scScreen_ = -1, scAtlas_ = -1;
     std::unique_ptr<FontAtlas> font_;
+    std::unique_ptr<ScreenOverlay> overlay_;
 
-    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    MeshCache meshes_;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     GLuint quadVao_ = 0, quadVbo_ = 0, billboardVbo_ = 0;
     size_t billboardCapacity_ = 0;
-    GLuint screenVao_ = 0, screenVbo_ = 0;
-    size_t screenCapacity_ = 0;
 
     // Per-frame lists, kept between frames so steady state allocates nothing.
     World* world_ = nullptr;
@@ -141,9 +117,7 @@ private:
     std::vector<BillboardItem> billboards_;
     std::vector<Instance> instances_;
     std::vector<Billboard> billboardData_;
-    std::vector<ScreenVertex> screenVerts_;
     std::vector<std::pair<float, int32_t>> order_;
-    std::vector<Line> lines_;
     GLuint currentProgram_ = 0;
 
     Mat4 viewProj_;

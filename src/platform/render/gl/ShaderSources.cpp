@@ -2,6 +2,12 @@
 
 namespace rs::shaders {
 
+std::string withHeader(const char* src, const char* define) {
+    std::string s = "#version 300 es\n";
+    if (define) s += std::string("#define ") + define + "\n";
+    return s + src;
+}
+
 // Attributes 3..6 hold the instance's model matrix, 7..9 its normal matrix.
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
