@@ -59,6 +59,7 @@ struct Collider::Backend {
     RigidBody* body = nullptr;        // the attached body as last resolved
     RigidBody* placedBody = nullptr;  // the body it was placed with
     bool resolveNeeded = true;
+    uint64_t chainKey = 0;  // the parents up to that body, when it was resolved
 
     Placement placement = Placement::None;
     // Standing alone: its own collision object.
@@ -134,7 +135,6 @@ struct Physics::Backend {
 
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
-    bool topologyDirty = true;   // a body came or went: re-resolve attachments
     bool structureDirty = true;  // something must be placed before a query
     bool matrixDirty = false;
     uint64_t nextSerial = 1;
@@ -151,18 +151,20 @@ struct Physics::Backend {
     void removeCollider(Collider& c);
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
+    void markSubtreeForResolve(Transform& t);
 
     // Brings Bullet in step with the scene: placement, shapes, poses, layers.
     void sync(Vec3 gravity);
     void writeBack();
-    // Freezes bodies that have rested long enough and thaws those a moving body hits.
+    // After a step: gathers the trigger pairs, freezes bodies that have rested
+    // long enough and thaws those a moving body hits.
     void settle();
     void freeze(RigidBody& b);
     void thaw(RigidBody& b);
     // Thaws every frozen body whose bounds touch the object's (its support moved or went).
     void wakeAround(const btCollisionObject& o);
     std::vector<RigidBody*> toThaw;
-    void collectTriggerPairs();
+    void addTriggerPair(const btPersistentManifold& m);
 
     // Internals of sync.
     void resolveBody(Collider& c);

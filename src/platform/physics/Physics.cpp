@@ -64,7 +64,15 @@ void Physics::Backend::removeCollider(Collider& c) {
 void Physics::Backend::addBody(RigidBody& b) {
     b.backend()->registryIndex = bodies.size();
     bodies.push_back(&b);
-    topologyDirty = structureDirty = true;
+    // Colliders at or below its object may now move with it instead.
+    markSubtreeForResolve(b.transform());
+    structureDirty = true;
+}
+
+void Physics::Backend::markSubtreeForResolve(Transform& t) {
+    for (const auto& comp : t.gameObject().components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->backend()) c->backend()->resolveNeeded = true;
+    for (Transform* child : t.children()) markSubtreeForResolve(*child);
 }
 
 void Physics::Backend::removeBody(RigidBody& b) {
@@ -84,7 +92,7 @@ void Physics::Backend::removeBody(RigidBody& b) {
     bodies[i] = bodies.back();
     bodies[i]->backend()->registryIndex = i;
     bodies.pop_back();
-    topologyDirty = structureDirty = true;
+    structureDirty = true;
 }
 
 Collider* Physics::Backend::colliderOf(const btCollisionObject* o, int childIndex) const {
@@ -102,27 +110,17 @@ Collider* Physics::Backend::colliderOf(const btCollisionObject* o, int childInde
 
 // ---- trigger pairs -----------------------------------------------------------
 
-void Physics::Backend::collectTriggerPairs() {
-    pairs.clear();
-    const int n = dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const UnitTag* t0 = tagOf(m->getBody0());
-        const UnitTag* t1 = tagOf(m->getBody1());
-        if (!t0 || !t1 || (!t0->trigger && !t1->trigger)) continue;
-        const btManifoldPoint* touching = nullptr;
-        for (int k = 0; k < m->getNumContacts(); ++k)
-            if (m->getContactPoint(k).getDistance() <= 0) { touching = &m->getContactPoint(k); break; }
-        if (!touching) continue;
-        Collider* a = colliderOf(m->getBody0(), touching->m_index0);
-        Collider* b = colliderOf(m->getBody1(), touching->m_index1);
-        if (!a || !b || a == b) continue;
-        uint64_t ka = a->backend()->serial, kb = b->backend()->serial;
-        if (kb < ka) { std::swap(ka, kb); std::swap(a, b); }
-        pairs.push_back({ka, kb, Ref<Collider>(a), Ref<Collider>(b)});
-    }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+void Physics::Backend::addTriggerPair(const btPersistentManifold& m) {
+    const btManifoldPoint* touching = nullptr;
+    for (int k = 0; k < m.getNumContacts(); ++k)
+        if (m.getContactPoint(k).getDistance() <= 0) { touching = &m.getContactPoint(k); break; }
+    if (!touching) return;
+    Collider* a = colliderOf(m.getBody0(), touching->m_index0);
+    Collider* b = colliderOf(m.getBody1(), touching->m_index1);
+    if (!a || !b || a == b) return;
+    uint64_t ka = a->backend()->serial, kb = b->backend()->serial;
+    if (kb < ka) { std::swap(ka, kb); std::swap(a, b); }
+    pairs.push_back({ka, kb, Ref<Collider>(a), Ref<Collider>(b)});
 }
 
 // ---- Physics -----------------------------------------------------------------
@@ -178,7 +176,6 @@ void Physics::step() {
     be.world.stepSimulation(kFixedStep, 0, kFixedStep);
     be.writeBack();
     be.settle();
-    be.collectTriggerPairs();
     // Enter on the first step of a pair, stay on every step it lasts (the first too).
     for (size_t i = 0; i < be.pairs.size(); ++i) {
         const Ref<Collider> a = be.pairs[i].a, b = be.pairs[i].b;

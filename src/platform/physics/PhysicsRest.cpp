@@ -77,14 +77,17 @@ void Physics::Backend::wakeAround(const btCollisionObject& obj) {
 
 void Physics::Backend::settle() {
     // One pass over the contacts, before anything changes the world (a thaw
-    // re-enters a body and takes its manifolds with it).
+    // re-enters a body and takes its manifolds with it): trigger pairs, and
+    // the frozen bodies that a moving one hits.
     toThaw.clear();
+    pairs.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const UnitTag* t0 = tagOf(m->getBody0());
         const UnitTag* t1 = tagOf(m->getBody1());
         if (!t0 || !t1) continue;
+        if (t0->trigger || t1->trigger) addTriggerPair(*m);
         if (t0->trigger != t1->trigger) {
             // A body inside a trigger keeps moving in Bullet's eyes, or the trigger would stop seeing it.
             const UnitTag* other = t0->trigger ? t1 : t0;
@@ -102,6 +105,8 @@ void Physics::Backend::settle() {
         if (impulse > kDisturbingImpulse || rb->getLinearVelocity().length() > kDisturbingSpeed)
             toThaw.push_back(f0 ? t0->body : t1->body);
     }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     for (RigidBody* b : toThaw) thaw(*b);
 
     for (RigidBody* b : bodies) {

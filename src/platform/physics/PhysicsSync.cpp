@@ -118,17 +118,33 @@ void Physics::Backend::sync(Vec3 gravity) {
     for (size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
     for (RigidBody* b : bodies) syncBody(*b, gravity);
     if (matrixDirty) reenterAll();
-    topologyDirty = false;
     structureDirty = false;
 }
 
+namespace {
+
+// Names the chain of parents from a transform up to (not past) stop: when it
+// is the same, a collider still belongs to the same body.
+uint64_t chainKey(const Transform& from, const Transform* stop) {
+    uint64_t key = 1469598103934665603ull;
+    for (const Transform* t = &from; t && t != stop; t = t->parent()) {
+        key ^= reinterpret_cast<uintptr_t>(t->parent());
+        key *= 1099511628211ull;
+    }
+    return key;
+}
+
+}  // namespace
+
 void Physics::Backend::resolveBody(Collider& c) {
     Collider::Backend& cb = *c.backend();
-    // A body on the collider's own object is the common case and cannot move away.
-    if (topologyDirty || cb.resolveNeeded || !cb.body || &cb.body->gameObject() != &c.gameObject()) {
-        cb.body = c.attachedRigidbody();
-        cb.resolveNeeded = false;
-    }
+    // Bodies coming and going mark the colliders they concern; only a new
+    // parent somewhere on the way up to the body can change it otherwise.
+    const Transform* stop = cb.body ? &cb.body->transform() : nullptr;
+    if (!cb.resolveNeeded && chainKey(c.transform(), stop) == cb.chainKey) return;
+    cb.body = c.attachedRigidbody();
+    cb.chainKey = chainKey(c.transform(), cb.body ? &cb.body->transform() : nullptr);
+    cb.resolveNeeded = false;
 }
 
 void Physics::Backend::syncCollider(Collider& c) {
@@ -359,15 +375,37 @@ void Physics::Backend::reenterAll() {
 }
 
 void Physics::Backend::writeBack() {
+    // Pieces share a parent: its frame is worked out once, not per body.
+    const Transform* frameOf = nullptr;
+    Mat4 toWorld, toLocal;
+    Quat parentRotation, parentRotationInverse;
     for (RigidBody* b : bodies) {
         RigidBody::Backend& B = *b->backend();
         if (!B.inWorld || !B.body->isActive()) continue;
         const btTransform& pose = B.body->getWorldTransform();
         Transform& t = b->transform();
-        t.setPosition(fromBt(pose.getOrigin()));
-        t.setRotation(fromBt(pose.getRotation()));
-        B.seenPosition = t.position();
-        B.seenRotation = t.rotation();
+        const Vec3 position = fromBt(pose.getOrigin());
+        const Quat rotation = fromBt(pose.getRotation());
+        if (const Transform* parent = t.parent()) {
+            if (parent != frameOf) {
+                frameOf = parent;
+                toWorld = parent->localToWorldMatrix();
+                toLocal = toWorld.inverse();
+                parentRotation = parent->rotation();
+                parentRotationInverse = parentRotation.inverse();
+            }
+            t.setLocalPosition(toLocal.transformPoint(position));
+            t.setLocalRotation(parentRotationInverse * rotation);
+            B.seenPosition = toWorld.transformPoint(t.localPosition());
+            B.seenRotation = (parentRotation * t.localRotation()).normalized();
+        } else {
+            t.setLocalPosition(position);
+            t.setLocalRotation(rotation);
+            B.seenPosition = t.localPosition();
+            B.seenRotation = t.localRotation();
+        }
+        // Moving a body moves the frame of what hangs below it.
+        if (t.childCount() > 0) frameOf = nullptr;
     }
 }
 
