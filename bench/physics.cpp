@@ -24,22 +24,6 @@
 
 using namespace rs;
 
-// ---- allocation counting ----------------------------------------------------
-
-
-static void* countedAligned(size_t size, int alignment) {
-    ++heapAllocations();
-    void* p = nullptr;
-    if (posix_memalign(&p, static_cast<size_t>(std::max(alignment, int(sizeof(void*)))), size)) return nullptr;
-    return p;
-}
-static void countedAlignedFree(void* p) { std::free(p); }
-static void* countedAlloc(size_t size) {
-    ++heapAllocations();
-    return std::malloc(size);
-}
-static void countedFree(void* p) { std::free(p); }
-
 // ---- the scene ----------------------------------------------------------------
 
 namespace {
@@ -268,8 +252,6 @@ double timeFrames(Run& run, int frames, long& allocs) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
-    btAlignedAllocSetCustomAligned(countedAligned, countedAlignedFree);
-    btAlignedAllocSetCustom(countedAlloc, countedFree);
 
     std::vector<std::shared_ptr<Mesh>> meshes;
     for (uint32_t s = 1; s <= 5; ++s) meshes.push_back(rockMesh(s));
