@@ -88,6 +88,7 @@ struct RigidBody::Backend {
     Vec3 angularVelocity;   // radians per second
     float appliedMass = -1;
     float appliedDrag = -1, appliedAngularDrag = -1;
+    float appliedFriction = -1, appliedRollingFriction = -1;
     Vec3 appliedGravity{1e30f, 0, 0};
     // The pose as last seen after writing back; anything else was a teleport.
     Vec3 seenPosition;

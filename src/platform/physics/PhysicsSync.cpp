@@ -351,6 +351,12 @@ void Physics::Backend::syncBodyProperties(RigidBody& b, Vec3 gravity) {
         B.appliedDrag = b.drag;
         B.appliedAngularDrag = b.angularDrag;
     }
+    if (b.friction != B.appliedFriction || b.rollingFriction != B.appliedRollingFriction) {
+        o.setFriction(b.friction);
+        o.setRollingFriction(b.rollingFriction);
+        B.appliedFriction = b.friction;
+        B.appliedRollingFriction = b.rollingFriction;
+    }
     if (!(B.pendingForce == Vec3{})) {
         o.applyCentralForce(toBt(B.pendingForce));
         o.activate(true);
