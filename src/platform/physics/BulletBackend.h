@@ -126,7 +126,16 @@ struct Physics::Backend {
     explicit Backend(const uint32_t* layerMask);
     ~Backend();
 
-    btDefaultCollisionConfiguration config;
+    // Pools for the game's busiest frames: smashing peaks at about 1,800
+    // overlapping pairs, each with a manifold and an algorithm; twice that
+    // keeps Bullet off the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 4096;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
