@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -62,18 +63,21 @@ GlRenderer::GlRenderer() {
         const ShaderProgram& p = surface_[k];
         su_[k] = {p.uniform("uViewProj"), p.uniform("uColor"),      p.uniform("uEmission"), p.uniform("uSmooth"),
                   p.uniform("uLightDir"), p.uniform("uLightColor"), p.uniform("uSky"),      p.uniform("uGround"),
-                  p.uniform("uCamPos"),   p.uniform("uTime")};
+                  p.uniform("uCamPos"),   p.uniform("uTime"),       p.uniform("uInstances"),
+                  p.uniform("uInstanceBase")};
+        // The instances always sit on texture unit 1 (the overlay's atlas on 0).
+        glUseProgram(p.id());
+        glUniform1i(su_[k].instances, 1);
     }
-    billboard_ = ShaderProgram(shaders::withHeader(shaders::kBillboardVertex), shaders::withHeader(shaders::kBillboardFragment),
-                               "billboard");
+    glUseProgram(0);
+    billboard_ = ShaderProgram(shaders::withHeader(shaders::kBillboardVertex),
+                               shaders::withHeader(shaders::kBillboardFragment), "billboard");
     bbViewProj_ = billboard_.uniform("uViewProj");
-    bbModel_ = billboard_.uniform("uModel");
     bbRight_ = billboard_.uniform("uCamRight");
     bbUp_ = billboard_.uniform("uCamUp");
-    bbShape_ = billboard_.uniform("uShape");
     bbAdditive_ = billboard_.uniform("uAdditive");
-    backdrop_ = ShaderProgram(shaders::withHeader(shaders::kBackdropVertex), shaders::withHeader(shaders::kBackdropFragment),
-                              "backdrop");
+    backdrop_ = ShaderProgram(shaders::withHeader(shaders::kBackdropVertex),
+                              shaders::withHeader(shaders::kBackdropFragment), "backdrop");
     bdMode_ = backdrop_.uniform("uMode");
     bdTop_ = backdrop_.uniform("uTop");
     bdBottom_ = backdrop_.uniform("uBottom");
@@ -86,29 +90,52 @@ GlRenderer::GlRenderer() {
     }
     overlay_ = std::make_unique<ScreenOverlay>(font_.get());
 
-    glGenBuffers(1, &instanceVbo_);
-    // Billboard quad: four corners as a strip, then per-instance centre, size, colour.
+    glGenTextures(1, &instanceTexture_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, instanceTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Billboard quad: four corners as a strip, then per-instance centre, size,
+    // colour and shape; one buffer and array for each blend mode.
     const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
-    glGenBuffers(1, &billboardVbo_);
-    glBindVertexArray(quadVao_);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    for (GLuint a = 1; a <= 3; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
+    for (BillboardBatch& batch : billboardBatches_) {
+        glGenVertexArrays(1, &batch.vao);
+        glGenBuffers(1, &batch.vbo);
+        glBindVertexArray(batch.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+        constexpr GLsizei stride = sizeof(Billboard);
+        const struct {
+            GLint size;
+            size_t offset;
+        } perBillboard[4] = {{3, offsetof(Billboard, center)},
+                             {2, offsetof(Billboard, size)},
+                             {4, offsetof(Billboard, color)},
+                             {1, offsetof(Billboard, shape)}};
+        for (GLuint a = 1; a <= 4; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+            glVertexAttribPointer(a, perBillboard[a - 1].size, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(perBillboard[a - 1].offset));
+        }
     }
     glBindVertexArray(0);
 }
 
 GlRenderer::~GlRenderer() {
-    glDeleteBuffers(1, &instanceVbo_);
-    glDeleteVertexArrays(1, &quadVao_);
+    glDeleteTextures(1, &instanceTexture_);
+    for (BillboardBatch& batch : billboardBatches_) {
+        glDeleteVertexArrays(1, &batch.vao);
+        glDeleteBuffers(1, &batch.vbo);
+    }
     glDeleteBuffers(1, &quadVbo_);
-    glDeleteBuffers(1, &billboardVbo_);
     glDeleteVertexArrays(1, &backdropVao_);
 }
 
@@ -126,17 +153,6 @@ void GlRenderer::collect(GameObject& obj) {
         else if (auto* li = dynamic_cast<Light*>(comp)) { if (!light_) light_ = li; }
     }
     for (Transform* child : obj.transform().children()) collect(child->gameObject());
-}
-
-void GlRenderer::setupInstanceAttribs(size_t offset) {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    constexpr GLsizei stride = sizeof(Instance);
-    for (GLuint k = 0; k < 4; ++k)
-        glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offset + offsetof(Instance, model) + k * 4 * sizeof(float)));
-    for (GLuint k = 0; k < 3; ++k)
-        glVertexAttribPointer(7 + k, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offset + offsetof(Instance, normal) + k * 3 * sizeof(float)));
 }
 
 void GlRenderer::render(World& world) {
@@ -157,19 +173,24 @@ void GlRenderer::render(World& world) {
     images_.clear();
     for (Transform* root : world.roots()) collect(root->gameObject());
 
+    // Whatever ran since the last frame (the overlay, the app) may have changed state.
+    state_.forget();
+    for (const Material*& m : lastMaterial_) m = nullptr;
+    billboardUniformsSet_ = false;
     glViewport(0, 0, scr.width, scr.height);
     const Color bg = camera_ ? camera_->background : Color{0.08f, 0.08f, 0.09f, 1};
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glDepthMask(GL_TRUE);
+    state_.depthMask(true);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float time = static_cast<float>(world.time().realtime());
-    currentProgram_ = 0;
     if (camera_ && camera_->gradient) drawBackdrop(0);
     if (camera_) drawScene(time);
     if (camera_ && camera_->vignette > 0) drawBackdrop(1);
     drawScreen(static_cast<float>(scr.width), static_cast<float>(scr.height), time);
     glBindVertexArray(0);
+    glFrontFace(GL_CW);
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::drawScene(float time) {
@@ -198,6 +219,7 @@ void GlRenderer::drawScene(float time) {
             (mat->isTransparent() ? transparent_ : opaque_).push_back({g, s, mat, model, depth, mirrored});
         }
     }
+    state_.vertexArrayUnknown();  // uploads bound the meshes' arrays
     std::sort(opaque_.begin(), opaque_.end(), [](const SurfaceItem& a, const SurfaceItem& b) {
         if (a.material->shader != b.material->shader) return a.material->shader < b.material->shader;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
@@ -205,50 +227,24 @@ void GlRenderer::drawScene(float time) {
         if (a.material != b.material) return a.material < b.material;
         return a.mirrored < b.mirrored;
     });
+    // Back to front, as blending needs.
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth > b.depth; });
 
     // Instance data for the whole frame, uploaded once.
     instances_.clear();
     for (const SurfaceItem& it : opaque_) pushInstance(it.model);
     for (const SurfaceItem& it : transparent_) pushInstance(it.model);
-    uploadDynamic(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, instances_.data(),
-           instances_.size() * sizeof(Instance));
-
-    // Sprites and emitters: their billboards uploaded once, each item keeping its range.
-    billboards_.clear();
-    billboardData_.clear();
-    for (SpriteRenderer* sp : sprites_) {
-        const Transform& t = sp->transform();
-        const Vec3 p = t.position(), s = t.lossyScale();
-        const Color c = sp->color;
-        const uint32_t first = static_cast<uint32_t>(billboardData_.size());
-        billboardData_.push_back({{p.x, p.y, p.z}, {sp->size.x * s.x, sp->size.y * s.y}, {c.r, c.g, c.b, c.a}});
-        billboards_.push_back({Mat4::identity(), dot(p - camPos_, camForward_), first, 1,
-                               static_cast<int>(sp->shape), sp->additive});
-    }
-    for (ParticleEmitter* pe : emitters_) {
-        if (pe->particles().empty()) continue;
-        const uint32_t first = static_cast<uint32_t>(billboardData_.size());
-        for (const auto& p : pe->particles()) {
-            const Color c = pe->colorAt(p);
-            const float sz = pe->sizeAt(p);
-            billboardData_.push_back({{p.position.x, p.position.y, p.position.z}, {sz, sz}, {c.r, c.g, c.b, c.a}});
-        }
-        const Mat4 model = pe->worldSpace ? Mat4::identity() : pe->transform().localToWorldMatrix();
-        billboards_.push_back({model, dot(pe->transform().position() - camPos_, camForward_), first,
-                               static_cast<uint32_t>(billboardData_.size() - first),
-                               static_cast<int>(SpriteRenderer::Shape::SoftDisc),
-                               pe->blend == ParticleEmitter::Blend::Additive});
-    }
-    uploadDynamic(GL_ARRAY_BUFFER, billboardVbo_, billboardCapacity_, billboardData_.data(),
-           billboardData_.size() * sizeof(Billboard));
+    uploadInstances();
+    collectBillboards();
 
     // Opaque: depth written, back faces culled (clockwise is front, left-handed).
-    glEnable(GL_DEPTH_TEST);
+    state_.depthTest(true);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
+    state_.depthMask(true);
+    state_.cullFace(true);
     glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
+    state_.blend(GlState::Blend::Off);
     size_t i = 0;
     while (i < opaque_.size()) {
         size_t j = i + 1;
@@ -260,40 +256,103 @@ void GlRenderer::drawScene(float time) {
         i = j;
     }
 
-    // Transparent surfaces and billboards together, back to front, depth kept but not written.
-    order_.clear();
-    for (size_t k = 0; k < transparent_.size(); ++k)
-        order_.push_back({transparent_[k].depth, static_cast<int32_t>(k)});
-    for (size_t k = 0; k < billboards_.size(); ++k)
-        order_.push_back({billboards_[k].depth, -1 - static_cast<int32_t>(k)});
-    std::stable_sort(order_.begin(), order_.end(),
-                     [](const std::pair<float, int32_t>& x, const std::pair<float, int32_t>& y) {
-                         return x.first > y.first;
-                     });
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
+    // Transparent surfaces back to front, then the billboards, depth kept but not written.
+    state_.depthMask(false);
     const uint32_t firstTransparent = static_cast<uint32_t>(opaque_.size());
-    for (const auto& [depth, idx] : order_) {
-        if (idx >= 0) {
-            const SurfaceItem& it = transparent_[static_cast<size_t>(idx)];
-            glEnable(GL_CULL_FACE);
-            if (it.material->shader == ShaderKind::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            drawSurface(it, firstTransparent + static_cast<uint32_t>(idx), 1, time);
-        } else {
-            drawBillboards(billboards_[static_cast<size_t>(-1 - idx)]);
-        }
+    for (size_t k = 0; k < transparent_.size(); ++k) {
+        const SurfaceItem& it = transparent_[k];
+        state_.blend(it.material->shader == ShaderKind::Additive ? GlState::Blend::Additive : GlState::Blend::Alpha);
+        drawSurface(it, firstTransparent + static_cast<uint32_t>(k), 1, time);
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glFrontFace(GL_CW);
+    drawBillboards(billboardBatches_[0], false);
+    drawBillboards(billboardBatches_[1], true);
+    state_.depthMask(true);
+    state_.blend(GlState::Blend::Off);
 }
 
 void GlRenderer::pushInstance(const Mat4& m) {
-    Instance in;
+    Instance in{};
     std::copy(m.m, m.m + 16, in.model);
-    normalMatrix(m, in.normal);
+    float n[9];
+    normalMatrix(m, n);
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = n[col * 3 + row];
     instances_.push_back(in);
+}
+
+void GlRenderer::uploadInstances() {
+    if (instances_.empty()) return;
+    const int rows = static_cast<int>((instances_.size() + kInstancesPerRow - 1) / kInstancesPerRow);
+    instances_.resize(static_cast<size_t>(rows) * kInstancesPerRow);  // whole rows
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, instanceTexture_);
+    constexpr int width = kInstancesPerRow * kInstanceTexels;
+    if (rows > instanceRows_) {
+        instanceRows_ = std::max(rows, instanceRows_ * 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, instanceRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, GL_RGBA, GL_FLOAT, instances_.data());
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::collectBillboards() {
+    // Sprites and emitters: every billboard of the frame uploaded once, the
+    // alpha-blended ones first, back to front by their item, then the additive ones.
+    billboards_.clear();
+    collectedBillboards_.clear();
+    for (SpriteRenderer* sp : sprites_) {
+        const Transform& t = sp->transform();
+        const Vec3 p = t.position(), s = t.lossyScale();
+        const Color c = sp->color;
+        const uint32_t first = static_cast<uint32_t>(collectedBillboards_.size());
+        const float shape = static_cast<float>(static_cast<int>(sp->shape));
+        collectedBillboards_.push_back(
+            {{p.x, p.y, p.z}, {sp->size.x * s.x, sp->size.y * s.y}, {c.r, c.g, c.b, c.a}, shape});
+        billboards_.push_back({Mat4::identity(), dot(p - camPos_, camForward_), first, 1,
+                               static_cast<int>(sp->shape), sp->additive, false});
+    }
+    for (ParticleEmitter* pe : emitters_) {
+        if (pe->particles().empty()) continue;
+        const uint32_t first = static_cast<uint32_t>(collectedBillboards_.size());
+        const float shape = static_cast<float>(static_cast<int>(SpriteRenderer::Shape::SoftDisc));
+        for (const auto& p : pe->particles()) {
+            const Color c = pe->colorAt(p);
+            const float sz = pe->sizeAt(p);
+            collectedBillboards_.push_back(
+                {{p.position.x, p.position.y, p.position.z}, {sz, sz}, {c.r, c.g, c.b, c.a}, shape});
+        }
+        const bool local = !pe->worldSpace;
+        billboards_.push_back({local ? pe->transform().localToWorldMatrix() : Mat4::identity(),
+                               dot(pe->transform().position() - camPos_, camForward_), first,
+                               static_cast<uint32_t>(collectedBillboards_.size() - first),
+                               static_cast<int>(SpriteRenderer::Shape::SoftDisc),
+                               pe->blend == ParticleEmitter::Blend::Additive, local});
+    }
+    billboardOrder_.clear();
+    for (uint32_t k = 0; k < billboards_.size(); ++k) billboardOrder_.push_back(k);
+    std::stable_sort(billboardOrder_.begin(), billboardOrder_.end(),
+                     [&](uint32_t x, uint32_t y) { return billboards_[x].depth > billboards_[y].depth; });
+    for (int additive = 0; additive < 2; ++additive) {
+        BillboardBatch& batch = billboardBatches_[additive];
+        batch.data.clear();
+        for (uint32_t k : billboardOrder_) {
+            const BillboardItem& b = billboards_[k];
+            if (b.additive != (additive == 1)) continue;
+            for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+                Billboard bb = collectedBillboards_[i];
+                if (b.local) {
+                    const Vec3 c = b.model.transformPoint({bb.center[0], bb.center[1], bb.center[2]});
+                    bb.center[0] = c.x;
+                    bb.center[1] = c.y;
+                    bb.center[2] = c.z;
+                }
+                batch.data.push_back(bb);
+            }
+        }
+        if (!batch.data.empty())
+            uploadDynamic(GL_ARRAY_BUFFER, batch.vbo, batch.capacity, batch.data.data(),
+                          batch.data.size() * sizeof(Billboard));
+    }
 }
 
 void GlRenderer::lightUniforms(const SurfaceUniforms& u, float time) {
@@ -320,18 +379,23 @@ void GlRenderer::lightUniforms(const SurfaceUniforms& u, float time) {
 void GlRenderer::drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time) {
     const int kind = static_cast<int>(it.material->shader);
     const SurfaceUniforms& u = su_[kind];
-    if (currentProgram_ != surface_[kind].id()) {
-        glUseProgram(surface_[kind].id());
-        currentProgram_ = surface_[kind].id();
+    const GLuint program = surface_[kind].id();
+    // The frame's uniforms once per program and frame: lastMaterial_ is reset each frame.
+    if (!lastMaterial_[kind]) {
+        state_.program(program);
         lightUniforms(u, time);
     }
-    const Material& m = *it.material;
-    setColor(u.color, m.color);
-    setColor(u.emission, m.emission);
-    glUniform1f(u.smooth, m.smoothness);
-    glFrontFace(it.mirrored ? GL_CCW : GL_CW);
-    glBindVertexArray(it.mesh->vao);
-    setupInstanceAttribs(static_cast<size_t>(firstInstance) * sizeof(Instance));
+    state_.program(program);
+    if (lastMaterial_[kind] != it.material) {
+        const Material& m = *it.material;
+        setColor(u.color, m.color);
+        setColor(u.emission, m.emission);
+        glUniform1f(u.smooth, m.smoothness);
+        lastMaterial_[kind] = it.material;
+    }
+    state_.frontFace(it.mirrored ? GL_CCW : GL_CW);
+    state_.vertexArray(it.mesh->vao);
+    glUniform1i(u.instanceBase, static_cast<GLint>(firstInstance));
     const auto [first, n] = it.mesh->submeshes[it.submesh];
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)),
@@ -340,61 +404,43 @@ void GlRenderer::drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint
     stats_.triangles += static_cast<uint64_t>(n / 3) * count;
 }
 
-void GlRenderer::drawBillboards(const BillboardItem& b) {
-    if (currentProgram_ != billboard_.id()) {
-        glUseProgram(billboard_.id());
-        currentProgram_ = billboard_.id();
+void GlRenderer::drawBillboards(const BillboardBatch& batch, bool additive) {
+    if (batch.data.empty()) return;
+    state_.program(billboard_.id());
+    if (!billboardUniformsSet_) {
         glUniformMatrix4fv(bbViewProj_, 1, GL_FALSE, viewProj_.m);
         setVec3(bbRight_, camRight_);
         setVec3(bbUp_, camUp_);
+        billboardUniformsSet_ = true;
     }
-    glUniformMatrix4fv(bbModel_, 1, GL_FALSE, b.model.m);
-    glUniform1i(bbShape_, b.shape);
-    glUniform1i(bbAdditive_, b.additive ? 1 : 0);
-    if (b.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
-    const size_t base = static_cast<size_t>(b.first) * sizeof(Billboard);
-    constexpr GLsizei stride = sizeof(Billboard);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Billboard, center)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Billboard, size)));
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Billboard, color)));
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+    glUniform1i(bbAdditive_, additive ? 1 : 0);
+    state_.blend(additive ? GlState::Blend::Additive : GlState::Blend::Alpha);
+    state_.cullFace(false);
+    state_.vertexArray(batch.vao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.data.size()));
     ++stats_.drawCalls;
-    stats_.triangles += 2ull * b.count;
+    stats_.triangles += 2ull * batch.data.size();
 }
 
 void GlRenderer::drawBackdrop(int mode) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    if (mode == 0) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    }
-    glUseProgram(backdrop_.id());
-    currentProgram_ = backdrop_.id();
+    state_.depthTest(false);
+    state_.depthMask(false);
+    state_.cullFace(false);
+    state_.blend(mode == 0 ? GlState::Blend::Off : GlState::Blend::OverOpaque);
+    state_.program(backdrop_.id());
     glUniform1i(bdMode_, mode);
     setColor(bdTop_, camera_->backgroundTop);
     setColor(bdBottom_, camera_->backgroundBottom);
     glUniform1f(bdStrength_, std::clamp(camera_->vignette, 0.0f, 1.0f));
-    glBindVertexArray(backdropVao_);
+    state_.vertexArray(backdropVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
     ++stats_.triangles;
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    currentProgram_ = 0;
 }
 
 void GlRenderer::drawScreen(float sw, float sh, float time) {
-    currentProgram_ = 0;
     const size_t triangles = overlay_->draw(images_, texts_, camera_, sw, sh, time);
+    state_.forget();  // the overlay sets its own state
     if (triangles == 0) return;
     ++stats_.drawCalls;
     stats_.triangles += triangles;

@@ -1,16 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Color.h"
 #include "platform/math/Mat4.h"
-#include "platform/math/Vec2.h"
 #include "platform/render/Material.h"
 #include "platform/render/gl/FontAtlas.h"
 #include "platform/render/gl/Gl.h"
+#include "platform/render/gl/GlState.h"
 #include "platform/render/gl/MeshCache.h"
 #include "platform/render/gl/ScreenOverlay.h"
 #include "platform/render/gl/ShaderProgram.h"
@@ -35,6 +33,10 @@ struct RenderStats {
 
 // The forward renderer on OpenGL ES 3.0 / WebGL2. Needs a current context;
 // compiles every shader and bakes the font in its constructor.
+// A frame: opaque surfaces in instanced runs (one draw each, the instances'
+// matrices read from one texture uploaded per frame), transparent surfaces
+// back to front, then every billboard in one draw per blend mode, then the
+// screen overlay. GL state is set only where it changes.
 class GlRenderer {
 public:
     // Throws std::runtime_error when a shader fails to build.
@@ -61,37 +63,52 @@ private:
     struct BillboardItem {
         Mat4 model;  // local-space particles; identity otherwise
         float depth;
-        uint32_t first, count;
+        uint32_t first, count;  // into the collected billboards
         int shape;
         bool additive;
+        bool local;
     };
+    // kInstanceTexels RGBA32F texels: the model matrix's columns, then the normal matrix's.
     struct Instance {
         float model[16];
-        float normal[9];
+        float normal[12];
+        float unused[4];
     };
     struct Billboard {
         float center[3];
         float size[2];
         float color[4];
+        float shape;
+    };
+    // The billboards of one blend mode: drawn from their own buffer in one draw.
+    struct BillboardBatch {
+        GLuint vao = 0, vbo = 0;
+        size_t capacity = 0;
+        std::vector<Billboard> data;
     };
     struct SurfaceUniforms {
-        GLint viewProj, color, emission, smooth, lightDir, lightColor, sky, ground, camPos, time;
+        GLint viewProj, color, emission, smooth, lightDir, lightColor, sky, ground, camPos, time, instances,
+            instanceBase;
     };
+    static constexpr int kInstancesPerRow = 128;  // as the surface vertex shader reads them
+    static constexpr int kInstanceTexels = 8;
 
     void collect(GameObject& obj);
     void drawScene(float time);
     void drawScreen(float sw, float sh, float time);
     void drawBackdrop(int mode);  // 0 the gradient, 1 the vignette
     void pushInstance(const Mat4& m);
+    void uploadInstances();
+    void collectBillboards();
     void lightUniforms(const SurfaceUniforms& u, float time);
     void drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time);
-    void drawBillboards(const BillboardItem& b);
-    void setupInstanceAttribs(size_t byteOffset);
+    void drawBillboards(const BillboardBatch& batch, bool additive);
 
     ShaderProgram surface_[6];
     SurfaceUniforms su_[6]{};
+    const Material* lastMaterial_[6]{};  // per program: its material uniforms hold this one's values
     ShaderProgram billboard_;
-    GLint bbViewProj_ = -1, bbModel_ = -1, bbRight_ = -1, bbUp_ = -1, bbShape_ = -1, bbAdditive_ = -1;
+    GLint bbViewProj_ = -1, bbRight_ = -1, bbUp_ = -1, bbAdditive_ = -1;
     ShaderProgram backdrop_;
     GLint bdMode_ = -1, bdTop_ = -1, bdBottom_ = -1, bdStrength_ = -1;
     GLuint backdropVao_ = 0;
@@ -99,10 +116,12 @@ private:
     std::unique_ptr<ScreenOverlay> overlay_;
 
     MeshCache meshes_;
-    GLuint instanceVbo_ = 0;
-    size_t instanceCapacity_ = 0;
-    GLuint quadVao_ = 0, quadVbo_ = 0, billboardVbo_ = 0;
-    size_t billboardCapacity_ = 0;
+    GlState state_;
+    GLuint instanceTexture_ = 0;
+    int instanceRows_ = 0;  // allocated height of the instance texture
+    GLuint quadVbo_ = 0;
+    BillboardBatch billboardBatches_[2];  // alpha-blended back to front, additive
+    bool billboardUniformsSet_ = false;   // this frame
 
     // Per-frame lists, kept between frames so steady state allocates nothing.
     World* world_ = nullptr;
@@ -115,10 +134,9 @@ private:
     std::vector<ScreenImage*> images_;
     std::vector<SurfaceItem> opaque_, transparent_;
     std::vector<BillboardItem> billboards_;
+    std::vector<uint32_t> billboardOrder_;
     std::vector<Instance> instances_;
-    std::vector<Billboard> billboardData_;
-    std::vector<std::pair<float, int32_t>> order_;
-    GLuint currentProgram_ = 0;
+    std::vector<Billboard> collectedBillboards_;
 
     Mat4 viewProj_;
     Vec3 camPos_, camForward_, camRight_, camUp_;

@@ -27,15 +27,11 @@ public:
     MeshCache(const MeshCache&) = delete;
     MeshCache& operator=(const MeshCache&) = delete;
 
-    // The mesh's vertex array, its per-vertex attributes in 0..2; the caller
-    // points the per-instance ones (firstInstanceAttrib and up) at its buffer.
+    // The mesh's vertex array: position, normal and uv in attributes 0..2.
     Entry& get(const std::shared_ptr<Mesh>& mesh);
     // Frees the copies of meshes that no longer exist.
     void prune();
     size_t size() const { return entries_.size(); }
-
-    static constexpr GLuint kFirstInstanceAttrib = 3;
-    static constexpr GLuint kInstanceAttribs = 7;
 
 private:
     static void release(Entry& e);

@@ -8,26 +8,29 @@ std::string withHeader(const char* src, const char* define) {
     return s + src;
 }
 
-// Attributes 3..6 hold the instance's model matrix, 7..9 its normal matrix.
+// Each instance is kInstanceTexels texels of uInstances, in rows of
+// kInstancesPerRow: its model matrix's four columns, then its normal matrix's
+// three. A draw's instances are consecutive from uInstanceBase.
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec3 aNrm0;
-layout(location = 8) in vec3 aNrm1;
-layout(location = 9) in vec3 aNrm2;
 uniform mat4 uViewProj;
+uniform highp sampler2D uInstances;
+uniform int uInstanceBase;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
-    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    int i = uInstanceBase + gl_InstanceID;
+    ivec2 at = ivec2((i % 128) * 8, i / 128);
+    mat4 model = mat4(texelFetch(uInstances, at, 0), texelFetch(uInstances, at + ivec2(1, 0), 0),
+                      texelFetch(uInstances, at + ivec2(2, 0), 0), texelFetch(uInstances, at + ivec2(3, 0), 0));
+    mat3 normal = mat3(texelFetch(uInstances, at + ivec2(4, 0), 0).xyz, texelFetch(uInstances, at + ivec2(5, 0), 0).xyz,
+                       texelFetch(uInstances, at + ivec2(6, 0), 0).xyz);
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = mat3(aNrm0, aNrm1, aNrm2) * aNormal;
+    vNormal = normal * aNormal;
     vUv = aUv;
     gl_Position = uViewProj * w;
 }
@@ -120,37 +123,38 @@ layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec3 aCenter;
 layout(location = 2) in vec2 aSize;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aShape;
 uniform mat4 uViewProj;
-uniform mat4 uModel;  // local-space particles; identity otherwise
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
 out vec2 vUv;
 out vec4 vColor;
+flat out int vShape;
 void main() {
-    vec3 c = (uModel * vec4(aCenter, 1.0)).xyz;
-    vec3 p = c + (uCamRight * aCorner.x * aSize.x + uCamUp * aCorner.y * aSize.y);
+    vec3 p = aCenter + (uCamRight * aCorner.x * aSize.x + uCamUp * aCorner.y * aSize.y);
     vUv = aCorner * 2.0;
     vColor = aColor;
+    vShape = int(aShape + 0.5);
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
 const char* const kBillboardFragment = R"(
 precision mediump float;
-uniform int uShape;     // 0 disc, 1 soft disc, 2 square, 3 star
 uniform int uAdditive;
 in vec2 vUv;
 in vec4 vColor;
+flat in int vShape;     // 0 disc, 1 soft disc, 2 square, 3 star
 out vec4 fragColor;
 void main() {
     float r = length(vUv);
     float m;
-    if (uShape == 0) {
+    if (vShape == 0) {
         m = 1.0 - smoothstep(0.9, 1.0, r);
-    } else if (uShape == 1) {
+    } else if (vShape == 1) {
         m = clamp(1.0 - r, 0.0, 1.0);
         m = m * m * (3.0 - 2.0 * m);
-    } else if (uShape == 2) {
+    } else if (vShape == 2) {
         m = 1.0;
     } else {
         float ang = atan(vUv.y, vUv.x);
