@@ -13,6 +13,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
 #include "platform/render/gl/DynamicBuffer.h"
+#include "platform/render/gl/NormalMatrix.h"
 #include "platform/render/gl/ShaderSources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -23,27 +24,6 @@ namespace {
 
 const char* const kKindDefines[6] = {"KIND_MATTE", "KIND_METAL", "KIND_GEM",
                                      "KIND_UNLIT", "KIND_TRANSPARENT", "KIND_ADDITIVE"};
-
-// Inverse transpose of the upper 3x3, column-major; false when singular.
-bool normalMatrix(const Mat4& m, float out[9]) {
-    const float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
-    const float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
-    const float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
-    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    const float det = a * A + b * B + c * C;
-    if (std::fabs(det) < 1e-20f) {
-        for (int k = 0; k < 9; ++k) out[k] = (k % 4 == 0) ? 1.0f : 0.0f;
-        return false;
-    }
-    const float s = 1.0f / det;
-    // Cofactor matrix / det is the inverse transpose; store it column by column.
-    const float cof[3][3] = {{A, B, C},
-                             {-(b * i - c * h), a * i - c * g, -(a * h - b * g)},
-                             {b * f - c * e, -(a * f - c * d), a * e - b * d}};
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row) out[col * 3 + row] = cof[row][col] * s;
-    return true;
-}
 
 float determinant3(const Mat4& m) {
     return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
@@ -216,7 +196,7 @@ void GlRenderer::drawScene(float time) {
             if (g->submeshes[s].second == 0) continue;
             const Material* mat = mats[std::min<size_t>(s, mats.size() - 1)].get();
             if (!mat) continue;
-            (mat->isTransparent() ? transparent_ : opaque_).push_back({g, s, mat, model, depth, mirrored});
+            (mat->isTransparent() ? transparent_ : opaque_).push_back({g, mesh.get(), s, mat, model, depth, mirrored});
         }
     }
     state_.vertexArrayUnknown();  // uploads bound the meshes' arrays
@@ -235,6 +215,8 @@ void GlRenderer::drawScene(float time) {
     instances_.clear();
     for (const SurfaceItem& it : opaque_) pushInstance(it.model);
     for (const SurfaceItem& it : transparent_) pushInstance(it.model);
+    identityInstance_ = static_cast<uint32_t>(instances_.size());
+    pushInstance(Mat4::identity());
     uploadInstances();
     collectBillboards();
 
@@ -245,6 +227,7 @@ void GlRenderer::drawScene(float time) {
     state_.cullFace(true);
     glCullFace(GL_BACK);
     state_.blend(GlState::Blend::Off);
+    mergedInUse_ = 0;
     size_t i = 0;
     while (i < opaque_.size()) {
         size_t j = i + 1;
@@ -252,9 +235,13 @@ void GlRenderer::drawScene(float time) {
         while (j < opaque_.size() && opaque_[j].mesh == a.mesh && opaque_[j].submesh == a.submesh &&
                opaque_[j].material == a.material && opaque_[j].mirrored == a.mirrored)
             ++j;
-        drawSurface(a, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), time);
+        if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices)
+            mergedBatchFor(a.material).add(*a.source, a.submesh, a.model, a.mirrored);
+        else
+            drawSurface(a, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), time);
         i = j;
     }
+    drawMerged(time);
 
     // Transparent surfaces back to front, then the billboards, depth kept but not written.
     state_.depthMask(false);
@@ -376,23 +363,48 @@ void GlRenderer::lightUniforms(const SurfaceUniforms& u, float time) {
     glUniform1f(u.time, time);
 }
 
-void GlRenderer::drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time) {
-    const int kind = static_cast<int>(it.material->shader);
+void GlRenderer::useSurfaceProgram(const Material& m, float time) {
+    const int kind = static_cast<int>(m.shader);
     const SurfaceUniforms& u = su_[kind];
-    const GLuint program = surface_[kind].id();
+    state_.program(surface_[kind].id());
     // The frame's uniforms once per program and frame: lastMaterial_ is reset each frame.
-    if (!lastMaterial_[kind]) {
-        state_.program(program);
-        lightUniforms(u, time);
-    }
-    state_.program(program);
-    if (lastMaterial_[kind] != it.material) {
-        const Material& m = *it.material;
+    if (!lastMaterial_[kind]) lightUniforms(u, time);
+    if (lastMaterial_[kind] != &m) {
         setColor(u.color, m.color);
         setColor(u.emission, m.emission);
         glUniform1f(u.smooth, m.smoothness);
-        lastMaterial_[kind] = it.material;
+        lastMaterial_[kind] = &m;
     }
+}
+
+MergedBatch& GlRenderer::mergedBatchFor(const Material* material) {
+    for (size_t k = 0; k < mergedInUse_; ++k)
+        if (merged_[k]->material() == material) return *merged_[k];
+    if (mergedInUse_ == merged_.size()) merged_.push_back(std::make_unique<MergedBatch>());
+    MergedBatch& batch = *merged_[mergedInUse_++];
+    batch.clear(material);
+    return batch;
+}
+
+void GlRenderer::drawMerged(float time) {
+    for (size_t k = 0; k < mergedInUse_; ++k) {
+        MergedBatch& batch = *merged_[k];
+        if (batch.empty()) continue;
+        const Material& m = *batch.material();
+        useSurfaceProgram(m, time);
+        state_.frontFace(GL_CW);  // mirrored pieces had their winding turned back
+        glUniform1i(su_[static_cast<int>(m.shader)].instanceBase, static_cast<GLint>(identityInstance_));
+        batch.draw();
+        state_.vertexArrayUnknown();
+        ++stats_.drawCalls;
+        stats_.triangles += batch.triangles();
+    }
+}
+
+void GlRenderer::drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time) {
+    const int kind = static_cast<int>(it.material->shader);
+    const SurfaceUniforms& u = su_[kind];
+    useSurfaceProgram(*it.material, time);
     state_.frontFace(it.mirrored ? GL_CCW : GL_CW);
     state_.vertexArray(it.mesh->vao);
     glUniform1i(u.instanceBase, static_cast<GLint>(firstInstance));

@@ -9,6 +9,7 @@
 #include "platform/render/gl/FontAtlas.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlState.h"
+#include "platform/render/gl/MergedBatch.h"
 #include "platform/render/gl/MeshCache.h"
 #include "platform/render/gl/ScreenOverlay.h"
 #include "platform/render/gl/ShaderProgram.h"
@@ -34,7 +35,8 @@ struct RenderStats {
 // The forward renderer on OpenGL ES 3.0 / WebGL2. Needs a current context;
 // compiles every shader and bakes the font in its constructor.
 // A frame: opaque surfaces in instanced runs (one draw each, the instances'
-// matrices read from one texture uploaded per frame), transparent surfaces
+// matrices read from one texture uploaded per frame; small meshes seen once
+// merged into one draw per material), transparent surfaces
 // back to front, then every billboard in one draw per blend mode, then the
 // screen overlay. GL state is set only where it changes.
 class GlRenderer {
@@ -54,6 +56,7 @@ public:
 private:
     struct SurfaceItem {
         MeshCache::Entry* mesh;
+        const Mesh* source;
         uint32_t submesh;
         const Material* material;
         Mat4 model;
@@ -101,7 +104,10 @@ private:
     void uploadInstances();
     void collectBillboards();
     void lightUniforms(const SurfaceUniforms& u, float time);
+    void useSurfaceProgram(const Material& material, float time);
     void drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time);
+    MergedBatch& mergedBatchFor(const Material* material);
+    void drawMerged(float time);
     void drawBillboards(const BillboardBatch& batch, bool additive);
 
     ShaderProgram surface_[6];
@@ -119,6 +125,9 @@ private:
     GlState state_;
     GLuint instanceTexture_ = 0;
     int instanceRows_ = 0;  // allocated height of the instance texture
+    std::vector<std::unique_ptr<MergedBatch>> merged_;
+    size_t mergedInUse_ = 0;
+    uint32_t identityInstance_ = 0;  // this frame's slot of the identity matrix
     GLuint quadVbo_ = 0;
     BillboardBatch billboardBatches_[2];  // alpha-blended back to front, additive
     bool billboardUniformsSet_ = false;   // this frame
