@@ -70,6 +70,7 @@ RS_GL_COUNTED(void, glUniform4f, (GLint a, GLfloat b, GLfloat c, GLfloat d, GLfl
 RS_GL_COUNTED(void, glUniform4fv, (GLint a, GLsizei b, const GLfloat* c), (a, b, c), false)
 RS_GL_COUNTED(void, glUniformMatrix4fv, (GLint a, GLsizei b, GLboolean c, const GLfloat* d), (a, b, c, d), false)
 RS_GL_COUNTED(void, glUseProgram, (GLuint a), (a), false)
+RS_GL_COUNTED(void, glVertexAttrib4f, (GLuint a, GLfloat b, GLfloat c, GLfloat d, GLfloat e), (a, b, c, d, e), false)
 RS_GL_COUNTED(void, glVertexAttribDivisor, (GLuint a, GLuint b), (a, b), false)
 RS_GL_COUNTED(void, glVertexAttribPointer, (GLuint a, GLint b, GLenum c, GLboolean d, GLsizei e, const void* f),
               (a, b, c, d, e, f), false)

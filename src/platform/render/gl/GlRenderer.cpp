@@ -41,10 +41,9 @@ GlRenderer::GlRenderer() {
         surface_[k] = ShaderProgram(shaders::withHeader(shaders::kSurfaceVertex),
                                     shaders::withHeader(shaders::kSurfaceFragment, kKindDefines[k]), kKindDefines[k]);
         const ShaderProgram& p = surface_[k];
-        su_[k] = {p.uniform("uViewProj"), p.uniform("uColor"),      p.uniform("uEmission"), p.uniform("uSmooth"),
-                  p.uniform("uLightDir"), p.uniform("uLightColor"), p.uniform("uSky"),      p.uniform("uGround"),
-                  p.uniform("uCamPos"),   p.uniform("uTime"),       p.uniform("uInstances"),
-                  p.uniform("uInstanceBase")};
+        su_[k] = {p.uniform("uViewProj"), p.uniform("uLightDir"), p.uniform("uLightColor"),
+                  p.uniform("uSky"),      p.uniform("uGround"),   p.uniform("uCamPos"),
+                  p.uniform("uTime"),     p.uniform("uInstances"), p.uniform("uInstanceBase")};
         // The instances always sit on texture unit 1 (the overlay's atlas on 0).
         glUseProgram(p.id());
         glUniform1i(su_[k].instances, 1);
@@ -155,7 +154,8 @@ void GlRenderer::render(World& world) {
 
     // Whatever ran since the last frame (the overlay, the app) may have changed state.
     state_.forget();
-    for (const Material*& m : lastMaterial_) m = nullptr;
+    for (bool& set : frameUniformsSet_) set = false;
+    glVertexAttrib4f(3, -1, 0, 0, 1);  // meshes' vertices name no slot: their instance is the draw's
     billboardUniformsSet_ = false;
     glViewport(0, 0, scr.width, scr.height);
     const Color bg = camera_ ? camera_->background : Color{0.08f, 0.08f, 0.09f, 1};
@@ -204,7 +204,6 @@ void GlRenderer::drawScene(float time) {
         if (a.material->shader != b.material->shader) return a.material->shader < b.material->shader;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.submesh != b.submesh) return a.submesh < b.submesh;
-        if (a.material != b.material) return a.material < b.material;
         return a.mirrored < b.mirrored;
     });
     // Back to front, as blending needs.
@@ -213,10 +212,8 @@ void GlRenderer::drawScene(float time) {
 
     // Instance data for the whole frame, uploaded once.
     instances_.clear();
-    for (const SurfaceItem& it : opaque_) pushInstance(it.model);
-    for (const SurfaceItem& it : transparent_) pushInstance(it.model);
-    identityInstance_ = static_cast<uint32_t>(instances_.size());
-    pushInstance(Mat4::identity());
+    for (const SurfaceItem& it : opaque_) pushInstance(it.model, *it.material);
+    for (const SurfaceItem& it : transparent_) pushInstance(it.model, *it.material);
     uploadInstances();
     collectBillboards();
 
@@ -232,11 +229,12 @@ void GlRenderer::drawScene(float time) {
     while (i < opaque_.size()) {
         size_t j = i + 1;
         const SurfaceItem& a = opaque_[i];
+        // Materials travel with the instances: a run needs one shader, not one material.
         while (j < opaque_.size() && opaque_[j].mesh == a.mesh && opaque_[j].submesh == a.submesh &&
-               opaque_[j].material == a.material && opaque_[j].mirrored == a.mirrored)
+               opaque_[j].material->shader == a.material->shader && opaque_[j].mirrored == a.mirrored)
             ++j;
         if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices)
-            mergedBatchFor(a.material).add(*a.source, a.submesh, a.model, a.mirrored);
+            mergedBatchFor(a.material->shader).add(*a.source, a.submesh, static_cast<uint32_t>(i), a.mirrored);
         else
             drawSurface(a, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), time);
         i = j;
@@ -257,13 +255,18 @@ void GlRenderer::drawScene(float time) {
     state_.blend(GlState::Blend::Off);
 }
 
-void GlRenderer::pushInstance(const Mat4& m) {
+void GlRenderer::pushInstance(const Mat4& m, const Material& material) {
     Instance in{};
+    const Color& c = material.color;
+    const Color& e = material.emission;
+    in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
+    in.emission[0] = e.r, in.emission[1] = e.g, in.emission[2] = e.b, in.emission[3] = e.a;
     std::copy(m.m, m.m + 16, in.model);
     float n[9];
     normalMatrix(m, n);
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = n[col * 3 + row];
+    in.normal[3] = material.smoothness;
     instances_.push_back(in);
 }
 
@@ -363,26 +366,22 @@ void GlRenderer::lightUniforms(const SurfaceUniforms& u, float time) {
     glUniform1f(u.time, time);
 }
 
-void GlRenderer::useSurfaceProgram(const Material& m, float time) {
-    const int kind = static_cast<int>(m.shader);
-    const SurfaceUniforms& u = su_[kind];
+void GlRenderer::useSurfaceProgram(ShaderKind shader, float time) {
+    const int kind = static_cast<int>(shader);
     state_.program(surface_[kind].id());
-    // The frame's uniforms once per program and frame: lastMaterial_ is reset each frame.
-    if (!lastMaterial_[kind]) lightUniforms(u, time);
-    if (lastMaterial_[kind] != &m) {
-        setColor(u.color, m.color);
-        setColor(u.emission, m.emission);
-        glUniform1f(u.smooth, m.smoothness);
-        lastMaterial_[kind] = &m;
+    if (!frameUniformsSet_[kind]) {
+        lightUniforms(su_[kind], time);
+        frameUniformsSet_[kind] = true;
     }
 }
 
-MergedBatch& GlRenderer::mergedBatchFor(const Material* material) {
+MergedBatch& GlRenderer::mergedBatchFor(ShaderKind shader) {
+    const int kind = static_cast<int>(shader);
     for (size_t k = 0; k < mergedInUse_; ++k)
-        if (merged_[k]->material() == material) return *merged_[k];
+        if (merged_[k]->shaderKind() == kind) return *merged_[k];
     if (mergedInUse_ == merged_.size()) merged_.push_back(std::make_unique<MergedBatch>());
     MergedBatch& batch = *merged_[mergedInUse_++];
-    batch.clear(material);
+    batch.clear(kind);
     return batch;
 }
 
@@ -390,10 +389,8 @@ void GlRenderer::drawMerged(float time) {
     for (size_t k = 0; k < mergedInUse_; ++k) {
         MergedBatch& batch = *merged_[k];
         if (batch.empty()) continue;
-        const Material& m = *batch.material();
-        useSurfaceProgram(m, time);
+        useSurfaceProgram(static_cast<ShaderKind>(batch.shaderKind()), time);
         state_.frontFace(GL_CW);  // mirrored pieces had their winding turned back
-        glUniform1i(su_[static_cast<int>(m.shader)].instanceBase, static_cast<GLint>(identityInstance_));
         batch.draw();
         state_.vertexArrayUnknown();
         ++stats_.drawCalls;
@@ -404,7 +401,7 @@ void GlRenderer::drawMerged(float time) {
 void GlRenderer::drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time) {
     const int kind = static_cast<int>(it.material->shader);
     const SurfaceUniforms& u = su_[kind];
-    useSurfaceProgram(*it.material, time);
+    useSurfaceProgram(it.material->shader, time);
     state_.frontFace(it.mirrored ? GL_CCW : GL_CW);
     state_.vertexArray(it.mesh->vao);
     glUniform1i(u.instanceBase, static_cast<GLint>(firstInstance));

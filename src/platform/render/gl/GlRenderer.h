@@ -35,8 +35,8 @@ struct RenderStats {
 // The forward renderer on OpenGL ES 3.0 / WebGL2. Needs a current context;
 // compiles every shader and bakes the font in its constructor.
 // A frame: opaque surfaces in instanced runs (one draw each, the instances'
-// matrices read from one texture uploaded per frame; small meshes seen once
-// merged into one draw per material), transparent surfaces
+// matrices and materials read from one texture uploaded per frame; small
+// meshes seen once merged into one draw per shader), transparent surfaces
 // back to front, then every billboard in one draw per blend mode, then the
 // screen overlay. GL state is set only where it changes.
 class GlRenderer {
@@ -71,11 +71,13 @@ private:
         bool additive;
         bool local;
     };
-    // kInstanceTexels RGBA32F texels: the model matrix's columns, then the normal matrix's.
+    // kInstanceTexels RGBA32F texels: the model matrix's columns, the normal
+    // matrix's (smoothness in the first's w), colour, emission.
     struct Instance {
         float model[16];
         float normal[12];
-        float unused[4];
+        float color[4];
+        float emission[4];
     };
     struct Billboard {
         float center[3];
@@ -90,29 +92,28 @@ private:
         std::vector<Billboard> data;
     };
     struct SurfaceUniforms {
-        GLint viewProj, color, emission, smooth, lightDir, lightColor, sky, ground, camPos, time, instances,
-            instanceBase;
+        GLint viewProj, lightDir, lightColor, sky, ground, camPos, time, instances, instanceBase;
     };
-    static constexpr int kInstancesPerRow = 128;  // as the surface vertex shader reads them
-    static constexpr int kInstanceTexels = 8;
+    static constexpr int kInstancesPerRow = 112;  // as the surface vertex shader reads them
+    static constexpr int kInstanceTexels = 9;
 
     void collect(GameObject& obj);
     void drawScene(float time);
     void drawScreen(float sw, float sh, float time);
     void drawBackdrop(int mode);  // 0 the gradient, 1 the vignette
-    void pushInstance(const Mat4& m);
+    void pushInstance(const Mat4& m, const Material& material);
     void uploadInstances();
     void collectBillboards();
     void lightUniforms(const SurfaceUniforms& u, float time);
-    void useSurfaceProgram(const Material& material, float time);
+    void useSurfaceProgram(ShaderKind kind, float time);
     void drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time);
-    MergedBatch& mergedBatchFor(const Material* material);
+    MergedBatch& mergedBatchFor(ShaderKind kind);
     void drawMerged(float time);
     void drawBillboards(const BillboardBatch& batch, bool additive);
 
     ShaderProgram surface_[6];
     SurfaceUniforms su_[6]{};
-    const Material* lastMaterial_[6]{};  // per program: its material uniforms hold this one's values
+    bool frameUniformsSet_[6]{};  // per program, this frame
     ShaderProgram billboard_;
     GLint bbViewProj_ = -1, bbRight_ = -1, bbUp_ = -1, bbAdditive_ = -1;
     ShaderProgram backdrop_;
@@ -127,7 +128,6 @@ private:
     int instanceRows_ = 0;  // allocated height of the instance texture
     std::vector<std::unique_ptr<MergedBatch>> merged_;
     size_t mergedInUse_ = 0;
-    uint32_t identityInstance_ = 0;  // this frame's slot of the identity matrix
     GLuint quadVbo_ = 0;
     BillboardBatch billboardBatches_[2];  // alpha-blended back to front, additive
     bool billboardUniformsSet_ = false;   // this frame

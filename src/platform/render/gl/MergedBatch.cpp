@@ -5,7 +5,6 @@
 
 #include "platform/render/Mesh.h"
 #include "platform/render/gl/DynamicBuffer.h"
-#include "platform/render/gl/NormalMatrix.h"
 
 namespace rs {
 
@@ -22,6 +21,8 @@ MergedBatch::MergedBatch() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, slot)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBindVertexArray(0);
 }
@@ -32,26 +33,21 @@ MergedBatch::~MergedBatch() {
     glDeleteBuffers(1, &ibo_);
 }
 
-void MergedBatch::clear(const Material* material) {
-    material_ = material;
+void MergedBatch::clear(int shaderKind) {
+    shaderKind_ = shaderKind;
     vertices_.clear();
     indices_.clear();
 }
 
-void MergedBatch::add(const Mesh& mesh, uint32_t submesh, const Mat4& model, bool mirrored) {
-    // Normals as the shader turns an instance's: by the inverse transpose.
-    float n[9];
-    normalMatrix(model, n);
+void MergedBatch::add(const Mesh& mesh, uint32_t submesh, uint32_t slot, bool mirrored) {
     const uint32_t base = static_cast<uint32_t>(vertices_.size());
     const size_t count = mesh.positions.size();
+    const float slotValue = static_cast<float>(slot);
     for (size_t k = 0; k < count; ++k) {
-        const Vec3 p = model.transformPoint(mesh.positions[k]);
-        const Vec3 nn = k < mesh.normals.size() ? mesh.normals[k] : Vec3::up();
+        const Vec3 p = mesh.positions[k];
+        const Vec3 n = k < mesh.normals.size() ? mesh.normals[k] : Vec3::up();
         const Vec2 uv = k < mesh.uvs.size() ? mesh.uvs[k] : Vec2{};
-        // Column-major, as the shader's mat3.
-        const Vec3 wn{n[0] * nn.x + n[3] * nn.y + n[6] * nn.z, n[1] * nn.x + n[4] * nn.y + n[7] * nn.z,
-                      n[2] * nn.x + n[5] * nn.y + n[8] * nn.z};
-        vertices_.push_back({{p.x, p.y, p.z}, {wn.x, wn.y, wn.z}, {uv.x, uv.y}});
+        vertices_.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, slotValue});
     }
     const std::vector<uint32_t>& tris = mesh.submeshes[submesh];
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {

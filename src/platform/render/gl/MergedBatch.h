@@ -1,18 +1,18 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "platform/math/Mat4.h"
 #include "platform/render/gl/Gl.h"
 
 namespace rs {
 
-class Material;
 class Mesh;
 
 // Small meshes seen once each in a frame (the pieces of a broken stone) with
-// one material: their triangles moved into world space on the CPU and drawn
-// together in one draw, where each would otherwise be a draw of its own.
+// one shader: their vertices copied into one buffer, each naming its
+// instance's slot (placement and material), and drawn together in one draw,
+// where each would otherwise be a draw of its own.
 class MergedBatch {
 public:
     // Meshes of up to this many vertices are worth merging.
@@ -23,13 +23,13 @@ public:
     MergedBatch(const MergedBatch&) = delete;
     MergedBatch& operator=(const MergedBatch&) = delete;
 
-    void clear(const Material* material);
-    const Material* material() const { return material_; }
-    // Adds one submesh as placed by model (mirrored: its winding turned back).
-    void add(const Mesh& mesh, uint32_t submesh, const Mat4& model, bool mirrored);
+    void clear(int shaderKind);
+    int shaderKind() const { return shaderKind_; }
+    // Adds one submesh drawn as instance slot (mirrored: its winding turned back).
+    void add(const Mesh& mesh, uint32_t submesh, uint32_t slot, bool mirrored);
     bool empty() const { return indices_.empty(); }
     size_t triangles() const { return indices_.size() / 3; }
-    // Uploads and draws, with the bound program and an identity instance.
+    // Uploads and draws, with the bound program.
     void draw();
 
 private:
@@ -37,8 +37,9 @@ private:
         float position[3];
         float normal[3];
         float uv[2];
+        float slot;
     };
-    const Material* material_ = nullptr;
+    int shaderKind_ = -1;
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> indices_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
