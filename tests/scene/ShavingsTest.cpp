@@ -21,7 +21,7 @@ protected:
     World world{{}, 5};
     Stage2Assets assets = makeStage2Assets(Config::fromText(R"({"stage2": {"mechanicType": false, "smokeCount": 4,
         "SmokeDistance": 0.1, "InstrumentPositions": [-2.4, -3.2, -3.4],
-        "InstrumentColors": [[0.6, 0.6, 0.6], [1.0, 0.3, 0.0]]}})",
+        "InstrumentColors": [[0.6, 0.6, 0.6], [1.0, 0.3, 0.0]], "MaxShavings": 400}})",
                                                             "test.json"),
                                            makeGameClips());
     Ref<GameObject> floor;
