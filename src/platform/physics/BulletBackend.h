@@ -69,6 +69,9 @@ struct Collider::Backend {
     bool inWorld = false;
     // In a dynamic body: the pose relative to the body and the compound index.
     btTransform relPose = btTransform::getIdentity();
+    // On its body's own object the pose follows only from the shape: known
+    // until the shape is rebuilt or the collider placed again.
+    bool ownObjectPoseKnown = false;
     int childIndex = -1;
 };
 

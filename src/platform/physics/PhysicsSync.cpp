@@ -175,6 +175,7 @@ void Physics::Backend::syncCollider(Collider& c) {
             B.membersDirty = true;
             cb.placement = Placement::InBody;
             cb.placedBody = body;
+            cb.ownObjectPoseKnown = false;
         }
     }
     if (cb.placement == Placement::Own) syncOwnPose(c);
@@ -194,6 +195,7 @@ bool Physics::Backend::syncShape(Collider& c, Placement want, OwnKind kind) {
     if (rebuild) {
         if (cb.placement != Placement::None) unplace(c);
         if (!buildColliderShape(c, scale, exact)) cb.shape.reset();
+        cb.ownObjectPoseKnown = false;
     }
     return cb.shape != nullptr;
 }
@@ -229,6 +231,8 @@ void Physics::Backend::syncPoseInBody(Collider& c, RigidBody& body) {
     Collider::Backend& cb = *c.backend();
     btTransform rel;
     if (&c.gameObject() == &body.gameObject()) {
+        if (cb.ownObjectPoseKnown) return;
+        cb.ownObjectPoseKnown = true;
         // Only the centre offset, in the body's frame.
         const Transform& t = c.transform();
         Vec3 centre;
