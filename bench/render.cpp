@@ -1,11 +1,13 @@
 // An autoplay round drawn by the real renderer into an offscreen GL context
 // (a virtual display is enough: ./run bench render gives it one): draws, GL
-// calls and the renderer's CPU time per frame, by stage. Goals per frame in
-// every stage: at most 60 draws and 800 GL calls.
+// calls and the renderer's CPU time per frame, by stage: the time of the
+// calling thread (the renderer and whatever the driver does on it; a
+// software driver shades vertices there too, its pixels on its own threads).
+// Goals per frame in every stage: at most 60 draws and 800 GL calls.
 #include "GlCallCounter.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -19,7 +21,6 @@
 #include "scene/GameScene.h"
 
 using namespace rs;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -27,6 +28,12 @@ struct StageStats {
     std::vector<unsigned long long> draws, calls;
     std::vector<double> cpuMs;
 };
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 template <class T>
 T median(std::vector<T> v) {
@@ -59,9 +66,9 @@ int main(int argc, char** argv) {
     world.setRenderCallback([&](World& w) {
         const std::string stage = AutoplayBot::stageName(bot.stage());
         const unsigned long long calls0 = glCalls(), draws0 = glDraws();
-        const auto t0 = Clock::now();
+        const double t0 = threadCpuMs();
         gl.renderer().render(w);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double ms = threadCpuMs() - t0;
         StageStats& st = stages[stage];
         st.draws.push_back(glDraws() - draws0);
         st.calls.push_back(glCalls() - calls0);
