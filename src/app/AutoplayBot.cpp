@@ -37,6 +37,9 @@ Camera* mainCamera() {
 AutoplayBot::AutoplayBot(World& world, const std::string& handOverAt)
     : world_(world), handOverStage_(parseStage(handOverAt)) {}
 
+AutoplayBot::AutoplayBot(World& world, Stage catchUpTo, bool keepPlaying)
+    : world_(world), handOverStage_(catchUpTo), keepPlaying_(keepPlaying) {}
+
 const char* AutoplayBot::stageName(Stage s) {
     switch (s) {
         case Stage::None: return "none";
@@ -98,10 +101,14 @@ void AutoplayBot::poll(uint64_t frame, std::vector<PointerEvent>& out) {
         step_ = 0;
         framesInStep_ = 0;
     }
-    if (handOverStage_ != Stage::None && now == handOverStage_) {
-        release(out);
-        handedOver_ = true;
-        return;
+    // Stages come in the order of the enum; the gem-freeing stage may be switched off.
+    if (!caughtUp_ && handOverStage_ != Stage::None && now >= handOverStage_) {
+        caughtUp_ = true;
+        if (!keepPlaying_) {
+            release(out);
+            handedOver_ = true;
+            return;
+        }
     }
     ++framesInStep_;
     switch (now) {

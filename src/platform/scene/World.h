@@ -33,6 +33,8 @@ struct Services {
     Analytics* analytics = nullptr;
     Haptics* haptics = nullptr;
     AudioDevice* audio = nullptr;
+    // The player asked for less motion: camera shake and flashes are toned down.
+    bool reducedMotion = false;
 };
 
 // Keeps the live components of one kind that the world steps each frame.
@@ -88,6 +90,8 @@ public:
     void loadScene(int index);
     void loadSceneNow(int index);  // for the app's start and for tests
     int sceneLoads() const { return sceneLoads_; }
+    // Destroys every object of the scene at once: before its builders are replaced.
+    void unloadScene() { clearScene(); }
 
     // Services
     Time& time() { return time_; }
@@ -101,6 +105,7 @@ public:
     Analytics& analytics() { return *services_.analytics; }
     Haptics& haptics() { return *services_.haptics; }
     AudioDevice& audio() { return *services_.audio; }
+    bool reducedMotion() const { return services_.reducedMotion; }
 
     Registry<ParticleEmitter>& emitters() { return emitters_; }
     Registry<Animator>& animators() { return animators_; }
