@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/AutoplayBot.h"
+#include "app/DataDir.h"
 #include "app/RoundStats.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/input/InputScript.h"
@@ -22,16 +23,22 @@ App::App(const Options& o, Services overrides, const Config* designerFile)
     : options_(o),
       designerFilePath_(designerFile ? designerFile->path() : o.config.empty() ? defaultConfigPath() : o.config) {
     const std::string dir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     Services s = overrides;
     s.reducedMotion = s.reducedMotion || o.reducedMotion;
-    if (!s.prefs) {
-        auto file = std::make_unique<FilePrefs>(dir + "/prefs.json");
-        prefs_ = std::move(file);
+    if (dir.empty()) {
+        // The world keeps prefs and analytics in memory then.
+        if (!s.prefs)
+            logWarning("no data directory: HOME and XDG_DATA_HOME are unset or relative; progress is not saved this "
+                       "run (--data-dir DIR keeps it)");
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+    }
+    if (!s.prefs && !dir.empty()) {
+        prefs_ = std::make_unique<FilePrefs>(dir + "/prefs.json");
         s.prefs = prefs_.get();
     }
-    if (!s.analytics) {
+    if (!s.analytics && !dir.empty()) {
         analytics_ = std::make_unique<JsonLinesAnalytics>(dir + "/analytics.jsonl");
         s.analytics = analytics_.get();
     }

@@ -154,10 +154,4 @@ std::string Options::screenshotPath(uint64_t frame) const {
     return stem + "-" + std::to_string(frame) + (hasExt ? screenshot.substr(dot) : ".png");
 }
 
-std::string defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/ringsmith";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/ringsmith";
-    return "ringsmith-data";
-}
-
 }  // namespace rs

@@ -42,7 +42,5 @@ struct UsageError : std::runtime_error {
 
 Options parseOptions(const std::vector<std::string>& args);
 const char* usageText();
-// $XDG_DATA_HOME/ringsmith, else ~/.local/share/ringsmith.
-std::string defaultDataDir();
 
 }  // namespace rs
