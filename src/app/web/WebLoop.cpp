@@ -35,7 +35,10 @@ EM_JS(void, showPageMessage, (const char* text), {
 
 }  // namespace
 
-WebLoop::WebLoop(const char* canvasSelector) : canvas_(canvasSelector), input_(canvasSelector) {
+WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Config* designerFile)
+    : canvas_(canvasSelector),
+      prefs_(page.playtest ? WebPrefs::kPlaytestPrefix : WebPrefs::kPrefix),
+      input_(canvasSelector) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -59,7 +62,7 @@ WebLoop::WebLoop(const char* canvasSelector) : canvas_(canvasSelector), input_(c
     audio_ = openAudioDevice();
     keepWebAudioRunning();
 
-    Options o;
+    Options o = page.options;
     o.dataDir = "/data";  // analytics lines stay in the page's memory
     o.screenWidth = width_;
     o.screenHeight = height_;
@@ -67,7 +70,7 @@ WebLoop::WebLoop(const char* canvasSelector) : canvas_(canvasSelector), input_(c
     s.prefs = &prefs_;
     s.haptics = &haptics_;
     s.audio = audio_.get();
-    app_ = std::make_unique<App>(o, s);
+    app_ = std::make_unique<App>(o, s, designerFile);
     World& w = app_->world();
     app_->setPlayerInput(&input_);
     if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "app/PageOptions.h"
 #include "app/web/WebHaptics.h"
 #include "app/web/WebInput.h"
 #include "app/web/WebPrefs.h"
@@ -12,6 +13,7 @@ namespace rs {
 
 class App;
 class AudioDevice;
+class Config;
 class GlRenderer;
 
 // The game in a browser page: a WebGL2 context on the page's canvas, touch and
@@ -20,7 +22,8 @@ class GlRenderer;
 class WebLoop {
 public:
     // Throws std::runtime_error when there is no WebGL2, UsageError for a bad scene file.
-    explicit WebLoop(const char* canvasSelector);
+    // designerFile, when given, is a playtest link's in place of the built-in one.
+    WebLoop(const char* canvasSelector, const PageOptions& page, const Config* designerFile = nullptr);
     ~WebLoop();
     WebLoop(const WebLoop&) = delete;
     WebLoop& operator=(const WebLoop&) = delete;
