@@ -176,7 +176,7 @@ void Level_1::release() {
     hammerRotY = rot.y;
     newIterationStated = false;
     SoundController::instance->PlayClip(SoundType::stone);
-    camShakeFloat2 = hammerAnimFloat;
+    camShakeFloat2 = hammerAnimFloat * world().motionScale();
     camFieldOfView = cam->fieldOfView;
     crushed = false;
     hammerVal = 0;

@@ -106,6 +106,8 @@ public:
     Haptics& haptics() { return *services_.haptics; }
     AudioDevice& audio() { return *services_.audio; }
     bool reducedMotion() const { return services_.reducedMotion; }
+    // What is left of camera shake and flash brightness: 1, less with reduced motion.
+    float motionScale() const { return services_.reducedMotion ? 0.3f : 1.0f; }
 
     Registry<ParticleEmitter>& emitters() { return emitters_; }
     Registry<Animator>& animators() { return animators_; }
