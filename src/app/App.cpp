@@ -154,6 +154,7 @@ void App::restartRoundAt(AutoplayBot::Stage stage) {
     // The finger of the old round is let go, so the new one starts untouched.
     if (input.pointerHeld()) input.push({PointerEvent::Type::Up, input.pointerPosition()});
     world_->loadSceneNow(0);
+    world_->time().setTimeScale(1);  // the pour's taps may have sped it up
     ++restarts_;
     // The bot plays fast up to the stage that was in play and hands over there;
     // a round the bot plays all through it keeps playing.

@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "app/AutoplayBot.h"
 #include "app/FileWatcher.h"
+#include "core/GameController.h"
 #include "platform/render/Text.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Json.h"
@@ -102,6 +103,45 @@ TEST(DesignerFileReload, AGoodChangeRestartsTheRoundAtTheStageItWasMadeIn) {
     EXPECT_EQ(r.app->completedRounds(), 0) << "a restart is not a completed round";
     // Nothing changes the player's count either.
     EXPECT_EQ(r.prefs.get("sv"), "{\"level\":0}");
+}
+
+TEST(DesignerFileReload, ABotPlayingEveryStageCatchesUpAndPlaysOn) {
+    MemoryPrefs prefs;
+    MemoryAnalytics analytics;
+    const std::string file = tempPath("watched-pour.json"), dataDir = tempPath("watched-pour-data");
+    std::ofstream(file) << shippedFile().dump();
+    Options o;
+    o.autoplay = true;
+    o.watch = true;
+    o.config = file;
+    o.dataDir = dataDir;
+    Services s;
+    s.prefs = &prefs;
+    s.analytics = &analytics;
+    {
+        App app(o, s);
+        // Changed while a player's taps speed up the pour.
+        for (int i = 0; i < 60 * 120 && app.world().time().timeScale() < 1.2f; ++i) {
+            const GameController* d = GameController::instance.get();
+            if (d && d->speedAnim && d->ended && i % 6 == 0) {
+                app.world().input().push({PointerEvent::Type::Down, {270, 480}});
+                app.world().input().push({PointerEvent::Type::Up, {270, 480}});
+            }
+            app.frame(1.0f / 60);
+        }
+        ASSERT_GE(app.world().time().timeScale(), 1.2f);
+        app.reloadDesignerFile();
+        EXPECT_EQ(app.world().time().timeScale(), 1.0f) << "the new round starts at normal speed";
+        ASSERT_TRUE(app.bot() && app.bot()->catchingUp());
+        for (int i = 0; i < 60 * 120 && app.bot()->catchingUp(); ++i) app.frame(1.0f / 60);
+        EXPECT_FALSE(app.bot()->catchingUp());
+        EXPECT_FALSE(app.bot()->handedOver()) << "nobody to hand over to: the bot plays on";
+        for (int i = 0; i < 60 * 200 && app.completedRounds() < 1; ++i) app.frame(1.0f / 60);
+        EXPECT_EQ(app.completedRounds(), 1);
+        EXPECT_EQ(prefs.get("sv"), "{\"level\":1}");
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove_all(dataDir);
 }
 
 TEST(DesignerFileReload, ABrokenChangeIsKeptOutWithItsMessageWhilePlayGoesOn) {
