@@ -105,6 +105,44 @@ TEST(DesignerFileReload, AGoodChangeRestartsTheRoundAtTheStageItWasMadeIn) {
     EXPECT_EQ(r.prefs.get("sv"), "{\"level\":0}");
 }
 
+TEST(DesignerFileReload, APlayersRoundIsCaughtUpByTheBotAndHandedBack) {
+    MemoryPrefs prefs;
+    MemoryAnalytics analytics;
+    const std::string file = tempPath("watched-player.json"), dataDir = tempPath("watched-player-data");
+    std::ofstream(file) << shippedFile().dump();
+    Options o;
+    o.watch = true;
+    o.config = file;
+    o.dataDir = dataDir;
+    Services s;
+    s.prefs = &prefs;
+    s.analytics = &analytics;
+    {
+        App app(o, s);
+        // The player: a bot of the test's own, through the player's input.
+        AutoplayBot player(app.world());
+        app.setPlayerInput(&player);
+        for (int i = 0; i < 60 * 120 && AutoplayBot::stageOf(app.world()) != Stage::Drilling; ++i) app.frame(1.0f / 60);
+        ASSERT_EQ(AutoplayBot::stageOf(app.world()), Stage::Drilling);
+
+        Json j = shippedFile();
+        j["stage2"]["smokeCount"] = 6;
+        std::ofstream(file) << j.dump();
+        app.reloadDesignerFile();
+        ASSERT_TRUE(app.bot() && app.bot()->catchingUp());
+        int frames = 0;
+        for (; frames < 60 * 120 && !app.bot()->handedOver(); ++frames) app.frame(1.0f / 60);
+        EXPECT_EQ(AutoplayBot::stageOf(app.world()), Stage::Drilling);
+        EXPECT_EQ(Level_2::instance->smokeCount, 6);
+        EXPECT_LT(frames / 60.0, app.world().time().time() / 3) << "four game frames to a shown one";
+        // From here the player's input drives the round again.
+        for (int i = 0; i < 60 * 200 && app.completedRounds() < 1; ++i) app.frame(1.0f / 60);
+        EXPECT_EQ(app.completedRounds(), 1);
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove_all(dataDir);
+}
+
 TEST(DesignerFileReload, ABotPlayingEveryStageCatchesUpAndPlaysOn) {
     MemoryPrefs prefs;
     MemoryAnalytics analytics;
