@@ -18,11 +18,13 @@ std::string decode(std::string_view s) {
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
-        if (c == '+') out += ' ';
+        if (c == '+')
+            out += ' ';
         else if (c == '%' && i + 2 < s.size() && hexDigit(s[i + 1]) >= 0 && hexDigit(s[i + 2]) >= 0) {
             out += static_cast<char>(hexDigit(s[i + 1]) * 16 + hexDigit(s[i + 2]));
             i += 2;
-        } else out += c;
+        } else
+            out += c;
     }
     return out;
 }

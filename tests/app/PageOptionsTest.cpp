@@ -19,8 +19,8 @@ TEST(PageOptions, ALinkGivesTheOptionsOfAPlaytest) {
         bool autoplay, playtest;
     } kinds[] = {
         {"", false, false},
-        {"?seed=7", false, false},            // the player's own round, another seed
-        {"?test&lang=en", false, false},      // the page's own parameters
+        {"?seed=7", false, false},        // the player's own round, another seed
+        {"?test&lang=en", false, false},  // the page's own parameters
         {"?autoplay", true, true},
         {"autoplay=1", true, true},
         {"?config=/rounds/a.json", false, true},

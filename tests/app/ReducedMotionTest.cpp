@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/App.h"
@@ -22,7 +22,7 @@ namespace {
 
 // One autoplayed round, with what the eye gets of its motion.
 struct Round {
-    float widestShake = 0;   // camera off its rest depth during a shake, world units
+    float widestShake = 0;  // camera off its rest depth during a shake, world units
     float brightestBurst = 0;
     float brightestFinaleFlash = 0;
     std::vector<std::pair<AnalyticsEvent, uint64_t>> events;  // with their frames
@@ -36,7 +36,8 @@ Round playRound(bool reducedMotion) {
     o.autoplay = true;
     o.seed = 7;
     o.reducedMotion = reducedMotion;
-    o.dataDir = (std::filesystem::temp_directory_path() / ("ringsmith-" + std::to_string(::getpid()) + "-motion")).string();
+    o.dataDir =
+        (std::filesystem::temp_directory_path() / ("ringsmith-" + std::to_string(::getpid()) + "-motion")).string();
     Services s;
     s.prefs = &prefs;
     s.analytics = &analytics;

@@ -118,6 +118,18 @@ try {
     await r.context.close();
   }
   {
+    // The bot plays fast up to drilling with the link's own numbers, then hands over.
+    const r = await open(browser, `${base}?config=playtests/good.json&skip-to=drilling`);
+    const events = () => r.page.evaluate(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' })
+      .split('\n').filter(Boolean).map((l) => JSON.parse(l)));
+    const reached = await r.page.waitForFunction(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' })
+      .includes('"event":"level_started","level":3'), null, { timeout: LOAD_TIMEOUT_MS, polling: 500 })
+      .then(() => true, () => false);
+    const seen = (await events()).map((e) => `${e.event} ${e.level || e.round}`);
+    check(reached, `skip-to=drilling plays up to drilling: ${seen.join(', ')}`);
+    await r.context.close();
+  }
+  {
     const r = await open(browser, `${base}?seed=3`, player);
     check(r.message === '' && !('ringsmith-playtest.sv' in r.stored) && r.stored['ringsmith.sv'] === '{"level":5}',
           `a link with only a seed is the player's own round: ${JSON.stringify(r.stored)}`);

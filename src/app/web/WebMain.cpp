@@ -36,7 +36,7 @@ EM_JS(int, prefersReducedMotion, (), {
 // The browser's own word on where a path leads, beside the plain-path rule.
 EM_JS(int, staysOnThisSite, (const char* path), {
     try {
-        return new URL(UTF8ToString(path), location.href).origin === location.origin ? 1 : 0;
+        return new URL(UTF8ToString(path), location.href).origin == = location.origin ? 1 : 0;
     } catch (e) {
         return 0;
     }
@@ -48,7 +48,8 @@ void start(const rs::PageOptions& page, const rs::Config* designerFile) {
         // The loop lives as long as the page: main returns, the browser keeps calling.
         emscripten_set_main_loop_arg(&rs::WebLoop::frameOf, loop.release(), 0, 0);
     } catch (const rs::UsageError& e) {
-        const std::string what = designerFile ? "This link's designer file cannot be used: " : "The game's data is damaged: ";
+        const std::string what =
+            designerFile ? "This link's designer file cannot be used: " : "The game's data is damaged: ";
         showStartFailure((what + e.what()).c_str());
     } catch (const std::exception& e) {
         showStartFailure((std::string("The game could not start: ") + e.what()).c_str());
@@ -58,9 +59,8 @@ void start(const rs::PageOptions& page, const rs::Config* designerFile) {
 void onDesignerFile(void* arg, void* data, int size) {
     const std::unique_ptr<rs::PageOptions> page(static_cast<rs::PageOptions*>(arg));
     try {
-        const rs::Config file =
-            rs::Config::fromText(std::string(static_cast<const char*>(data), static_cast<size_t>(size)),
-                                 page->options.config);
+        const rs::Config file = rs::Config::fromText(
+            std::string(static_cast<const char*>(data), static_cast<size_t>(size)), page->options.config);
         start(*page, &file);
     } catch (const rs::ConfigError& e) {
         showStartFailure((std::string("This link's designer file cannot be used: ") + e.what()).c_str());
@@ -69,9 +69,9 @@ void onDesignerFile(void* arg, void* data, int size) {
 
 void onDesignerFileMissing(void* arg) {
     const std::unique_ptr<rs::PageOptions> page(static_cast<rs::PageOptions*>(arg));
-    showStartFailure(("This link's designer file cannot be used: " + page->options.config +
-                      " could not be fetched from this site")
-                         .c_str());
+    showStartFailure(
+        ("This link's designer file cannot be used: " + page->options.config + " could not be fetched from this site")
+            .c_str());
 }
 
 }  // namespace
@@ -93,9 +93,9 @@ int main() {
         return 0;
     }
     if (!staysOnThisSite(page->options.config.c_str())) {
-        showStartFailure(("This link cannot be played: config must be a file of this site; \"" +
-                          page->options.config + "\" is not")
-                             .c_str());
+        showStartFailure(
+            ("This link cannot be played: config must be a file of this site; \"" + page->options.config + "\" is not")
+                .c_str());
         return 2;
     }
     // The file arrives later; the game starts then, or its message shows instead.
