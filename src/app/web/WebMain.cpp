@@ -36,7 +36,7 @@ EM_JS(int, prefersReducedMotion, (), {
 // The browser's own word on where a path leads, beside the plain-path rule.
 EM_JS(int, staysOnThisSite, (const char* path), {
     try {
-        return new URL(UTF8ToString(path), location.href).origin == = location.origin ? 1 : 0;
+        return new URL(UTF8ToString(path), location.href).origin == location.origin ? 1 : 0;
     } catch (e) {
         return 0;
     }
