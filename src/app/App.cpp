@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -156,12 +157,14 @@ void App::restartRoundAt(AutoplayBot::Stage stage) {
     world_->loadSceneNow(0);
     world_->time().setTimeScale(1);  // the pour's taps may have sped it up
     ++restarts_;
-    // The bot plays fast up to the stage that was in play and hands over there;
-    // a round the bot plays all through it keeps playing.
+    // The bot plays fast up to the stage that was in play (or --skip-to's, if
+    // not reached yet) and hands over there; a round the bot plays all through
+    // it keeps playing.
     const bool botPlaysAll = options_.autoplay && options_.skipTo.empty();
-    const bool catchUp = stage > Stage::Smashing;
+    const Stage target = std::max(stage, AutoplayBot::stageNamed(options_.skipTo));
+    const bool catchUp = target > Stage::Smashing;
     if (catchUp || options_.autoplay) {
-        bot_ = std::make_unique<AutoplayBot>(*world_, catchUp ? stage : Stage::None, botPlaysAll);
+        bot_ = std::make_unique<AutoplayBot>(*world_, catchUp ? target : Stage::None, botPlaysAll);
         bot_->setPlayerInput(playerInput_);
     } else {
         bot_.reset();

@@ -17,15 +17,6 @@ namespace rs {
 
 namespace {
 
-AutoplayBot::Stage parseStage(const std::string& s) {
-    using S = AutoplayBot::Stage;
-    if (s == "drilling") return S::Drilling;
-    if (s == "freeing") return S::Freeing;
-    if (s == "polishing") return S::Polishing;
-    if (s == "setting") return S::Setting;
-    return S::None;
-}
-
 Camera* mainCamera() {
     GameController* d = GameController::instance.get();
     if (!d || !d->CamTransform) return nullptr;
@@ -34,8 +25,16 @@ Camera* mainCamera() {
 
 }  // namespace
 
+AutoplayBot::Stage AutoplayBot::stageNamed(const std::string& s) {
+    if (s == "drilling") return Stage::Drilling;
+    if (s == "freeing") return Stage::Freeing;
+    if (s == "polishing") return Stage::Polishing;
+    if (s == "setting") return Stage::Setting;
+    return Stage::None;
+}
+
 AutoplayBot::AutoplayBot(World& world, const std::string& handOverAt)
-    : world_(world), handOverStage_(parseStage(handOverAt)) {}
+    : world_(world), handOverStage_(stageNamed(handOverAt)) {}
 
 AutoplayBot::AutoplayBot(World& world, Stage catchUpTo, bool keepPlaying)
     : world_(world), handOverStage_(catchUpTo), keepPlaying_(keepPlaying) {}

@@ -30,6 +30,8 @@ public:
     Stage stage() const { return stage_; }
     static Stage stageOf(World& world);
     static const char* stageName(Stage s);
+    // "drilling", "freeing", "polishing", "setting"; None for anything else.
+    static Stage stageNamed(const std::string& name);
 
 private:
     void press(Vec2 p, std::vector<PointerEvent>& out);

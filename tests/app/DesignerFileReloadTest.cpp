@@ -81,6 +81,10 @@ struct WatchedRound {
 
 TEST(DesignerFileReload, AGoodChangeRestartsTheRoundAtTheStageItWasMadeIn) {
     WatchedRound r;
+    // Changed on the bot's way to --skip-to's stage: it still goes there.
+    for (int i = 0; i < 90; ++i) r.app->frame(1.0f / 60);
+    ASSERT_EQ(r.stage(), Stage::Smashing);
+    r.app->reloadDesignerFile();
     ASSERT_TRUE(r.handedOverAtDrilling());
     ASSERT_EQ(r.smokeCount(), 8);
     const int loads = r.world().sceneLoads();
