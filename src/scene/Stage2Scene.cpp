@@ -3,7 +3,8 @@
 // with its sparks, shavings and motor sound.
 #include <memory>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "core/RoundLayout.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
@@ -11,6 +12,7 @@
 #include "platform/scene/World.h"
 #include "scene/ScenePart.h"
 #include "scene/Stage2Assets.h"
+#include "stage2/DrillingStage.h"
 #include "stage2/Level_2.h"
 
 namespace rs {
@@ -49,8 +51,8 @@ public:
         // The cast ring, as the mould holds it. The round sequence lifts it out
         // and brings its child 1, the drill, down over it.
         GameObject& ring = w.createObject("Ring");
-        ring.transform().setPosition({0.285f, -0.768f, -4.614f});
-        ring.transform().setLocalEulerAngles({-180, -128.15f, 0});
+        ring.transform().setPosition(layout::kCastRingLift.from);
+        ring.transform().setLocalEulerAngles(layout::kCastRingTurn.from);
 
         // Child 0 holds the three forms; each form's first child is its hole.
         GameObject& forms = part(w, "Rings", &ring.transform(), {});
@@ -72,7 +74,7 @@ public:
         }
 
         // Child 1: the drill's stand, out of sight above until the lift-out.
-        GameObject& rig = part(w, "DrillRig", &ring.transform(), {0.276f, -10, 0});
+        GameObject& rig = part(w, "DrillRig", &ring.transform(), {layout::kCastBandX, layout::kCastBandFromY, 0});
         rig.transform().setLocalEulerAngles({180, 0, 0});
         GameObject& mount = part(w, "DrillMount", &rig.transform(), {0, kDrillMount, 0});
         GameObject& drill = part(w, "Instrument", &mount.transform(), {0, a.InstrumentPositions[0], 0});
@@ -128,10 +130,14 @@ public:
         l2.Instrument = &drill.transform();
         l2.Hole = firstHole;
 
-        if (GameController* d = ctx.director) {
-            d->Ring = &ring;
-            d->Rings = rings;
-            d->level_2 = &l2;
+        DrillingStage& drilling = stage.addComponent<DrillingStage>();
+        drilling.controller = &l2;
+        ctx.addStage("drilling", drilling);
+        // The cast ring passes from the pouring to the drilling.
+        if (RoundContext* round = ctx.round) {
+            round->addProp("CastRing", ring.transform());
+            round->addProp("CastRingBand", rig.transform());
+            for (size_t f = 0; f < rings.size(); ++f) round->addProp("CastRing_" + std::to_string(f), *rings[f]);
         }
     }
 

@@ -22,7 +22,6 @@ struct Template;
 // the rocks, shakes the camera at each impact and keeps the crucible's fill.
 class Level_1 final : public Behaviour {
 public:
-    static Ref<Level_1> instance;
 
     // Set by the scene.
     Ref<Transform> RockParticlesParent;
@@ -48,19 +47,19 @@ public:
     Ref<Transform> ruby;
     float timer = 0;
     Ref<Transform> GoldParent;
-    float hammerAnimFloat2 = 0;
+    float strikeCharge = 0;  // the charge of the last strike
     bool crushed = false;
     bool newIterationStated = false;
     int shootNum = 0;
+    // Set by the round once the stage is over: touches are ignored from then on.
+    bool level_1_passed = false;
 
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;
 
-    Routine MainAnim();
     Routine StartAnim();
     void RockPartsJump();
-    void SelectLevel(int num);
     static float HalfSmoothTo(float x, float y, float t);
     static float HalfSmoothFrom(float x, float y, float t);
 
@@ -74,9 +73,9 @@ public:
     static void Tint(GameObject& cluster);
 
     // Read-outs for tools and tests.
-    float charge() const { return hammerAnimFloat; }
-    bool striking() const { return hammerAnimBool; }
-    bool returning() const { return hammerAnimBool1; }
+    float charge() const { return windUp; }
+    bool striking() const { return swingingDown; }
+    bool returning() const { return swingingBack; }
     bool shaking() const { return camShake; }
     float shakeDuration() const { return camShakeFloat3; }
     float fillTarget() const { return TIGEL_LEVEL; }
@@ -98,10 +97,10 @@ private:
     Vec2 mouseStartPos;
     Vec2 v;
     Vec3 hammerStartPos;
-    bool hammerAnimBool = false;
-    bool hammerAnimBool1 = false;
-    float hammerAnimFloat = 0;
-    float hammerAnimFloat1 = 0;
+    bool swingingDown = false;  // the strike: down to the rock
+    bool swingingBack = false;  // and back up
+    float windUp = 0;           // the charge, 0..1, wound up while the finger drags
+    float swing = 0;            // how far the strike has come, up to the charge
     float hammerRotX = 0;
     float hammerRotY = 0;
     float camFieldOfView = 0;

@@ -16,7 +16,6 @@ struct Template;
 // the player aims a pick around it and pokes the pieces off.
 class Level_3 final : public Behaviour {
 public:
-    static Ref<Level_3> instance;
 
     bool mechanicType = false;
     MaterialPtr GemMaterial;
@@ -37,7 +36,6 @@ public:
     void Triggered(Transform& t);
     // Re-examines the shell after a piece broke; may finish the stage.
     void CheckRockIsFree();
-    void SelectLevel(int num);
 
     // Read-only views for tools and tests.
     int GemMatType() const { return gemMatType; }

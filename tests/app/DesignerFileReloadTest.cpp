@@ -9,7 +9,8 @@
 #include "app/App.h"
 #include "app/AutoplayBot.h"
 #include "app/FileWatcher.h"
-#include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "platform/scene/Instance.h"
 #include "platform/render/Text.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Json.h"
@@ -18,7 +19,7 @@
 #include "stage2/Level_2.h"
 
 using namespace rs;
-using Stage = AutoplayBot::Stage;
+using BotStage = AutoplayBot::Stage;
 
 namespace {
 
@@ -62,15 +63,15 @@ struct WatchedRound {
     void write(const Json& j) const { std::ofstream(file) << j.dump(2); }
     void writeText(const std::string& text) const { std::ofstream(file) << text; }
     World& world() { return app->world(); }
-    Stage stage() { return AutoplayBot::stageOf(world()); }
+    BotStage stage() { return AutoplayBot::stageOf(world()); }
     bool runUntil(const std::function<bool()>& done, int frameCap = 60 * 120) {
         for (int i = 0; i < frameCap && !done(); ++i) app->frame(1.0f / 60);
         return done();
     }
     bool handedOverAtDrilling() {
-        return runUntil([&] { return app->bot() && app->bot()->handedOver(); }) && stage() == Stage::Drilling;
+        return runUntil([&] { return app->bot() && app->bot()->handedOver(); }) && stage() == BotStage::Drilling;
     }
-    int smokeCount() { return Level_2::instance ? Level_2::instance->smokeCount : -1; }
+    int smokeCount() { return instanceOf<Level_2>(world()) ? instanceOf<Level_2>(world())->smokeCount : -1; }
     Text* notice() {
         GameObject* o = world().find("DesignerFileProblem");
         return o ? o->getComponent<Text>() : nullptr;
@@ -83,7 +84,7 @@ TEST(DesignerFileReload, AGoodChangeRestartsTheRoundAtTheStageItWasMadeIn) {
     WatchedRound r;
     // Changed on the bot's way to --skip-to's stage: it still goes there.
     for (int i = 0; i < 90; ++i) r.app->frame(1.0f / 60);
-    ASSERT_EQ(r.stage(), Stage::Smashing);
+    ASSERT_EQ(r.stage(), BotStage::Smashing);
     r.app->reloadDesignerFile();
     ASSERT_TRUE(r.handedOverAtDrilling());
     ASSERT_EQ(r.smokeCount(), 8);
@@ -95,9 +96,10 @@ TEST(DesignerFileReload, AGoodChangeRestartsTheRoundAtTheStageItWasMadeIn) {
     r.app->reloadDesignerFile();
     EXPECT_EQ(r.app->designerFileProblem(), "");
     EXPECT_EQ(r.world().sceneLoads(), loads + 1) << "the round starts again";
-    EXPECT_EQ(r.stage(), Stage::Smashing);
     ASSERT_NE(r.app->bot(), nullptr);
     EXPECT_TRUE(r.app->bot()->catchingUp());
+    r.app->frame(1.0f / 60);
+    EXPECT_EQ(r.stage(), BotStage::Smashing);
 
     // The bot plays fast up to drilling again and hands over; the new number is in play.
     const uint64_t before = r.app->framesRun();
@@ -126,8 +128,8 @@ TEST(DesignerFileReload, APlayersRoundIsCaughtUpByTheBotAndHandedBack) {
         // The player: a bot of the test's own, through the player's input.
         AutoplayBot player(app.world());
         app.setPlayerInput(&player);
-        for (int i = 0; i < 60 * 120 && AutoplayBot::stageOf(app.world()) != Stage::Drilling; ++i) app.frame(1.0f / 60);
-        ASSERT_EQ(AutoplayBot::stageOf(app.world()), Stage::Drilling);
+        for (int i = 0; i < 60 * 120 && AutoplayBot::stageOf(app.world()) != BotStage::Drilling; ++i) app.frame(1.0f / 60);
+        ASSERT_EQ(AutoplayBot::stageOf(app.world()), BotStage::Drilling);
 
         Json j = shippedFile();
         j["stage2"]["smokeCount"] = 6;
@@ -136,8 +138,8 @@ TEST(DesignerFileReload, APlayersRoundIsCaughtUpByTheBotAndHandedBack) {
         ASSERT_TRUE(app.bot() && app.bot()->catchingUp());
         int frames = 0;
         for (; frames < 60 * 120 && !app.bot()->handedOver(); ++frames) app.frame(1.0f / 60);
-        EXPECT_EQ(AutoplayBot::stageOf(app.world()), Stage::Drilling);
-        EXPECT_EQ(Level_2::instance->smokeCount, 6);
+        EXPECT_EQ(AutoplayBot::stageOf(app.world()), BotStage::Drilling);
+        EXPECT_EQ(instanceOf<Level_2>(app.world())->smokeCount, 6);
         EXPECT_LT(frames / 60.0, app.world().time().time() / 3) << "four game frames to a shown one";
         // From here the player's input drives the round again.
         for (int i = 0; i < 60 * 200 && app.completedRounds() < 1; ++i) app.frame(1.0f / 60);
@@ -164,7 +166,7 @@ TEST(DesignerFileReload, ABotPlayingEveryStageCatchesUpAndPlaysOn) {
         App app(o, s);
         // Changed while a player's taps speed up the pour.
         for (int i = 0; i < 60 * 120 && app.world().time().timeScale() < 1.2f; ++i) {
-            const GameController* d = GameController::instance.get();
+            const RoundContext* d = instanceOf<RoundContext>(app.world());
             if (d && d->speedAnim && d->ended && i % 6 == 0) {
                 app.world().input().push({PointerEvent::Type::Down, {270, 480}});
                 app.world().input().push({PointerEvent::Type::Up, {270, 480}});
@@ -224,7 +226,7 @@ TEST(DesignerFileReload, ABrokenChangeIsKeptOutWithItsMessageWhilePlayGoesOn) {
         EXPECT_EQ(r.notice()->text, r.app->designerFileProblem());
         for (int i = 0; i < 120; ++i) r.app->frame(1.0f / 60);
         EXPECT_EQ(r.world().sceneLoads(), loads);
-        EXPECT_EQ(r.stage(), Stage::Drilling);
+        EXPECT_EQ(r.stage(), BotStage::Drilling);
         EXPECT_EQ(r.smokeCount(), 8);
         EXPECT_NE(r.notice(), nullptr) << "the message stays while the file is broken";
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "app/App.h"
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "effects/FX_Boom.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/services/Analytics.h"
+#include "platform/scene/Instance.h"
 #include "platform/services/Prefs.h"
 #include "stage1/Level_1.h"
 
@@ -44,10 +45,11 @@ Round playRound(bool reducedMotion) {
     Round r;
     {
         App app(o, s);
+        Ref<GameObject> salut;  // the finale's fireworks launcher
         for (int frame = 0; frame < 60 * 240 && app.completedRounds() < 1; ++frame) {
             app.frame(1.0f / 60);
-            GameController* d = GameController::instance.get();
-            Level_1* l1 = Level_1::instance.get();
+            RoundContext* d = instanceOf<RoundContext>(app.world());
+            Level_1* l1 = instanceOf<Level_1>(app.world());
             if (l1 && l1->shaking() && d && d->CamTransform)
                 r.widestShake = std::max(r.widestShake, std::fabs(d->CamTransform->position().z + 2));
             if (l1 && l1->RockParticlesParent) {
@@ -57,8 +59,9 @@ Round playRound(bool reducedMotion) {
                         if (auto* m = parent.child(i).gameObject().getComponent<MeshRenderer>())
                             r.brightestBurst = std::max(r.brightestBurst, m->material().color.a);
             }
-            if (d && d->Salut && d->Salut->activeInHierarchy()) {
-                GameObject& flash = d->Salut->transform().child(0).gameObject();
+            if (!salut) salut = app.world().find("Salut");
+            if (salut && salut->activeInHierarchy()) {
+                GameObject& flash = salut->transform().child(0).gameObject();
                 if (flash.activeInHierarchy())
                     r.brightestFinaleFlash =
                         std::max(r.brightestFinaleFlash, flash.getComponent<SpriteRenderer>()->color.a);

@@ -42,9 +42,11 @@ EM_JS(int, webPrefsStore, (const char* key, const char* value), {
 }  // namespace
 
 WebPrefs::WebPrefs(std::string prefix) : prefix_(std::move(prefix)) {
-    char* text = webPrefsLoadAll(prefix_.c_str());
+    char* raw = webPrefsLoadAll(prefix_.c_str());
+    // Parsed as a std::string like every other JSON text, so the wasm holds one parser.
+    const std::string text(raw);
+    std::free(raw);
     const Json all = Json::parse(text, nullptr, false);
-    std::free(text);
     if (!all.is_object()) return;
     for (const auto& [key, value] : all.items())
         if (value.is_string()) values_[key] = value.get<std::string>();

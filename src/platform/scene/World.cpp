@@ -303,7 +303,7 @@ void World::resumeRoutines(bool endOfFramePass) {
         if (!ready) continue;
         Routine::Handle h = e.handle;
         routines_[i].running = true;
-        h.resume();
+        Routine::resume(h);
         routines_[i].running = false;
         if (h.done()) {
             routines_[i].dead = true;

@@ -8,6 +8,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instances.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/Routine.h"
@@ -109,6 +110,9 @@ public:
     // What is left of camera shake and flash brightness: 1, less with reduced motion.
     float motionScale() const { return services_.reducedMotion ? 0.3f : 1.0f; }
 
+    // The single instances of the behaviour types that keep one (claimInstance).
+    Instances& instances() { return instances_; }
+
     Registry<ParticleEmitter>& emitters() { return emitters_; }
     Registry<Animator>& animators() { return animators_; }
     Registry<AudioSource>& audioSources() { return audioSources_; }
@@ -165,6 +169,7 @@ private:
     Screen screen_;
     Resources resources_;
     std::unique_ptr<Physics> physics_;
+    Instances instances_;
     Registry<ParticleEmitter> emitters_;
     Registry<Animator> animators_;
     Registry<AudioSource> audioSources_;
