@@ -46,8 +46,10 @@ function serve() {
       res.writeHead(404).end();
       return;
     }
+    // As common static servers do: with a date, a browser may keep a copy for a while.
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                         'Content-Length': fs.statSync(file).size });
+                         'Content-Length': fs.statSync(file).size,
+                         'Last-Modified': new Date(Date.now() - 86400000).toUTCString() });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -95,6 +97,21 @@ try {
     const r = await open(browser, `${base}?config=playtests/broken.json`);
     check(r.message.includes('playtests/broken.json: stage2.smokeCount: 99 is outside its range 4 to 24'),
           `a broken designer file shows its message instead of the game: "${r.message}"`);
+    await r.context.close();
+  }
+  {
+    // The designer saves the file again and reloads the link: the new numbers are used.
+    fs.writeFileSync(path.join(playtests, 'edited.json'), edited((j) => { j.stage2.smokeCount = 10; }));
+    const r = await open(browser, `${base}?config=playtests/edited.json`);
+    check(r.message === '', `a good designer file plays${r.message ? ': ' + r.message : ''}`);
+    fs.writeFileSync(path.join(playtests, 'edited.json'), edited((j) => { j.stage2.smokeCount = 3; }));
+    await r.page.reload();
+    const text = await r.page.waitForFunction(() => {
+      const m = document.getElementById('message');
+      return m.style.display === 'block' && m.textContent;
+    }, null, { timeout: LOAD_TIMEOUT_MS }).then((h) => h.jsonValue(), () => '');
+    check(text.includes('stage2.smokeCount: 3 is outside its range 4 to 24'),
+          `the file saved again is fetched again, not taken from the browser's cache: "${text}"`);
     await r.context.close();
   }
   {

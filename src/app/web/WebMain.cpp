@@ -42,6 +42,39 @@ EM_JS(int, staysOnThisSite, (const char* path), {
     }
 });
 
+// The designer file of a link, asked of the server each time (an edited file
+// must not come from the browser's cache) and never through a redirect.
+// Module.ringsmithDesignerFile.state: 0 on its way, 1 arrived, 2 failed.
+EM_JS(void, fetchDesignerFile, (const char* path), {
+    var f = Module['ringsmithDesignerFile'] = {state: 0, bytes: null, why: ""};
+    fetch(UTF8ToString(path), {cache: "no-cache", credentials: "same-origin", redirect: "error"})
+        .then(function(r) {
+            if (!r.ok) throw new Error("the site answered " + r.status);
+            return r.arrayBuffer();
+        })
+        .then(function(b) {
+            f.bytes = new Uint8Array(b);
+            f.state = 1;
+        }, function(e) {
+            f.why = String((e && e.message) || e);
+            f.state = 2;
+        });
+});
+
+EM_JS(int, designerFileState, (), { return Module['ringsmithDesignerFile'].state; });
+
+// The arrived bytes (state 1) or why it failed (state 2), with a closing zero; the caller frees them.
+EM_JS(char*, takeDesignerFile, (int* size), {
+    var f = Module['ringsmithDesignerFile'];
+    var bytes = f.state == 1 ? f.bytes : new TextEncoder().encode(f.why);
+    var ptr = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, ptr);
+    HEAPU8[ptr + bytes.length] = 0;
+    HEAP32[size >> 2] = bytes.length;
+    f.bytes = null;
+    return ptr;
+});
+
 void start(const rs::PageOptions& page, const rs::Config* designerFile) {
     try {
         auto loop = std::make_unique<rs::WebLoop>("#canvas", page, designerFile);
@@ -56,22 +89,29 @@ void start(const rs::PageOptions& page, const rs::Config* designerFile) {
     }
 }
 
-void onDesignerFile(void* arg, void* data, int size) {
+// Looks every 20 ms until the designer file has arrived or failed.
+void awaitDesignerFile(void* arg) {
+    const int state = designerFileState();
+    if (state == 0) {
+        emscripten_async_call(&awaitDesignerFile, arg, 20);
+        return;
+    }
     const std::unique_ptr<rs::PageOptions> page(static_cast<rs::PageOptions*>(arg));
+    int size = 0;
+    char* raw = takeDesignerFile(&size);
+    const std::string bytes(raw, static_cast<size_t>(size));
+    std::free(raw);
+    const std::string cannot = "This link's designer file cannot be used: ";
+    if (state != 1) {
+        showStartFailure((cannot + page->options.config + " could not be fetched from this site (" + bytes + ")").c_str());
+        return;
+    }
     try {
-        const rs::Config file = rs::Config::fromText(
-            std::string(static_cast<const char*>(data), static_cast<size_t>(size)), page->options.config);
+        const rs::Config file = rs::Config::fromText(bytes, page->options.config);
         start(*page, &file);
     } catch (const rs::ConfigError& e) {
-        showStartFailure((std::string("This link's designer file cannot be used: ") + e.what()).c_str());
+        showStartFailure((cannot + e.what()).c_str());
     }
-}
-
-void onDesignerFileMissing(void* arg) {
-    const std::unique_ptr<rs::PageOptions> page(static_cast<rs::PageOptions*>(arg));
-    showStartFailure(
-        ("This link's designer file cannot be used: " + page->options.config + " could not be fetched from this site")
-            .c_str());
 }
 
 }  // namespace
@@ -99,7 +139,7 @@ int main() {
         return 2;
     }
     // The file arrives later; the game starts then, or its message shows instead.
-    const std::string path = page->options.config;
-    emscripten_async_wget_data(path.c_str(), page.release(), &onDesignerFile, &onDesignerFileMissing);
+    fetchDesignerFile(page->options.config.c_str());
+    awaitDesignerFile(page.release());
     return 0;
 }
