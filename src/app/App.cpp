@@ -117,8 +117,9 @@ bool App::frame(float realDt) {
         if (!options_.watch) continue;
         // A round ended and the next began: a restart from here starts it afresh.
         if (world_->sceneLoads() != loadsBefore) stageInPlay_ = AutoplayBot::Stage::None;
+        // On the bot's way back the stage to return to stays the one it heads for.
         const AutoplayBot::Stage now = AutoplayBot::stageOf(*world_);
-        if (now != AutoplayBot::Stage::None) stageInPlay_ = now;
+        if (now != AutoplayBot::Stage::None && !(bot_ && bot_->catchingUp())) stageInPlay_ = now;
     }
     showDesignerFileProblem();
     return !finished();

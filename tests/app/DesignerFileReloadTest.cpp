@@ -136,6 +136,11 @@ TEST(DesignerFileReload, APlayersRoundIsCaughtUpByTheBotAndHandedBack) {
         std::ofstream(file) << j.dump();
         app.reloadDesignerFile();
         ASSERT_TRUE(app.bot() && app.bot()->catchingUp());
+        // Saved again while the bot is on its way back: it still heads for drilling.
+        for (int i = 0; i < 60; ++i) app.frame(1.0f / 60);
+        ASSERT_TRUE(app.bot()->catchingUp());
+        app.reloadDesignerFile();
+        ASSERT_TRUE(app.bot() && app.bot()->catchingUp());
         int frames = 0;
         for (; frames < 60 * 120 && !app.bot()->handedOver(); ++frames) app.frame(1.0f / 60);
         EXPECT_EQ(AutoplayBot::stageOf(app.world()), BotStage::Drilling);
