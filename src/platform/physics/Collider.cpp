@@ -37,7 +37,9 @@ void Collider::onAttach() {
 
 void Collider::onDetach() {
     if (!backend_) return;
-    world().physics().backend().removeCollider(*this);
+    Physics::Backend& physics = world().physics().backend();
+    physics.removeCollider(*this);
+    physics.hulls.recycle(backend_->shape);
     backend_.reset();
 }
 
@@ -53,7 +55,7 @@ Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact, HullCache& hulls) {
     Collider::Backend& cb = *c.backend();
-    cb.shape.reset();
+    hulls.recycle(cb.shape);
     cb.meshArrays.reset();
     cb.vertices.clear();
     cb.indices.clear();

@@ -20,17 +20,25 @@ bool sameBits(const btVector3& a, const btVector3& b) {
            std::memcmp(&a.z(), &b.z(), sizeof(btScalar)) == 0;
 }
 
+}  // namespace
+
 // A hull whose bounds were taken from the points it was built from, as Bullet's
-// own build leaves them.
+// own build leaves them. Refilled in place when a piece is made again.
 class PieceHull final : public btConvexHullShape {
 public:
-    PieceHull(const std::vector<btVector3>& corners, const btVector3& min, const btVector3& max)
-        : btConvexHullShape(&corners[0].x(), static_cast<int>(corners.size()), sizeof(btVector3)) {
-        setCachedLocalAabb(min - btVector3(getMargin(), getMargin(), getMargin()),
-                           max + btVector3(getMargin(), getMargin(), getMargin()));
+    void refill(const std::vector<btVector3>& corners, const btVector3& min, const btVector3& max) {
+        m_unscaledPoints.resize(static_cast<int>(corners.size()));
+        for (size_t i = 0; i < corners.size(); ++i)
+            m_unscaledPoints[static_cast<int>(i)] = btVector3(corners[i].x(), corners[i].y(), corners[i].z());
+        setUserPointer(nullptr);
+        // The bounds carry the margin a new shape starts with.
+        setMargin(CONVEX_DISTANCE_MARGIN);
+        const btVector3 margin(getMargin(), getMargin(), getMargin());
+        setCachedLocalAabb(min - margin, max + margin);
     }
 };
 
+namespace {
 }  // namespace
 
 HullCache::Entry& HullCache::entryFor(const std::shared_ptr<Mesh>& mesh) {
@@ -81,13 +89,31 @@ btVector3 HullCache::cornerAt(const Grid& grid, const std::array<int32_t, 3>& ce
 
 std::unique_ptr<btConvexHullShape> HullCache::shapeOf(const std::vector<btVector3>& corners, btVector3 min,
                                                       btVector3 max) {
-    auto hull = std::make_unique<PieceHull>(corners, min, max);
+    std::unique_ptr<PieceHull> hull;
+    if (!spare_.empty()) {
+        hull = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        hull = std::make_unique<PieceHull>();
+    }
+    hull->refill(corners, min, max);
     btVector3 mn, mx;
     hull->getAabb(btTransform::getIdentity(), mn, mx);
     const btVector3 ext = (mx - mn) * 0.5f;
     hull->setMargin(marginFor(std::max(1e-4f, std::min({ext.x(), ext.y(), ext.z()}))));
     return hull;
 }
+
+void HullCache::recycle(std::unique_ptr<btCollisionShape>& shape) {
+    if (auto* hull = dynamic_cast<PieceHull*>(shape.get()); hull && spare_.size() < kSpareHulls) {
+        shape.release();
+        spare_.emplace_back(hull);
+    }
+    shape.reset();
+}
+
+HullCache::HullCache() = default;
+HullCache::~HullCache() = default;
 
 std::unique_ptr<btConvexHullShape> HullCache::buildInFull(const Mesh& mesh, Vec3 scale) {
     // Flat-shaded meshes repeat each corner: hull the distinct points only.
@@ -120,11 +146,17 @@ std::unique_ptr<btConvexHullShape> HullCache::hullFor(const std::shared_ptr<Mesh
             max[i] = std::max(max[i], scaled_.back()[i]);
         }
     }
-    // A mirror or a scale that merges two points sorts them differently: build in full.
+    // A mirror, or a scale that rounds two close points together, changes the
+    // order: sorted again, the list is the full build's distinct points once more.
     for (size_t i = 1; i < scaled_.size(); ++i)
         if (!lexLess(scaled_[i - 1], scaled_[i])) {
-            ++fullBuilds_;
-            return buildInFull(*mesh, scale);
+            std::sort(scaled_.begin(), scaled_.end(), [](const btVector3& a, const btVector3& b) { return lexLess(a, b); });
+            scaled_.erase(std::unique(scaled_.begin(), scaled_.end(),
+                                      [](const btVector3& a, const btVector3& b) {
+                                          return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+                                      }),
+                          scaled_.end());
+            break;
         }
 
     snap(scaled_, grid_);

@@ -21,10 +21,20 @@ namespace rs {
 // lands on the same grid cells, and then its corners follow from the first
 // piece's hull without building it again. Every shape is exactly the one the
 // full build would give, so the game plays the same either way.
+class PieceHull;
+
 class HullCache {
 public:
+    HullCache();
+    ~HullCache();
+    HullCache(const HullCache&) = delete;
+    HullCache& operator=(const HullCache&) = delete;
+
     // A hull shape for the mesh at this scale (the mesh must have positions).
     std::unique_ptr<btConvexHullShape> hullFor(const std::shared_ptr<Mesh>& mesh, Vec3 scale);
+    // Takes a shape that is going away: a hull made here is kept to be refilled
+    // for the next piece, anything else is deleted. Nothing may use it after.
+    void recycle(std::unique_ptr<btCollisionShape>& shape);
     // Hulls built in full and taken from a remembered one, for the benches and tests.
     size_t fullBuilds() const { return fullBuilds_; }
     size_t reusedBuilds() const { return reusedBuilds_; }
@@ -52,6 +62,7 @@ private:
         std::vector<Known> known;
     };
     static constexpr size_t kGridsPerMesh = 32;
+    static constexpr size_t kSpareHulls = 256;
     Entry& entryFor(const std::shared_ptr<Mesh>& mesh);
     static void snap(const std::vector<btVector3>& points, Grid& grid);
     static btVector3 cornerAt(const Grid& grid, const std::array<int32_t, 3>& cell);
@@ -59,6 +70,7 @@ private:
 
     std::unordered_map<const Mesh*, Entry> hulls_;
     std::vector<btVector3> scaled_, corners_;  // reused for each new shape
+    std::vector<std::unique_ptr<PieceHull>> spare_;
     Grid grid_;
     btConvexHullComputer computer_;
     size_t fullBuilds_ = 0, reusedBuilds_ = 0;

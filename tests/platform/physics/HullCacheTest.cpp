@@ -72,3 +72,27 @@ TEST(HullCache, AChangedMeshIsHulledAfresh) {
     mesh->markChanged();
     EXPECT_TRUE(sameShape(*cache.hullFor(mesh, one), *HullCache::buildInFull(*mesh, one)));
 }
+
+TEST(HullCache, ARecycledHullComesBackAsANewOne) {
+    Random rng(11);
+    HullCache cache;
+    auto big = stonegen::makeNugget(rng, "nugget");
+    auto small = stonegen::makeShard(rng, "shard");
+    std::unique_ptr<btCollisionShape> used = cache.hullFor(big, {0.9f, 0.9f, 0.9f});
+    // What its last piece left on it.
+    int owner = 0;
+    used->setUserPointer(&owner);
+    used->setMargin(0.3f);
+    const btCollisionShape* address = used.get();
+    cache.recycle(used);
+    EXPECT_EQ(used, nullptr);
+    const Vec3 scale{0.2f, 0.2f, 0.2f};
+    std::unique_ptr<btConvexHullShape> again = cache.hullFor(small, scale);
+    EXPECT_EQ(again.get(), address) << "the spare is used, not a new one";
+    EXPECT_EQ(again->getUserPointer(), nullptr);
+    EXPECT_TRUE(sameShape(*again, *HullCache::buildInFull(*small, scale)));
+    // Shapes of other kinds are simply deleted.
+    std::unique_ptr<btCollisionShape> box = std::make_unique<btBoxShape>(btVector3(1, 1, 1));
+    cache.recycle(box);
+    EXPECT_EQ(box, nullptr);
+}
