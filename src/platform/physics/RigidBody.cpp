@@ -57,6 +57,13 @@ void RigidBody::setAngularVelocity(Vec3 degreesPerSecond) {
     }
 }
 
+void RigidBody::resetMotion() {
+    if (!backend_) return;
+    backend_->pendingForce = {};
+    setVelocity({});
+    setAngularVelocity({});
+}
+
 void RigidBody::onAttach() {
     backend_ = std::make_unique<Backend>();
     world().physics().backend().addBody(*this);
