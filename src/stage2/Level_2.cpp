@@ -251,4 +251,6 @@ Routine Level_2::routineNamed(std::string_view name) {
     return {};
 }
 
+void Level_2::SelectLevel(int num) { world().loadScene(num); }
+
 }  // namespace rs

@@ -43,6 +43,9 @@ public:
     void onStart() override;
     void onUpdate() override;
 
+    // Loads the scene with this index, for a control that calls it.
+    void SelectLevel(int num);
+
     Routine EndAnim();
     Routine HeatAnim();
 

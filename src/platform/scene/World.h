@@ -12,6 +12,7 @@
 #include "platform/scene/Random.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/Routine.h"
+#include "platform/scene/RoutineScheduler.h"
 #include "platform/scene/Time.h"
 #include "platform/services/Screen.h"
 
@@ -115,11 +116,11 @@ public:
     Registry<AudioSource>& audioSources() { return audioSources_; }
 
     // Routines (used through Behaviour)
-    RoutineId startRoutine(Behaviour& owner, Routine r);
-    void stopRoutine(RoutineId id);
-    void stopRoutines(const Behaviour& owner);
-    size_t runningRoutines() const;
-    uint64_t routinePass() const { return routinePass_; }
+    RoutineId startRoutine(Behaviour& owner, Routine r) { return routines_.start(*this, owner, std::move(r)); }
+    void stopRoutine(RoutineId id) { routines_.stop(id); }
+    void stopRoutines(const Behaviour& owner) { routines_.stopAll(owner); }
+    size_t runningRoutines() const { return routines_.running(); }
+    uint64_t routinePass() const { return routines_.pass(); }
 
     // Engine internals called by objects and components.
     void onActivated(GameObject& obj);    // became active in hierarchy
@@ -129,14 +130,6 @@ public:
     bool building() const { return buildDepth_ > 0; }
 
 private:
-    struct RoutineEntry {
-        Routine::Handle handle;
-        Behaviour* owner;
-        Ref<Behaviour> ownerRef;
-        uint32_t id;
-        bool dead;
-        bool running;
-    };
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -147,8 +140,6 @@ private:
     void runStarts();
     void runUpdates();
     void runEffects(float dt);
-    void resumeRoutines(bool endOfFrame);
-    void compactRoutines();
     void processDestroys();
     void destroyNow(GameObject& obj);
     void recycleNow(GameObject& obj);
@@ -180,10 +171,7 @@ private:
     std::vector<Behaviour*> pendingCreate_;
     int buildDepth_ = 0;
 
-    std::vector<RoutineEntry> routines_;
-    uint32_t nextRoutineId_ = 1;
-    bool routinesDirty_ = false;
-    uint64_t routinePass_ = 0;
+    RoutineScheduler routines_;
 
     // Reused by the frame's bookkeeping, so a steady frame asks the heap for nothing.
     std::vector<Ref<Behaviour>> behaviourScratch_;
