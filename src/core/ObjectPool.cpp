@@ -1,5 +1,7 @@
 #include "core/ObjectPool.h"
 
+#include <algorithm>
+
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -11,7 +13,9 @@ ObjectPool::ObjectPool(World& world, std::string_view templateName)
 
 ObjectPool::~ObjectPool() {
     // Objects still out in the scene outlive the pool: they are destroyed as usual then.
-    for (Ref<GameObject>& r : made_)
+    for (Ref<GameObject>& r : out_)
+        if (GameObject* g = r.get()) g->setRecycler(nullptr);
+    for (Ref<GameObject>& r : parked_)
         if (GameObject* g = r.get()) g->setRecycler(nullptr);
 }
 
@@ -19,7 +23,6 @@ void ObjectPool::prewarm(int count) {
     for (int i = 0; i < count; ++i) {
         GameObject& g = world_.instantiate(template_, nullptr);
         g.setRecycler(this);
-        made_.emplace_back(&g);
         rememberPose(g);
         g.setActive(false);
         takeBack(g);
@@ -47,13 +50,21 @@ GameObject& ObjectPool::take(Transform* parent) {
         t.setLocalScale(templateScale_);
         if (auto* body = g->getComponent<RigidBody>()) body->resetMotion();
         world_.revive(*g);
+        handOut(*g);
         return *g;
     }
     GameObject& g = world_.instantiate(template_, parent);
     rememberPose(g);
     g.setRecycler(this);
-    made_.emplace_back(&g);
+    handOut(g);
     return g;
+}
+
+void ObjectPool::handOut(GameObject& g) {
+    // Entries of objects taken back are dropped before the list would grow.
+    if (out_.size() == out_.capacity())
+        out_.erase(std::remove_if(out_.begin(), out_.end(), [](const Ref<GameObject>& r) { return !r; }), out_.end());
+    out_.emplace_back(&g);
 }
 
 void ObjectPool::takeBack(GameObject& obj) {

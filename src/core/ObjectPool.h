@@ -35,12 +35,15 @@ public:
 
 private:
     void rememberPose(const GameObject& g);
+    void handOut(GameObject& g);
 
     World& world_;
     const Template& template_;
     Ref<Transform> parking_;
     std::vector<Ref<GameObject>> parked_;
-    std::vector<Ref<GameObject>> made_;  // every object this pool built, to let go of them with it
+    // The objects out in the scene, to let go of them with the pool. A
+    // taken-back one reads as null here (its handles were renewed).
+    std::vector<Ref<GameObject>> out_;
     bool poseKnown_ = false;
     Vec3 templatePosition_;
     Quat templateRotation_;

@@ -272,7 +272,16 @@ void World::recycleNow(GameObject& obj) {
     obj.destroyPending_ = false;
     if (obj.activeSelf()) obj.setActive(false);
     else onDeactivated(obj);  // under an inactive parent: its routines end all the same
+    renewHandles(obj.transform());
     obj.recycler_->takeBack(obj);
+}
+
+void World::renewHandles(Transform& t) {
+    GameObject& g = t.gameObject();
+    g.renewHandle();
+    t.renewHandle();
+    for (const auto& c : g.components()) c->renewHandle();
+    for (Transform* child : t.children()) renewHandles(*child);
 }
 
 void World::destroyNow(GameObject& root) {

@@ -143,6 +143,7 @@ private:
     void processDestroys();
     void destroyNow(GameObject& obj);
     void recycleNow(GameObject& obj);
+    void renewHandles(Transform& t);
     void reviveEmitters(Transform& t);
     void destroyComponentNow(Component& c);
     void clearScene();
