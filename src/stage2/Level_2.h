@@ -48,6 +48,9 @@ public:
     void onStart() override;
     void onUpdate() override;
 
+    // Builds each kind's pool up to its share of MaxShavings, parked.
+    void prewarmShavings();
+
     // Loads the scene with this index, for a control that calls it.
     void SelectLevel(int num);
 
@@ -69,6 +72,7 @@ protected:
 
 private:
     void throwShavings();
+    ObjectPool& shavingPool(int kind);
     int liveShavings() const;
     void makeRoomForShaving();
 
