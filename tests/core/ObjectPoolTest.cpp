@@ -147,7 +147,8 @@ TEST(ObjectPool, AReusedObjectComesBackAsTheTemplateMadeItAndMovesLikeANewOne) {
         ASSERT_EQ(reused.transform().position(), fresh.transform().position()) << "frame " << i;
         const Quat qa = reused.transform().rotation(), qb = fresh.transform().rotation();
         ASSERT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w) << "frame " << i;
-        ASSERT_EQ(reused.getComponent<RigidBody>()->velocity(), fresh.getComponent<RigidBody>()->velocity()) << "frame " << i;
+        const Vec3 va = reused.getComponent<RigidBody>()->velocity();
+        ASSERT_EQ(va, fresh.getComponent<RigidBody>()->velocity()) << "frame " << i;
     }
     // One routine runs in the new life, counted from its new first frame.
     EXPECT_EQ(tracer.routineFrames, fresh.getComponent<Tracer>()->routineFrames);
