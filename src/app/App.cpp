@@ -3,8 +3,11 @@
 #include <filesystem>
 
 #include "app/AutoplayBot.h"
+#include "app/DataDir.h"
+#include "app/RoundStats.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/StrayInput.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
@@ -15,15 +18,21 @@ namespace rs {
 
 App::App(const Options& o, Services overrides) : options_(o) {
     const std::string dir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     Services s = overrides;
-    if (!s.prefs) {
-        auto file = std::make_unique<FilePrefs>(dir + "/prefs.json");
-        prefs_ = std::move(file);
+    if (dir.empty()) {
+        // The world keeps prefs and analytics in memory then.
+        if (!s.prefs)
+            logWarning("no data directory: HOME and XDG_DATA_HOME are unset or relative; progress is not saved this "
+                       "run (--data-dir DIR keeps it)");
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+    }
+    if (!s.prefs && !dir.empty()) {
+        prefs_ = std::make_unique<FilePrefs>(dir + "/prefs.json");
         s.prefs = prefs_.get();
     }
-    if (!s.analytics) {
+    if (!s.analytics && !dir.empty()) {
         analytics_ = std::make_unique<JsonLinesAnalytics>(dir + "/analytics.jsonl");
         s.analytics = analytics_.get();
     }
@@ -49,6 +58,11 @@ App::App(const Options& o, Services overrides) : options_(o) {
         bot_ = std::make_unique<AutoplayBot>(*world_, o.skipTo);
         world_->input().setSource(bot_.get());
     }
+    if (o.strayInput) {
+        stray_ = std::make_unique<StrayInput>(o.seed, o.screenWidth, o.screenHeight);
+        stray_->setInner(world_->input().source());
+        world_->input().setSource(stray_.get());
+    }
     if (!o.record.empty()) {
         recorder_ = std::make_unique<InputRecorder>(o.record);
         if (!recorder_->ok()) throw UsageError("cannot write the record file " + o.record);
@@ -68,7 +82,9 @@ App::~App() {
 
 void App::setPlayerInput(InputSource* source) {
     if (bot_) bot_->setPlayerInput(source);
-    else if (!script_) world_->input().setSource(source);
+    else if (script_) return;
+    else if (stray_) stray_->setInner(source);
+    else world_->input().setSource(source);
 }
 
 int App::completedRounds() const { return world_->sceneLoads() - 1; }
@@ -97,8 +113,18 @@ int runHeadless(const Options& o) {
         logWarning("headless run without --frames or --rounds: it runs until stopped");
     App app(o);
     const float dt = o.frameTime();
-    while (app.frame(dt)) {
+    if (!o.stats) {
+        while (app.frame(dt)) {
+        }
+        return 0;
     }
+    RoundStats stats(app, dt);
+    bool more = true;
+    while (more) {
+        more = app.frame(dt);
+        stats.afterFrame();
+    }
+    stats.atEnd();
     return 0;
 }
 

@@ -14,6 +14,7 @@ class Haptics;
 class InputRecorder;
 class InputSource;
 class Prefs;
+class StrayInput;
 
 // The game with its services, as every loop (headless, window, browser) runs it.
 class App {
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<InputSource> script_;
     std::unique_ptr<InputRecorder> recorder_;
     std::unique_ptr<AutoplayBot> bot_;
+    std::unique_ptr<StrayInput> stray_;
     std::unique_ptr<World> world_;
     uint64_t framesRun_ = 0;
 };

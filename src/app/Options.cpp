@@ -1,8 +1,10 @@
 #include "app/Options.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 
 namespace rs {
 namespace {
@@ -16,12 +18,23 @@ uint64_t parseCount(const std::string& flag, const std::string& v) {
     return n;
 }
 
+// The frame time is used as a float: anything shorter than this would take
+// forever to reach a second of game time.
+constexpr float kShortestFrame = 1e-4f;
+
 double parseSeconds(const std::string& flag, const std::string& v) {
     char* end = nullptr;
     const double d = std::strtod(v.c_str(), &end);
-    if (v.empty() || *end != '\0' || !(d > 0) || d > 1.0)
-        throw UsageError(flag + " needs seconds between 0 and 1, got \"" + v + "\"");
+    if (v.empty() || *end != '\0' || !(static_cast<float>(d) >= kShortestFrame) || d > 1.0)
+        throw UsageError(flag + " needs seconds from 0.0001 to 1, got \"" + v + "\"");
     return d;
+}
+
+// Missing files are left to their readers, which name them.
+void refuseDirectory(const std::string& flag, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw UsageError(flag + " needs a file, but " + path + " is a directory");
 }
 
 }  // namespace
@@ -32,7 +45,7 @@ const char* usageText() {
            "  --autoplay          a bot plays every stage\n"
            "  --rounds N          quit after N completed rounds\n"
            "  --frames N          quit after N frames\n"
-           "  --dt S              fixed frame time in seconds (default: real time; 1/60 headless)\n"
+           "  --dt S              fixed frame time, 0.0001 to 1 s (default: real time; 1/60 headless)\n"
            "  --seed N            random seed (default 1)\n"
            "  --data-dir DIR      where prefs.json and analytics.jsonl live\n"
            "  --config FILE       another scene.json\n"
@@ -41,19 +54,25 @@ const char* usageText() {
            "  --screen WxH        screen size in pixels (default 540x960)\n"
            "  --screenshot FILE   write a PNG of frame --at-frame N, then quit\n"
            "  --at-frame N[,N..]  frame(s) of the screenshot (default 0); several write FILE-N.png each\n"
-           "  --skip-to STAGE     with --autoplay: the bot hands over at drilling, freeing,\n"
+           "  --skip-to STAGE     with --autoplay, in a window: the bot hands over at drilling, freeing,\n"
            "                      polishing or setting\n"
-           "  --stats             print draw calls, triangles and frame time once a second\n"
+           "  --stats             print draw calls, triangles and frame time once a second;\n"
+           "                      with --headless: frames, objects and memory of each round\n"
+           "  --stray-input       mix random extra pointer events into the input (soak tests)\n"
            "  --demo              show the renderer's demo scene instead of the game (window)\n"
-           "  --help              this text\n";
+           "  --help              this text\n"
+           "Each flag is given at most once; a bad flag or value ends with status 2.\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
+    std::set<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (!seen.insert(a == "-h" ? "--help" : a).second) throw UsageError(a + " is given twice");
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            if (args[i + 1].empty()) throw UsageError(a + " needs a value, got an empty one");
             return args[++i];
         };
         if (a == "--headless") o.headless = true;
@@ -61,6 +80,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--stats") o.stats = true;
         else if (a == "--demo") o.demo = true;
+        else if (a == "--stray-input") o.strayInput = true;
         else if (a == "--rounds") {
             const uint64_t n = parseCount(a, value());
             if (n == 0 || n > 1000000) throw UsageError("--rounds needs a number from 1 to 1000000");
@@ -106,6 +126,14 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
     if (!o.input.empty() && o.autoplay) throw UsageError("--input and --autoplay cannot be combined");
     if (!o.skipTo.empty() && !o.autoplay) throw UsageError("--skip-to needs --autoplay");
+    if (o.headless) {
+        if (!o.screenshot.empty()) throw UsageError("--screenshot needs a window; it cannot be combined with --headless");
+        if (o.demo) throw UsageError("--demo needs a window; it cannot be combined with --headless");
+        if (!o.skipTo.empty())
+            throw UsageError("--skip-to needs a window: with --headless nobody can take over from the bot");
+    }
+    if (!o.config.empty()) refuseDirectory("--config", o.config);
+    if (!o.input.empty()) refuseDirectory("--input", o.input);
     return o;
 }
 
@@ -116,12 +144,6 @@ std::string Options::screenshotPath(uint64_t frame) const {
     const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     const std::string stem = hasExt ? screenshot.substr(0, dot) : screenshot;
     return stem + "-" + std::to_string(frame) + (hasExt ? screenshot.substr(dot) : ".png");
-}
-
-std::string defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/ringsmith";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/ringsmith";
-    return "ringsmith-data";
 }
 
 }  // namespace rs

@@ -14,6 +14,7 @@ struct Options {
     bool help = false;
     bool stats = false;
     bool demo = false;         // the renderer's demo scene instead of the game (window only)
+    bool strayInput = false;   // random extra pointer events on top of the input
     int rounds = 0;            // 0: no limit
     uint64_t frames = 0;       // 0: no limit
     std::optional<double> dt;  // fixed frame time
@@ -39,7 +40,5 @@ struct UsageError : std::runtime_error {
 
 Options parseOptions(const std::vector<std::string>& args);
 const char* usageText();
-// $XDG_DATA_HOME/ringsmith, else ~/.local/share/ringsmith.
-std::string defaultDataDir();
 
 }  // namespace rs

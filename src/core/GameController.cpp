@@ -1,5 +1,7 @@
 #include "core/GameController.h"
 
+#include <limits>
+
 #include "core/SaveController.h"
 #include "platform/math/Math.h"
 #include "platform/render/MeshRenderer.h"
@@ -51,10 +53,11 @@ void GameController::onStart() {
         return;
     }
     startRoutine("ManiAnim");
-    world().analytics().roundStarted(SaveController::instance->sv.level + 1, -1, -1);
+    world().analytics().roundStarted(roundNumber(SaveController::instance->sv.level), -1, -1);
 }
 
 void GameController::onUpdate() {
+    if (instance.get() != this) return;
     if (!ended) {
         if (input().anyHeld()) {
             fingerFloat = 0;
@@ -69,6 +72,10 @@ void GameController::onUpdate() {
         }
     }
     if (speedAnim && input().anyDown()) time().setTimeScale(clamp(time().timeScale() + 0.15f, 1.0f, 2.0f));
+}
+
+int GameController::roundNumber(int level) {
+    return level < std::numeric_limits<int>::max() ? level + 1 : level;
 }
 
 Vec3 GameController::SmoothLerp(Vec3 v1, Vec3 v2, float t) {

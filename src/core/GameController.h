@@ -79,6 +79,10 @@ public:
 
     Routine ManiAnim();
 
+    // The number the analytics service gets for the round of a stored count:
+    // one more, held at the largest int rather than wrapping.
+    static int roundNumber(int level);
+
     // Names of the props the round needs that the scene left unset or short;
     // empty when the round can run.
     std::string missingProps() const;

@@ -33,14 +33,19 @@ Routine GameController::ManiAnim() {
     const int level = SaveController::instance->sv.level;
     const int form = level % 3;
     const int material = level % 2;
-    Transform& cam = *CamTransform;
-    auto camKey = [&](int k) {
-        cam.setPosition(CamPos[k]);
-        cam.setLocalEulerAngles(CamRot[k]);
+    // Props held across waits are handles, looked at again after every wait:
+    // one that has gone meanwhile is passed over.
+    auto camKey = [this](int k) {
+        if (Transform* cam = CamTransform.get()) {
+            cam->setPosition(CamPos[k]);
+            cam->setLocalEulerAngles(CamRot[k]);
+        }
     };
-    auto camBlend = [&](int a, int b, float u) {
-        cam.setPosition(SmoothLerp(CamPos[a], CamPos[b], u));
-        cam.setLocalEulerAngles(SmoothLerp(CamRot[a], CamRot[b], u));
+    auto camBlend = [this](int a, int b, float u) {
+        if (Transform* cam = CamTransform.get()) {
+            cam->setPosition(SmoothLerp(CamPos[a], CamPos[b], u));
+            cam->setLocalEulerAngles(SmoothLerp(CamRot[a], CamRot[b], u));
+        }
     };
     auto setFinger = [this](int f) {
         fingerType = f;
@@ -90,12 +95,13 @@ Routine GameController::ManiAnim() {
         t += time().deltaTime();
         const float u = t / 2;
         Cup->setPosition(SmoothLerp({0.074f, 0.972f, -3.002f}, {0.074f, 0.972f, -4.53f}, u));
-        if (t < 1.4f) cam.setLocalEulerAngles(SmoothLerp(CamRot[0], CamRot[1], t / 1.4f));
+        Transform* cam = CamTransform.get();
+        if (cam && t < 1.4f) cam->setLocalEulerAngles(SmoothLerp(CamRot[0], CamRot[1], t / 1.4f));
         Cup->setLocalEulerAngles({0, lerp(180.0f, 270.0f, u), 0});
         Cup->child(1).setLocalEulerAngles({lerp(0.0f, 10.0f, u), 0, 0});
         Tarelka->setPosition(SmoothLerp({-0.921f, 1.29f, -2.37f}, {-4, 1.29f, -2.37f}, u));
         Form->setPosition({0.865f, -0.77f, smoothStep(-8, -4.025f, u)});
-        cam.setPosition(SmoothLerp(CamPos[0], CamPos[1], u));
+        if (cam) cam->setPosition(SmoothLerp(CamPos[0], CamPos[1], u));
         co_await nextFrame();
     } while (t < 2);
     Lava->setActive(false);
@@ -150,7 +156,7 @@ Routine GameController::ManiAnim() {
     Ring->transform().child(1).gameObject().setActive(true);
 
     // 10. Lift-out.
-    Transform& ring = Ring->transform();
+    const Ref<Transform> lifted = &Ring->transform();
     t = 0;
     do {
         t += time().deltaTime();
@@ -158,18 +164,22 @@ Routine GameController::ManiAnim() {
         Cup->setPosition(SmoothLerp({0.074f, 0.972f, -4.53f}, {0.074f, 0.972f, 1}, u));
         Cup->child(1).setLocalEulerAngles({smoothStep(0, 10, u), 0, 0});
         Form->setPosition({0.865f, -0.77f, smoothStep(-4.025f, 1, u)});
-        ring.setPosition(SmoothLerp({0.285f, -0.768f, -4.614f}, {-0.82f, -0.1f, -4.61f}, u));
-        ring.setLocalEulerAngles(SmoothLerp({-180, -128.15f, 0}, {-180, -392.48f, -5.7f}, u));
-        ring.child(1).setLocalPosition({0.276f, smoothStep(-10, -2.412f, u), 0});
+        if (Transform* ring = lifted.get()) {
+            ring->setPosition(SmoothLerp({0.285f, -0.768f, -4.614f}, {-0.82f, -0.1f, -4.61f}, u));
+            ring->setLocalEulerAngles(SmoothLerp({-180, -128.15f, 0}, {-180, -392.48f, -5.7f}, u));
+            ring->child(1).setLocalPosition({0.276f, smoothStep(-10, -2.412f, u), 0});
+        }
         co_await nextFrame();
     } while (t < 3);
     analytics.levelStarted(3);
     destroy(*Smoke);
     destroy(Form->gameObject());
     destroy(Cup->gameObject());
-    ring.child(1).setLocalPosition({0.276f, -2.412f, 0});
-    ring.setPosition({-0.82f, -0.1f, -4.61f});
-    ring.setLocalEulerAngles({-180, -32.48f, -5.7f});
+    if (Transform* ring = lifted.get()) {
+        ring->child(1).setLocalPosition({0.276f, -2.412f, 0});
+        ring->setPosition({-0.82f, -0.1f, -4.61f});
+        ring->setLocalEulerAngles({-180, -32.48f, -5.7f});
+    }
 
     // 11-12. Drilling.
     nextLevel = false;
@@ -186,27 +196,29 @@ Routine GameController::ManiAnim() {
     if (AudioSource* s = level_2->DrillSound.get()) destroy(s->gameObject());
 
     // 13. The gem is prepared for this round's form and material.
-    Transform* spaceShip = nullptr;
-    Transform& tt = FinalRing->child(form).child(0);
-    tt.setParent(nullptr);
-    Transform& gemForm = Gem->child(form);
+    Ref<Transform> spaceShip;
+    const Ref<Transform> seat = &FinalRing->child(form).child(0);
+    seat->setParent(nullptr);
+    const Ref<Transform> gemForm = &Gem->child(form);
     level_3->MyObject->child(material + 3).gameObject().setActive(true);
     level_3->MyObject->child(0).child(form).gameObject().setActive(true);
     auto handToPolishing = [&] {
-        level_4->Spaceship = gemForm.child(material + 1);
+        Transform* g = gemForm.get();
+        if (!g) return;
+        level_4->Spaceship = g->child(material + 1);
         Gem->setParent(&level_4_scene->transform());
         level_4->Gem = *Gem;
-        spaceShip = level_4->Spaceship.get();
+        spaceShip = level_4->Spaceship;
     };
     if (TEST_level_3) {
         level_3_scene->setActive(true);
     } else {
         level_4_scene->setActive(true);
         handToPolishing();
-        gemForm.child(0).gameObject().setActive(false);
+        gemForm->child(0).gameObject().setActive(false);
     }
-    gemForm.gameObject().getComponent<MeshRenderer>()->setMaterial(GemMaterials[material]);
-    gemForm.child(material + 1).gameObject().setActive(true);
+    gemForm->gameObject().getComponent<MeshRenderer>()->setMaterial(GemMaterials[material]);
+    gemForm->child(material + 1).gameObject().setActive(true);
 
     // 14. The camera moves to the next stage.
     const int k = TEST_level_3 ? 2 : 3;
@@ -232,8 +244,10 @@ Routine GameController::ManiAnim() {
     }
 
     // 16. Hand-over to polishing.
-    gemForm.child(0).gameObject().setActive(false);
-    gemForm.child(0).child(0).gameObject().setActive(false);
+    if (Transform* g = gemForm.get()) {
+        g->child(0).gameObject().setActive(false);
+        g->child(0).child(0).gameObject().setActive(false);
+    }
     if (TEST_level_3) {
         handToPolishing();
         level_4->gameObject().setActive(true);
@@ -266,32 +280,32 @@ Routine GameController::ManiAnim() {
     analytics.levelComplete(4);
     ended = true;
     Gem->setParent(nullptr);
-    Transform& brush = *level_4->Brush;
-    brush.setParent(nullptr);
+    const Ref<Transform> brush = level_4->Brush;
+    brush->setParent(nullptr);
     if (AudioSource* s = level_4->PolishSound.get()) destroy(s->gameObject());
     destroy(level_4->gameObject());
     destroy(*level_4_scene);
-    if (spaceShip) destroy(spaceShip->gameObject());
-    const Vec3 brushStartPos = brush.position();
+    if (Transform* layer = spaceShip.get()) destroy(layer->gameObject());
+    const Vec3 brushStartPos = brush->position();
 
     // 19. The gem turns once.
     t = 0;
     do {
         t += time().deltaTime();
         Gem->setLocalEulerAngles({-180, smoothStep(90, 450, t / 1.5f), 0});
-        brush.setPosition(brushStartPos + Vec3{0, -5, 0});
+        if (Transform* b = brush.get()) b->setPosition(brushStartPos + Vec3{0, -5, 0});
         co_await nextFrame();
     } while (t < 1.5f);
-    destroy(brush.gameObject());
+    if (Transform* b = brush.get()) destroy(b->gameObject());
     FinalRing->gameObject().setActive(true);
     FinalRing->child(form).gameObject().setActive(true);
     Gem->setLocalEulerAngles({-180, 90, 0});
     const Vec3 gemStartRot = Gem->localEulerAngles();
     const Vec3 gemStartScale = Gem->localScale();
-    Transform& gem2 = Gem->child(2);
-    const Vec3 gemStartPos1 = gem2.localPosition();
-    const Vec3 gemStartRot1 = gem2.localEulerAngles();
-    const Vec3 gemStartScale1 = gem2.localScale();
+    const Ref<Transform> gemInner = &Gem->child(2);
+    const Vec3 gemStartPos1 = gemInner->localPosition();
+    const Vec3 gemStartRot1 = gemInner->localEulerAngles();
+    const Vec3 gemStartScale1 = gemInner->localScale();
 
     // 20. Seating: the ring comes forward while the gem takes its seat's pose.
     t = 0;
@@ -299,22 +313,28 @@ Routine GameController::ManiAnim() {
         t += time().deltaTime();
         const float u = t / 2;
         FinalRing->setPosition(SmoothLerp({-0.013f, -0.073f, -11}, {-0.013f, -0.073f, -7.689f}, u));
-        Gem->setLocalEulerAngles(SmoothLerp(gemStartRot, tt.localEulerAngles(), u));
-        Gem->setLocalScale(SmoothLerp(gemStartScale, tt.localScale(), u));
-        if (form == 2) {
-            gem2.setLocalPosition(SmoothLerp(gemStartPos1, {0, 0, 0}, u));
-            gem2.setLocalEulerAngles(SmoothLerp(gemStartRot1, {0, 0, 0}, u));
-            gem2.setLocalScale(SmoothLerp(gemStartScale1, {1, 1, 1}, u));
+        if (const Transform* tt = seat.get()) {
+            Gem->setLocalEulerAngles(SmoothLerp(gemStartRot, tt->localEulerAngles(), u));
+            Gem->setLocalScale(SmoothLerp(gemStartScale, tt->localScale(), u));
+        }
+        Transform* gem2 = gemInner.get();
+        if (form == 2 && gem2) {
+            gem2->setLocalPosition(SmoothLerp(gemStartPos1, {0, 0, 0}, u));
+            gem2->setLocalEulerAngles(SmoothLerp(gemStartRot1, {0, 0, 0}, u));
+            gem2->setLocalScale(SmoothLerp(gemStartScale1, {1, 1, 1}, u));
         }
         camBlend(3, 4, u);
         co_await nextFrame();
     } while (t < 2);
-    Gem->setLocalEulerAngles(tt.localEulerAngles());
-    Gem->setLocalScale(tt.localScale());
-    if (form == 2) {
-        gem2.setLocalPosition({0, 0, 0});
-        gem2.setLocalEulerAngles({0, 0, 0});
-        gem2.setLocalScale({1, 1, 1});
+    if (const Transform* tt = seat.get()) {
+        Gem->setLocalEulerAngles(tt->localEulerAngles());
+        Gem->setLocalScale(tt->localScale());
+    }
+    Transform* gem2 = gemInner.get();
+    if (form == 2 && gem2) {
+        gem2->setLocalPosition({0, 0, 0});
+        gem2->setLocalEulerAngles({0, 0, 0});
+        gem2->setLocalScale({1, 1, 1});
     }
     FinalRing->setPosition({-0.013f, -0.073f, -7.689f});
     camKey(4);
@@ -329,11 +349,11 @@ Routine GameController::ManiAnim() {
     analytics.levelStarted(5);
     co_await waitWhile([this] { return !nextLevel; });
     analytics.levelComplete(5);
-    analytics.roundComplete(level + 1, -1, -1);
+    analytics.roundComplete(roundNumber(level), -1, -1);
     if (RubyDrag* drag = Gem->gameObject().getComponent<RubyDrag>()) destroy(*drag);
     ended = true;
     const Vec3 gemPos1 = Gem->position();
-    const Vec3 gemPos2 = tt.position();
+    const Vec3 gemPos2 = seat ? seat->position() : gemPos1;
 
     // 23. The gem snaps into its seat.
     t = 0;

@@ -20,6 +20,8 @@ const char* soundTypeName(SoundType s) {
     return "";
 }
 
+float cueVolume(SoundType s) { return s == SoundType::drag ? 0.5f : 1.0f; }
+
 void SoundController::onCreate() {
     if (!claimInstance(instance, *this)) return;
 }
@@ -32,12 +34,13 @@ GameObject& SoundController::playCue(SoundType s, float pitch) {
     GameObject& obj = world().createObject(soundTypeName(s));
     AudioSource& source = obj.addComponent<AudioSource>();
     switch (s) {
-        case SoundType::drag: source.clip = dragClip; source.setVolume(0.5f); break;
+        case SoundType::drag: source.clip = dragClip; break;
         case SoundType::ruby: source.clip = rubyClip; break;
         case SoundType::stone: source.clip = stoneClip; break;
         case SoundType::end: source.clip = endClip; break;
         case SoundType::drillEnd: source.clip = drillEndClip; break;
     }
+    source.setVolume(cueVolume(s));
     source.setPitch(pitch);
     source.play();
     // Gone when the clip is over: a higher pitch plays it faster.

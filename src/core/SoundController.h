@@ -12,6 +12,8 @@ class GameObject;
 enum class SoundType : int32_t { drag = 0, ruby = 1, stone = 2, end = 3, drillEnd = 4 };
 
 const char* soundTypeName(SoundType s);
+// The volume the cue plays at: `drag` at half, every other cue at full.
+float cueVolume(SoundType s);
 
 // Plays the one-shot cues, each on an object of its own that goes when the clip is over.
 class SoundController final : public Behaviour {

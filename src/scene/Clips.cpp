@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SoundController.h"
+#include "platform/audio/Loudness.h"
 #include "platform/audio/Synth.h"
 
 namespace rs {
@@ -19,32 +21,37 @@ Samples partial(float hz, float seconds, float tau, float amplitude) {
     return s;
 }
 
-// Rock has no pitch: a thud of low noise, a few dull body resonances dying
-// fast, and a short sinking low tone for weight.
+// Rock has no pitch: a knock of stony body resonances dying fast and a sharp
+// crack of grit on the front of the hit. Voiced for a phone's small speaker,
+// which plays nothing much below a few hundred hertz: the body sits at
+// 400-1500 Hz, the crack at 1.5-5 kHz, and everything under the cut-off goes,
+// also at the lowest pitch the cue plays at (0.7 moves 170 Hz down to 120 Hz).
 Samples makeStone() {
     const float len = 0.35f;
     Samples out = silence(len);
-    Samples thud = brownNoise(len, 11);
-    lowPass(thud, 1000);
-    expDecay(thud, 0.045f, 0.001f);
-    mix(out, thud, 0.45f);
-    const float modes[][2] = {{260, 1.0f}, {430, 0.8f}, {690, 0.55f}, {1050, 0.3f}};
+    const float modes[][2] = {{460, 1.0f}, {640, 0.9f}, {900, 0.7f}, {1280, 0.45f}};
     for (const auto& m : modes) {
         Samples body = whiteNoise(len, 23 + static_cast<uint32_t>(m[0]));
-        bandPass(body, m[0], 7);
-        expDecay(body, 0.05f * 300 / (m[0] + 120), 0.001f);
-        mix(out, body, m[1] * 7.0f);
+        bandPass(body, m[0], 6);
+        expDecay(body, 0.07f * 600 / (m[0] + 150), 0.001f);
+        mix(out, body, m[1] * 5.0f);
     }
-    Samples knock = glide(Wave::Sine, 210, 130, len, 0.5f);
+    // A short sinking tone gives the knock its weight; the ear hears the low
+    // rock under it from its overtones.
+    Samples knock = glide(Wave::Sine, 560, 420, len, 0.35f);
     expDecay(knock, 0.06f, 0.002f);
     mix(out, knock);
-    // A little grit on the very front of the hit.
-    Samples grit = whiteNoise(0.02f, 5);
-    bandPass(grit, 1800, 1.2f);
-    expDecay(grit, 0.004f, 0.0005f);
-    mix(out, grit, 0.5f);
+    Samples crack = whiteNoise(0.05f, 5);
+    bandPass(crack, 2800, 1.0f);
+    highPass(crack, 1500);
+    expDecay(crack, 0.007f, 0.0004f);
+    mix(out, crack, 2.2f);
+    Samples grit = whiteNoise(0.12f, 7);
+    bandPass(grit, 3800, 2.0f);
+    expDecay(grit, 0.025f, 0.002f);
+    mix(out, grit, 0.5f, 0.003f);
+    steepHighPass(out, 200);
     fadeEdges(out, 0, 0.03f);
-    normalize(out, 0.9f);
     return out;
 }
 
@@ -71,7 +78,8 @@ Samples makeRuby() {
     return out;
 }
 
-// A soft tick, then the settle: a muted wooden thunk and a quieter second tick.
+// A soft tick, then the settle: a muted wooden thunk and a quieter second
+// tick. The thunk rings long enough to be heard beside the fanfare after it.
 Samples makeDrag() {
     const float len = 0.25f;
     Samples out = silence(len);
@@ -79,17 +87,16 @@ Samples makeDrag() {
     bandPass(tick, 2600, 2.0f);
     expDecay(tick, 0.004f, 0.0005f);
     lowPass(tick, 6000);
-    mix(out, tick, 4.0f);
+    mix(out, tick, 1.5f);
     Samples thunk = glide(Wave::Sine, 520, 380, 0.2f, 0.8f);
-    expDecay(thunk, 0.035f, 0.002f);
+    expDecay(thunk, 0.07f, 0.002f);
     mix(out, thunk, 1.0f, 0.004f);
     Samples body = whiteNoise(0.1f, 37);
     bandPass(body, 900, 3);
-    expDecay(body, 0.02f, 0.001f);
-    mix(out, body, 1.2f, 0.004f);
-    mix(out, tick, 1.5f, 0.07f);
+    expDecay(body, 0.035f, 0.001f);
+    mix(out, body, 1.0f, 0.004f);
+    mix(out, tick, 0.8f, 0.07f);
     fadeEdges(out, 0, 0.03f);
-    normalize(out, 0.8f);
     return out;
 }
 
@@ -173,15 +180,44 @@ Samples makePolishLoop() {
     return loop;
 }
 
+// The cues are matched by how loud they sound, not by their peaks: the
+// rewards on one level, the knock heard twenty times a round a little under
+// them, the settle click under the fanfare that follows it. Levels in LUFS
+// over the loudest 400 ms, as heard at the volume the cue plays at.
+float loudnessOf(SoundType cue) {
+    switch (cue) {
+        case SoundType::stone: return -16;
+        case SoundType::drag: return -18;
+        case SoundType::ruby:
+        case SoundType::end:
+        case SoundType::drillEnd: return -14;
+    }
+    return -14;
+}
+
+// Sets the cue's level on its rung. Where that would push a few sharp peaks
+// past full scale, they are bent down and the level set again.
+AudioClipPtr cue(SoundType type, Samples s) {
+    const float target = loudnessOf(type) - 20 * std::log10(cueVolume(type));
+    constexpr float kKnee = 0.6f, kCeiling = 0.97f;
+    for (int pass = 0; pass < 6; ++pass) {
+        loudness::scaleTo(s, kRate, target);
+        if (peak(s) <= kCeiling) break;
+        softClip(s, kKnee, kCeiling);
+    }
+    if (peak(s) > kCeiling) normalize(s, kCeiling);  // never clip, even a step under the rung
+    return makeClip(soundTypeName(type), std::move(s));
+}
+
 }  // namespace
 
 GameClips makeGameClips() {
     GameClips c;
-    c.drag = makeClip("drag", makeDrag());
-    c.ruby = makeClip("ruby", makeRuby());
-    c.stone = makeClip("stone", makeStone());
-    c.end = makeClip("end", makeEnd());
-    c.drillEnd = makeClip("drillEnd", makeDrillEnd());
+    c.drag = cue(SoundType::drag, makeDrag());
+    c.ruby = cue(SoundType::ruby, makeRuby());
+    c.stone = cue(SoundType::stone, makeStone());
+    c.end = cue(SoundType::end, makeEnd());
+    c.drillEnd = cue(SoundType::drillEnd, makeDrillEnd());
     c.drillLoop = makeClip("drillLoop", makeDrillLoop());
     c.polishLoop = makeClip("polishLoop", makePolishLoop());
     return c;

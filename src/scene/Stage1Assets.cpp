@@ -74,6 +74,7 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     a->goldColor = c.color("stage1.GoldColor");
     a->aimColor = c.color("stage1.AimColor");
     a->hammerStart = c.vec3("stage1.HammerStart");
+    a->MaxRockPieces = c.integer("stage1.MaxRockPieces", 1, 200);
     a->hammerScale = c.number("tuning.hammerScale", 1.0f, 3.0f);
 
     Random rng(7);

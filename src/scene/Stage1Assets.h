@@ -23,6 +23,7 @@ struct Stage1Assets {
     Color goldColor;
     Color aimColor;
     Vec3 hammerStart;
+    int MaxRockPieces = 120;
     float hammerScale = 1;  // from the tuning table: the models are built to reach the aim marker at this size
 
     // Meshes.

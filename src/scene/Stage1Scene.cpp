@@ -111,6 +111,7 @@ public:
         l.camTransform = &ctx.camera->transform();
         l.cam = ctx.camera;
         l.Hammer = &hammer.transform();
+        l.MaxRockPieces = a.MaxRockPieces;
         l.GoldParent = &goldParent.transform();
 
         if (GameController* d = ctx.director) {

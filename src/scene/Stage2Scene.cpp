@@ -124,6 +124,7 @@ public:
         l2.InstrumentMaterial = a.bit;
         l2.InstrumentColors = a.InstrumentColors;
         l2.InstrumentPositions = a.InstrumentPositions;
+        l2.MaxShavings = a.MaxShavings;
         l2.Instrument = &drill.transform();
         l2.Hole = firstHole;
 

@@ -77,6 +77,15 @@ GameObject& Level_1::spawnRock(bool tintFirst) {
     return rock;
 }
 
+int Level_1::stonesOnTable() const {
+    int n = 0;
+    for (const Transform* t : RockParticlesParent->children()) {
+        const GameObject& obj = t->gameObject();
+        if (!obj.destroyPending() && obj.getComponent<Rock>()) ++n;
+    }
+    return n;
+}
+
 Routine Level_1::StartAnim() {
     for (int i = 0; i < GameSettings::instance->RockCount; ++i) {
         spawnRock(false);
@@ -85,6 +94,8 @@ Routine Level_1::StartAnim() {
     for (;;) {
         const int shootCount = shootNum + random().range(0, 3) + 3;
         co_await waitWhile([this, shootCount] { return shootNum < shootCount; });
+        // Missed strikes must not pile rocks up without end.
+        if (stonesOnTable() >= MaxRockPieces) continue;
         GameObject& rock = spawnRock(true);
         rock.getComponent<Rock>()->isNew = true;
     }
@@ -107,8 +118,8 @@ void Level_1::hammerLogic() {
     if (hammerAnimBool) {
         if (hammerAnimFloat1 <= hammerAnimFloat) {
             hammerAnimFloat1 += 10 * dt;
-            // A charge of 0 gives an infinite parameter: straight to the end angle.
-            const float r = hammerAnimFloat1 / hammerAnimFloat;
+            // A charge of 0 goes straight to the end angle, also in a frame of no time (0 / 0).
+            const float r = hammerAnimFloat > 0 ? hammerAnimFloat1 / hammerAnimFloat : 1.0f;
             Hammer->setLocalEulerAngles({lerp(hammerRotX, 270, r), 0, 0});
             cam->fieldOfView = lerp(camFieldOfView, 60, r);
             if (Hammer->localEulerAngles().x > 180) HammerCollider->setEnabled(true);

@@ -38,6 +38,9 @@ public:
     Ref<Transform> camTransform;
     Ref<Camera> cam;
     Ref<Transform> Hammer;
+    // Stones (whole rocks and the pieces broken off them) on the table at most;
+    // the spawner passes over a rock while that many lie there.
+    int MaxRockPieces = 120;
 
     // Shared with the rocks and the flights.
     std::vector<Ref<RigidBody>> rockParticleList;
@@ -90,6 +93,7 @@ private:
     void camShakeStep();
     void placeCamera(float shakeX, float shakeZ);
     GameObject& spawnRock(bool tintFirst);
+    int stonesOnTable() const;
 
     Vec2 mouseStartPos;
     Vec2 v;

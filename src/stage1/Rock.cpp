@@ -54,6 +54,12 @@ Routine Rock::Wait() {
     canBeat = true;
 }
 
+// A piece not started yet starts its Wait on its first frame.
+void Rock::holdUntilNextTouch() {
+    canBeat = false;
+    if (started()) startRoutine(Wait());
+}
+
 void Rock::shedChunk(Transform& chunk, bool switchOn) {
     GameObject& obj = chunk.gameObject();
     if (auto* mc = obj.getComponent<MeshCollider>()) mc->setEnabled(true);
@@ -61,6 +67,9 @@ void Rock::shedChunk(Transform& chunk, bool switchOn) {
     if (auto* rock = obj.getComponent<Rock>()) {
         rock->type = 1;
         if (switchOn) rock->setEnabled(true);
+        // Its first frame ran with the whole rock's, so it may be beatable
+        // already: the strike that sheds it must not shatter it too.
+        rock->holdUntilNextTouch();
     }
     chunk.setParent(Level_1::instance->RockParticlesParent.get(), true);
 }
@@ -74,7 +83,10 @@ void Rock::shatter(int pieceType) {
     ct.setLocalScale(ct.localScale() * scale);
     for (int i = ct.childCount() - 1; i >= 0; --i) {
         Transform& piece = ct.child(i);
-        piece.gameObject().addComponent<Rock>().type = pieceType;
+        Rock& made = piece.gameObject().addComponent<Rock>();
+        made.type = pieceType;
+        // A later physics step of this frame may come before its first frame.
+        made.canBeat = false;
         piece.setParent(level.RockParticlesParent.get(), true);
     }
     CreateParticles();

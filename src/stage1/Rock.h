@@ -31,6 +31,7 @@ protected:
 private:
     void shedChunk(Transform& chunk, bool switchOn);
     void shatter(int pieceType);
+    void holdUntilNextTouch();
 
     bool canBeat = true;
 };

@@ -28,6 +28,10 @@ constexpr const char* kShavingNames[7] = {"Ring_Particle_1", "Ring_Particle_2", 
 constexpr float kTouch = 1e-5f;
 bool above(float y, float d) { return y > d + kTouch; }
 
+// A shaving slower than this, in units per second, lies still (a curl on a
+// slope creeps at about a tenth).
+constexpr float kRestingSpeed = 0.25f;
+
 void setActiveIfChanged(GameObject& obj, bool on) {
     if (obj.activeSelf() != on) obj.setActive(on);
 }
@@ -42,6 +46,8 @@ float Level_2::depth() const {
 }
 
 void Level_2::onStart() {
+    // A second controller is on its way out: only the registered one drills.
+    if (instance.get() != this) return;
     // The scene's hole may be any form's: the grandparent holds one form per child.
     Transform& forms = *Hole->parent()->parent();
     Hole = &forms.child(SaveController::instance->sv.level % 3).child(0);
@@ -64,6 +70,7 @@ void Level_2::onStart() {
 }
 
 void Level_2::onUpdate() {
+    if (instance.get() != this) return;
     Input& in = input();
     const float dt = time().deltaTime();
     const float rest = InstrumentPositions[0];
@@ -116,7 +123,8 @@ void Level_2::onUpdate() {
                 if (!director.level_2_ended) SoundController::instance->PlayClip(SoundType::drillEnd);
                 director.nextLevel = true;
                 director.level_2_ended = true;
-                DrillSound->stop();
+                // The round removes the sound's object a little later.
+                if (AudioSource* sound = DrillSound.get()) sound->stop();
             }
             if (progress < 1) {
                 if (vibroFloat < 0.2f) {
@@ -170,13 +178,41 @@ void Level_2::onUpdate() {
         if (soundFloat > 0) soundFloat -= dt;
         else soundFloat = 0;
     }
-    if (!director.level_2_ended) DrillSound->setVolume(2 * soundFloat);
+    if (!director.level_2_ended)
+        if (AudioSource* sound = DrillSound.get()) sound->setVolume(2 * soundFloat);
+}
+
+int Level_2::liveShavings() const {
+    int n = 0;
+    for (const Transform* piece : RingParticles->children())
+        if (!piece->gameObject().destroyPending()) ++n;
+    return n;
+}
+
+// A full tray gives up its oldest shaving that lies still, or else its oldest:
+// the ones still in flight are the show.
+void Level_2::makeRoomForShaving() {
+    GameObject* oldest = nullptr;
+    for (Transform* piece : RingParticles->children()) {
+        GameObject& obj = piece->gameObject();
+        if (obj.destroyPending()) continue;
+        const RigidBody* body = obj.getComponent<RigidBody>();
+        if (!body || body->velocity().length() < kRestingSpeed) {
+            destroy(obj);
+            return;
+        }
+        if (!oldest) oldest = &obj;
+    }
+    if (oldest) destroy(*oldest);
 }
 
 void Level_2::throwShavings() {
     Transform* parent = RingParticles.get();
     const Vec3 at = Hole->child(1).position();
+    int live = liveShavings();
     for (int i = 0; i < kShavingsPerBatch; ++i) {
+        if (live < MaxShavings) ++live;
+        else makeRoomForShaving();
         const int k = random().range(1, 8);
         GameObject& piece = instantiate(kShavingNames[k - 1], parent);
         piece.transform().setPosition(at);
@@ -200,7 +236,8 @@ Routine Level_2::HeatAnim() {
     lasMousePosY = input().pointerPosition().y;
     heatFloat = 0;
     heatAnimStarted = false;
-    canAct = true;
+    // A hole that broke through meanwhile keeps the drill locked for good.
+    if (!endAnimStarted) canAct = true;
 }
 
 Routine Level_2::EndAnim() {

@@ -33,6 +33,7 @@ public:
     std::vector<float> InstrumentPositions;  // [0] rest, [1] metal surface, [2] through
     Ref<Transform> Instrument;
     Ref<Transform> Hole;  // any form's hole; the first frame picks this round's
+    int MaxShavings = 400;  // shavings under RingParticles at once; past it the oldest resting one makes room
 
     // Written by code.
     float progress = 0;
@@ -61,6 +62,8 @@ protected:
 
 private:
     void throwShavings();
+    int liveShavings() const;
+    void makeRoomForShaving();
 
     float lasMousePosY = 0;
     float v = 0;

@@ -15,6 +15,11 @@ using namespace rs;
 
 namespace {
 
+// A path of this test process's own: other checkouts run the same tests on this machine.
+std::string tempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("ringsmith-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
 struct RunResult {
     int status;
     std::string err;
@@ -24,9 +29,7 @@ struct RunResult {
 RunResult runBinary(const std::string& args) {
     // Tests of this file run side by side: each run gets a file of its own.
     static int runs = 0;
-    const std::string errFile = (std::filesystem::temp_directory_path() /
-                                 ("ringsmith-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(runs++) + ".txt"))
-                                    .string();
+    const std::string errFile = tempPath("cli-err-" + std::to_string(runs++) + ".txt");
     const std::string cmd = std::string(RINGSMITH_BINARY) + " " + args + " >/dev/null 2>" + errFile;
     const int raw = std::system(cmd.c_str());
     std::ifstream in(errFile);
@@ -45,11 +48,27 @@ TEST(CommandLine, BadFlagsAreOneClearLineAndStatusTwo) {
         {"--bogus", "ringsmith: unknown flag \"--bogus\" (see --help)\n"},
         {"--headless --frames", "ringsmith: --frames needs a value\n"},
         {"--headless --frames ten", "ringsmith: --frames needs a whole number, got \"ten\"\n"},
-        {"--headless --dt 0", "ringsmith: --dt needs seconds between 0 and 1, got \"0\"\n"},
+        {"--headless --dt 0", "ringsmith: --dt needs seconds from 0.0001 to 1, got \"0\"\n"},
+        {"--headless --dt 1e-46", "ringsmith: --dt needs seconds from 0.0001 to 1, got \"1e-46\"\n"},
+        {"--headless --dt 0.00009", "ringsmith: --dt needs seconds from 0.0001 to 1, got \"0.00009\"\n"},
+        {"--headless --dt nan", "ringsmith: --dt needs seconds from 0.0001 to 1, got \"nan\"\n"},
         {"--headless --screen 540", "ringsmith: --screen needs WxH, e.g. 540x960, got \"540\"\n"},
         {"--headless --rounds 0", "ringsmith: --rounds needs a number from 1 to 1000000\n"},
         {"--headless --frames 5 --input /no/such/script.txt",
          "ringsmith: /no/such/script.txt: cannot open input script\n"},
+        {"--headless --frames 5 --seed 1 --seed 2", "ringsmith: --seed is given twice\n"},
+        {"--headless --headless --frames 5", "ringsmith: --headless is given twice\n"},
+        {"-h --help", "ringsmith: --help is given twice\n"},
+        {"--headless --frames 5 --data-dir ''", "ringsmith: --data-dir needs a value, got an empty one\n"},
+        {"--headless --frames 5 --config ''", "ringsmith: --config needs a value, got an empty one\n"},
+        {"--headless --frames 5 --record ''", "ringsmith: --record needs a value, got an empty one\n"},
+        {"--headless --frames 5 --input /", "ringsmith: --input needs a file, but / is a directory\n"},
+        {"--headless --frames 5 --config /", "ringsmith: --config needs a file, but / is a directory\n"},
+        {"--headless --frames 5 --screenshot x.png",
+         "ringsmith: --screenshot needs a window; it cannot be combined with --headless\n"},
+        {"--headless --frames 5 --demo", "ringsmith: --demo needs a window; it cannot be combined with --headless\n"},
+        {"--headless --autoplay --skip-to drilling",
+         "ringsmith: --skip-to needs a window: with --headless nobody can take over from the bot\n"},
     };
     for (const auto& c : cases) {
         const RunResult r = runBinary(c.args);
@@ -58,8 +77,22 @@ TEST(CommandLine, BadFlagsAreOneClearLineAndStatusTwo) {
     }
 }
 
+TEST(CommandLine, HeadlessStatsGiveOneLinePerRound) {
+    const std::string dir = tempPath("stats-data");
+    std::filesystem::remove_all(dir);
+    // Stray events on top of the bot: the round still ends, and the report
+    // names the round that the frame limit cut short.
+    const RunResult r = runBinary("--headless --autoplay --stray-input --stats --rounds 2 --frames 5000 --data-dir " + dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("stats: round 1 done: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\nstats: round 2 unfinished: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" objects at start, "), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CommandLine, HeadlessRunEndsNormallyAfterItsFrames) {
-    const std::string dir = (std::filesystem::temp_directory_path() / "ringsmith-cli-data").string();
+    const std::string dir = tempPath("cli-data");
     std::filesystem::remove_all(dir);
     const RunResult r = runBinary("--headless --frames 30 --seed 3 --data-dir " + dir);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -91,13 +124,14 @@ std::string framesOf(const std::string& analyticsPath) {
 }  // namespace
 
 TEST(CommandLine, ARecordedAutoplayGameReplaysExactly) {
-    const auto tmp = std::filesystem::temp_directory_path();
-    const std::string a = (tmp / "ringsmith-replay-a").string(), b = (tmp / "ringsmith-replay-b").string();
-    const std::string script = (tmp / "ringsmith-replay.txt").string();
+    const std::string a = tempPath("replay-a"), b = tempPath("replay-b");
+    const std::string script = tempPath("replay.txt");
     std::filesystem::remove_all(a);
     std::filesystem::remove_all(b);
-    ASSERT_EQ(runBinary("--headless --autoplay --frames 2200 --seed 5 --record " + script + " --data-dir " + a).status, 0);
-    ASSERT_EQ(runBinary("--headless --frames 2200 --seed 5 --input " + script + " --data-dir " + b).status, 0);
+    const RunResult recorded = runBinary("--headless --autoplay --frames 2200 --seed 5 --record " + script + " --data-dir " + a);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const RunResult replayed = runBinary("--headless --frames 2200 --seed 5 --input " + script + " --data-dir " + b);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
     const std::string played = framesOf(a + "/analytics.jsonl");
     EXPECT_GE(std::count(played.begin(), played.end(), '\n'), 4) << "the bot got past the pour";
     EXPECT_EQ(played, framesOf(b + "/analytics.jsonl"));

@@ -217,6 +217,7 @@ TEST_F(DirectorFixture, ASecondDirectorRemovesItself) {
     GameObject& other = world->createObject("Other");
     GameController& second = other.addComponent<GameController>();
     Ref<GameObject> otherRef(&other);
+    down();  // a held pointer: its own hint lists are empty
     tick();
     // Its first frame still comes before the removal, but it must not start a second round.
     ASSERT_EQ(analytics.events.size(), 2u);

@@ -71,6 +71,21 @@ TEST_P(WholeRound, CompletesWithItsEventsInOrderAndTheGemSeated) {
     EXPECT_NEAR(gemInRing.z, seatLocal.z, 1e-3f);
 }
 
+// The largest stored count neither wraps in the reports nor in the store.
+TEST(WholeRoundAtTheLargestCount, ReportsAndKeepsTheLargestRound) {
+    constexpr int kMax = 2147483647;
+    test::RoundFixture f(kMax, false);
+    const int frames = f.playRounds(1, 60 * 300);
+    ASSERT_LT(frames, 60 * 300) << "the round did not finish";
+    f.world->tick(1.0f / 60);
+    std::vector<int> rounds;
+    for (const AnalyticsEvent& e : f.analytics.events)
+        if (e.type == AnalyticsEvent::Type::RoundStarted || e.type == AnalyticsEvent::Type::RoundComplete)
+            rounds.push_back(e.number);
+    EXPECT_EQ(rounds, (std::vector<int>{kMax, kMax, kMax}));
+    EXPECT_EQ(f.prefs.get("sv"), "{\"level\":2147483647}");
+}
+
 INSTANTIATE_TEST_SUITE_P(AllVariants, WholeRound,
                          testing::Values(Variant{0, false}, Variant{1, false}, Variant{2, false}, Variant{3, false},
                                          Variant{4, false}, Variant{5, false}, Variant{0, true}, Variant{1, true},

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/SoundController.h"
+#include "platform/audio/Loudness.h"
 #include "platform/audio/Synth.h"
 #include "scene/Clips.h"
 
@@ -48,7 +50,7 @@ TEST_F(ClipsTest, LengthsLevelsAndNoClipping) {
         EXPECT_NEAR(c.clip->length(), c.length, 0.01f) << c.name;
         const float peak = synth::peak(c.clip->samples);
         EXPECT_LE(peak, 1.0f) << c.name << " clips";
-        EXPECT_GT(peak, 0.5f) << c.name << " is too quiet";
+        EXPECT_GT(peak, 0.3f) << c.name << " is too quiet";
         EXPECT_GT(synth::rms(c.clip->samples), 0.05f) << c.name << " is near silent";
         for (float x : c.clip->samples) ASSERT_TRUE(std::isfinite(x)) << c.name;
         if (!c.loop) {
@@ -68,11 +70,11 @@ TEST_F(ClipsTest, LengthsLevelsAndNoClipping) {
 
 TEST_F(ClipsTest, EachSoundsLikeWhatItMarks) {
     const GameClips& g = clips();
-    // The sparkle and the clink are bright; the knock is dull.
+    // The sparkle and the clink are bright; the knock is duller.
     EXPECT_GT(crossingRate(*g.ruby), 1500);
     EXPECT_GT(crossingRate(*g.drillEnd), 1000);
-    EXPECT_LT(crossingRate(*g.stone), 700);
-    EXPECT_GT(crossingRate(*g.ruby), 3 * crossingRate(*g.stone));
+    EXPECT_LT(crossingRate(*g.stone), 1100);
+    EXPECT_GT(crossingRate(*g.ruby), 2 * crossingRate(*g.stone));
     // The knock is short: most of it in its first tenth of a second.
     EXPECT_GT(rmsAt(*g.stone, 0, 0.1f), 5 * rmsAt(*g.stone, 0.2f, 0.35f));
     // The chime's notes rise in turn: the last note rings on after the first has faded.
@@ -80,6 +82,55 @@ TEST_F(ClipsTest, EachSoundsLikeWhatItMarks) {
     EXPECT_GT(rmsAt(*g.end, 1.0f, 1.2f), 0.05f);
     // The brush is airier than the motor.
     EXPECT_GT(crossingRate(*g.polishLoop), crossingRate(*g.drillLoop));
+}
+
+// The share of a clip's energy between two frequencies, from its spectrum
+// (one Goertzel filter per DFT bin; by Parseval the bins add up to the whole).
+double energyShare(const synth::Samples& s, double fromHz, double toHz) {
+    const size_t n = s.size();
+    double total = 0;
+    for (float x : s) total += static_cast<double>(x) * x;
+    double band = 0;
+    for (size_t k = 0; k <= n / 2; ++k) {
+        const double hz = static_cast<double>(k) * synth::kRate / n;
+        if (hz < fromHz || hz >= toHz) continue;
+        const double c = 2 * std::cos(2 * 3.141592653589793 * k / n);
+        double s1 = 0, s2 = 0;
+        for (float x : s) {
+            const double s0 = x + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = (s1 * s1 + s2 * s2 - c * s1 * s2) / n;
+        band += (k == 0 || 2 * k == n) ? power : 2 * power;
+    }
+    return band / total;
+}
+
+TEST_F(ClipsTest, CuesSitOnTheirLoudnessRungsAtTheirGameVolumes) {
+    struct Case {
+        SoundType cue;
+        AudioClipPtr clip;
+        float lufs;
+    };
+    const GameClips& g = clips();
+    const Case cases[] = {{SoundType::stone, g.stone, -16}, {SoundType::ruby, g.ruby, -14},
+                          {SoundType::end, g.end, -14},     {SoundType::drillEnd, g.drillEnd, -14},
+                          {SoundType::drag, g.drag, -18}};
+    for (const Case& c : cases) {
+        synth::Samples heard = c.clip->samples;
+        synth::gain(heard, cueVolume(c.cue));
+        EXPECT_NEAR(loudness::loudestLufs(heard, c.clip->sampleRate), c.lufs, 0.5f) << soundTypeName(c.cue);
+        EXPECT_LT(synth::peak(c.clip->samples), 0.98f) << soundTypeName(c.cue) << " has no headroom";
+    }
+}
+
+TEST_F(ClipsTest, StoneIsVoicedForSmallSpeakers) {
+    const synth::Samples& s = clips().stone->samples;
+    // At the lowest pitch the cue plays at (0.7), 171 Hz of the clip is heard at 120 Hz.
+    EXPECT_LT(energyShare(s, 0, 120 / 0.7), 0.002) << "energy a phone speaker cannot play";
+    EXPECT_GT(energyShare(s, 400, 1500), 0.6) << "the body";
+    EXPECT_GT(energyShare(s, 1500, 5000), 0.05) << "the crack";
 }
 
 TEST_F(ClipsTest, SameClipsEveryTime) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/math/Math.h"
@@ -78,6 +79,24 @@ TEST(Level_1, ReleaseWithChargeZeroStillStrikes) {
     EXPECT_FLOAT_EQ(c.x, f.hammer->position().x * 0.15f);
     EXPECT_FLOAT_EQ(c.y, 6);
     EXPECT_FLOAT_EQ(c.z, -2);
+}
+
+TEST(Level_1, AZeroChargeStrikeInAFrameOfNoTimeStaysFinite) {
+    Stage1Fixture f(true);
+    f.tick();
+    f.down({270, 400});
+    f.tick(1, 0);
+    f.up({270, 400});
+    f.tick(1, 0);
+    ASSERT_TRUE(f.level->striking());
+    for (int i = 0; i < 3; ++i) {
+        f.tick(1, 0);  // 0 of 0 charge: the hammer goes straight to the end angle
+        EXPECT_FLOAT_EQ(f.hammer->localEulerAngles().x, 270);
+        EXPECT_FLOAT_EQ(f.cam->fieldOfView, 60);
+    }
+    f.tick(2);  // the strike's last frame, then the impact
+    EXPECT_TRUE(f.level->returning());
+    EXPECT_TRUE(std::isfinite(f.hammer->localEulerAngles().x));
 }
 
 TEST(Level_1, WindUpFollowsTheFingerAndTheImpactLandsInOneFrame) {
@@ -242,6 +261,30 @@ TEST(Level_1, RocksComeInABatchThenOneEveryFewStrikes) {
         if (c->gameObject().name() == "Rock") last = c->gameObject().getComponent<Rock>();
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->isNew);
+}
+
+TEST(Level_1, MissedStrikesFillTheTableOnlyUpToItsBound) {
+    Stage1Fixture f(true);
+    f.settings->RockCount = 2;
+    f.level->MaxRockPieces = 5;
+    f.tick(30);
+    ASSERT_EQ(f.count("Rock"), 2);
+    // A loose chunk counts as a stone on the table too.
+    f.piece(1);
+    int most = 0;
+    for (int strike = 0; strike < 40; ++strike) {
+        f.down({100, 100});
+        f.tick(3);
+        f.up({100, 100});
+        f.tick(20);
+        int stones = 0;
+        for (Transform* c : f.level->RockParticlesParent->children())
+            if (c->gameObject().getComponent<Rock>() && !c->gameObject().destroyPending()) ++stones;
+        ASSERT_LE(stones, 5) << "strike " << strike;
+        most = std::max(most, stones);
+    }
+    EXPECT_EQ(most, 5) << "rocks came until the table was full";
+    EXPECT_EQ(f.count("Rock"), 4);
 }
 
 TEST(Level_1, EveryImpactKicksAllDebrisUpward) {

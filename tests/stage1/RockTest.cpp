@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "stage1/Stage1Fixture.h"
 
@@ -86,6 +87,29 @@ TEST(Rock, FourChunksGoInThreeHitsAndTheLastOneIsSwitchedOn) {
     EXPECT_TRUE(last->enabled());
 }
 
+TEST(Rock, AShedChunkWaitsForTheNextTouchEvenIfItWasReadyInsideTheRock) {
+    Stage1Fixture f(false);
+    f.settings->RockPartCount = {10};
+    GameObject& rock = f.wholeRock(4);
+    // A touch since the rock arrived: the chunks' own first-frame wait is over.
+    f.takeUpTouch();
+    std::vector<Rock*> chunks;
+    for (Transform* c : rock.transform().children()) chunks.push_back(c->gameObject().getComponent<Rock>());
+    ASSERT_TRUE(chunks[0]->beatable());
+    rock.getComponent<Rock>()->onTriggerStay(*f.hammerCollider);
+    ASSERT_EQ(looseChunks(f), 2);
+    // The same strike's head box then touches the shed chunks (those still in the rock have no collider on).
+    const std::vector<Rock*> shed{chunks[0], chunks[1]};
+    for (Rock* c : shed) c->onTriggerStay(*f.hammerCollider);
+    f.tick();
+    for (Rock* c : shed) c->onTriggerStay(*f.hammerCollider);
+    EXPECT_EQ(f.count("Rock_1"), 0) << "no shed chunk shattered with the strike that shed it";
+    EXPECT_EQ(looseChunks(f), 2);
+    f.takeUpTouch();
+    shed[0]->onTriggerStay(*f.hammerCollider);
+    EXPECT_EQ(f.count("Rock_1"), 1) << "the next strike does";
+}
+
 TEST(Rock, ChunkBecomesAClusterOfHeldFragments) {
     Stage1Fixture f(false);
     Rock& chunk = f.piece(1, {0.5f, 1.6f, -0.4f});
@@ -93,6 +117,11 @@ TEST(Rock, ChunkBecomesAClusterOfHeldFragments) {
     Ref<GameObject> chunkRef(chunk.gameObject());
     chunk.onTriggerStay(*f.hammerCollider);
     EXPECT_TRUE(f.level->crushed);
+    // Held from the moment they are made: a later physics step of the frame may touch them first.
+    for (Transform* c : f.level->RockParticlesParent->children())
+        if (Rock* r = c->gameObject().getComponent<Rock>(); r && r != &chunk) {
+            EXPECT_FALSE(r->beatable());
+        }
     f.tick();
     EXPECT_FALSE(chunkRef);
     EXPECT_EQ(f.count("Rock_1"), 1) << "the emptied cluster root stays";

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Material.h"
 #include "scene/RingMeshes.h"
 #include "stage2/Stage2Fixture.h"
@@ -204,6 +206,88 @@ TEST_F(Level_2Stage, BreakthroughSignalsOnceStopsTheSoundAndPlungesForOneSecond)
     EXPECT_FLOAT_EQ(l2->progress, 1);
     EXPECT_EQ(cues, 1) << "the cue plays once";
     EXPECT_EQ(lastCount, 0);
+}
+
+TEST_F(Level_2Drag, OverheatingInTheBreakthroughFrameKeepsTheDrillLockedForGood) {
+    build(true);
+    begin();
+    tick();
+    press();
+    tick();
+    moveBy(-(rest() - metal()) * 120 - 1);
+    tick();
+    ASSERT_LE(y(), l2->depth() + 1e-4f);
+    // Cut a pixel a frame until the next frame of cutting would reach full heat.
+    int frames = 0;
+    while (l2->heat() + 0.3f * kDt < 1 && frames < 400) {
+        moveBy(-1);
+        tick();
+        ++frames;
+    }
+    ASSERT_FALSE(l2->overheated());
+    ASSERT_LT(l2->progress, 1);
+    // One huge push: the heat reaches 1 in the frame the hole goes through.
+    moveBy(-100000);
+    tick();
+    ASSERT_FLOAT_EQ(l2->progress, 1);
+    ASSERT_TRUE(l2->overheated());
+    ASSERT_TRUE(l2->breakingThrough());
+    ASSERT_TRUE(director->nextLevel);
+    // The round takes the flag and, 2 s later, removes the drill sound's object.
+    director->nextLevel = false;
+    Ref<GameObject> soundObject(&l2->DrillSound->gameObject());
+    int cues = 0, lastCount = 1;
+    for (int i = 0; i < 6 * 60; ++i) {
+        if (i == 2 * 60) world->destroy(*soundObject);
+        moveBy(-3);  // the finger keeps pushing down
+        tick();
+        EXPECT_FALSE(director->nextLevel) << "frame " << i;
+        EXPECT_FALSE(l2->acceptsInput()) << "frame " << i;
+        const int n = count("drillEnd");
+        if (n > lastCount) ++cues;
+        lastCount = n;
+    }
+    EXPECT_FALSE(soundObject);
+    EXPECT_EQ(cues, 0) << "the cue played once, in the breakthrough frame";
+    EXPECT_FALSE(l2->overheated());
+    EXPECT_FLOAT_EQ(y(), rest()) << "the drill rose to rest and stays there";
+    release();
+    tick(60);
+    EXPECT_FLOAT_EQ(y(), rest());
+}
+
+TEST_F(Level_2Drag, ADrillHeldJustAboveTheBottomThrowsNoMoreThanTheBoundOfShavings) {
+    build(true);
+    l2->MaxShavings = 40;
+    begin();
+    tick();
+    press();
+    tick();
+    moveBy(-(rest() - metal()) * 120 + 2);  // just above the metal: no cutting, but shavings
+    tick();
+    ASSERT_GT(y(), l2->depth());
+    ASSERT_LT(y() - 0.17f, l2->depth());
+    auto live = [&] {
+        int n = 0;
+        for (Transform* c : l2->RingParticles->children())
+            if (!c->gameObject().destroyPending()) ++n;
+        return n;
+    };
+    int made = 0;
+    std::vector<Ref<GameObject>> seen;
+    for (int i = 0; i < 20 * 60; ++i) {
+        tick();
+        ASSERT_LE(live(), 40) << "frame " << i;
+        for (Transform* c : l2->RingParticles->children()) {
+            Ref<GameObject> r(&c->gameObject());
+            if (std::find(seen.begin(), seen.end(), r) == seen.end()) {
+                seen.push_back(r);
+                ++made;
+            }
+        }
+    }
+    EXPECT_GT(made, 200) << "the drill kept throwing shavings";
+    EXPECT_GE(live(), 30) << "the tray stays near full while the drill runs";
 }
 
 TEST_F(Level_2Stage, BuzzesOnTheFirstDeeperFrameThenEveryPointTwoSecondsOfDeeperFrames) {

@@ -39,7 +39,8 @@ protected:
         return std::string(R"({"stage2": {"mechanicType": )") + (drag ? "true" : "false") +
                R"(, "smokeCount": 6, "SmokeDistance": 0.13,
                   "InstrumentPositions": [-2.44, -3.19, -3.45],
-                  "InstrumentColors": [[0.6, 0.6, 0.6], [1.0, 0.3, 0.0]]}})";
+                  "InstrumentColors": [[0.6, 0.6, 0.6], [1.0, 0.3, 0.0]],
+                  "MaxShavings": 400}})";
     }
 
     // Builds the stage; `before` may change Level_2's fields before it starts.

@@ -8,29 +8,13 @@
 #include <stdexcept>
 
 #include "app/App.h"
+#include "app/web/WebAudio.h"
 #include "platform/audio/openal/OpenALDevice.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/services/Log.h"
 
 namespace rs {
 namespace {
-
-// Browsers start Web Audio suspended until a gesture. Emscripten's OpenAL
-// resumes on touchstart and mousedown; iOS honours only touchend, so the loop
-// asks again after each release. True once every context runs.
-EM_JS(int, resumeWebAudio, (), {
-    if (typeof AL === 'undefined' || !AL.contexts) return 1;
-    var running = 1;
-    for (var id in AL.contexts) {
-        var c = AL.contexts[id];
-        if (!c || !c.audioCtx) continue;
-        if (c.audioCtx.state !== 'running') {
-            running = 0;
-            c.audioCtx.resume();
-        }
-    }
-    return running;
-});
 
 // What the page (its loader, the browser test) can read of the running game.
 EM_JS(void, reportFrames, (double frames), { Module['ringsmithFrames'] = frames; });
@@ -73,6 +57,7 @@ WebLoop::WebLoop(const char* canvasSelector) : canvas_(canvasSelector), input_(c
     fitCanvas();
     renderer_ = std::make_unique<GlRenderer>();
     audio_ = openAudioDevice();
+    keepWebAudioRunning();
 
     Options o;
     o.dataDir = "/data";  // analytics lines stay in the page's memory
@@ -126,7 +111,6 @@ void WebLoop::frame() {
     lastMs_ = now;
     fitCanvas();
     app_->world().screen() = {width_, height_};
-    if (input_.takeRelease() && !audioRunning_) audioRunning_ = resumeWebAudio() != 0;
     if (!app_->frame(dt)) emscripten_cancel_main_loop();
     reportFrames(static_cast<double>(app_->framesRun()));
 }

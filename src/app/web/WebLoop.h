@@ -41,7 +41,6 @@ private:
     double lastMs_ = -1;
     bool hidden_ = false;
     bool lost_ = false;  // the WebGL context is gone
-    bool audioRunning_ = false;
     WebPrefs prefs_;
     WebHaptics haptics_;
     WebInput input_;

@@ -11,12 +11,18 @@ public:
     using Voice = uint32_t;  // 0 = none
     virtual ~AudioDevice() = default;
     virtual Voice play(const AudioClipPtr& clip, float volume, float pitch, bool loop) = 0;
+    // The voice is over for the caller at once; what still sounds fades out
+    // over kStopFadeSeconds (a cut in one sample clicks).
     virtual void stop(Voice v) = 0;
     virtual void setVolume(Voice v, float volume) = 0;
     virtual void setPitch(Voice v, float pitch) = 0;
     virtual bool isPlaying(Voice v) const = 0;
     // Paused while the window is minimised or the page hidden.
     virtual void setPaused(bool paused) = 0;
+    // Once a frame, with the frame's real seconds: carries the fades on.
+    virtual void update(float /*realSeconds*/) {}
+
+    static constexpr float kStopFadeSeconds = 0.04f;
 };
 
 // No sound card (headless, tests): voices play in silence for their length.

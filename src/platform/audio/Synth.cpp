@@ -181,6 +181,26 @@ void bandPass(Samples& s, float centreHz, float q) {
     }
 }
 
+void steepHighPass(Samples& s, float cutoffHz) {
+    // Two biquad high passes whose q values make a Butterworth pair.
+    const double w = kTwoPi * std::clamp(cutoffHz, 1.0f, kRate * 0.49f) / kRate;
+    for (const double q : {0.5411961, 1.3065630}) {
+        const double alpha = std::sin(w) / (2 * q), c = std::cos(w), a0 = 1 + alpha;
+        const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0;
+        const double a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (float& v : s) {
+            const double x = v;
+            const double y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            v = static_cast<float>(y);
+        }
+    }
+}
+
 void mix(Samples& dst, const Samples& src, float g, float atSeconds) {
     const size_t at = sampleCount(atSeconds);
     if (dst.size() < at + src.size()) dst.resize(at + src.size(), 0.0f);
@@ -207,6 +227,16 @@ float rms(const Samples& s) {
 void normalize(Samples& s, float target) {
     const float p = peak(s);
     if (p > 0) gain(s, target / p);
+}
+
+void softClip(Samples& s, float knee, float ceiling) {
+    const float room = ceiling - knee;
+    if (room <= 0) return;
+    for (float& x : s) {
+        const float a = std::fabs(x);
+        // tanh leaves the knee with slope 1: no corner where the bend begins.
+        if (a > knee) x = std::copysign(knee + room * std::tanh((a - knee) / room), x);
+    }
 }
 
 Samples seamlessLoop(const Samples& s, float loopSeconds, float fadeSeconds) {

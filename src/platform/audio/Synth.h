@@ -43,6 +43,8 @@ void lowPass(Samples& s, float cutoffHz);   // one pole
 void highPass(Samples& s, float cutoffHz);  // one pole
 // Resonant band pass (biquad, 0 dB at the centre); q = centre / bandwidth.
 void bandPass(Samples& s, float centreHz, float q);
+// Fourth-order Butterworth high pass: flat above the cut-off, 24 dB an octave below.
+void steepHighPass(Samples& s, float cutoffHz);
 
 // ---- mixing ----------------------------------------------------------------
 // Adds src into dst starting at atSeconds, growing dst when needed.
@@ -52,6 +54,9 @@ float peak(const Samples& s);
 float rms(const Samples& s);
 // Scales so the largest magnitude is exactly target (silence stays silent).
 void normalize(Samples& s, float target = 0.9f);
+// Leaves what is under the knee alone and bends what is over it smoothly
+// towards the ceiling: takes the edge off a few sharp peaks.
+void softClip(Samples& s, float knee, float ceiling);
 
 // ---- loops -----------------------------------------------------------------
 // Makes a seamless loop of loopSeconds from a longer buffer: the part past the

@@ -1,5 +1,7 @@
 #include "platform/input/Input.h"
 
+#include <cmath>
+
 namespace rs {
 
 void Input::beginFrame(uint64_t frame) {
@@ -10,16 +12,23 @@ void Input::beginFrame(uint64_t frame) {
     applied_.clear();
     // At most one press and one release a frame: a tap that went down and up
     // between two frames is seen down in this frame and up in the next, so
-    // every frame's logic sees it once and in order.
+    // every frame's logic sees it once and in order. Whatever a source sends,
+    // the pointer stays usable: a press while held only moves it, a release
+    // while not held means nothing, and a position that is not a number is
+    // no position at all.
     size_t i = 0;
     for (; i < incoming_.size(); ++i) {
-        const PointerEvent& e = incoming_[i];
+        PointerEvent e = incoming_[i];
+        if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)) continue;
         if (e.type == PointerEvent::Type::Down) {
-            if (held_ || down_ || up_) break;
-            down_ = held_ = true;
+            if (up_) break;  // pressed again after a release: next frame
+            if (held_)
+                e.type = PointerEvent::Type::Move;
+            else
+                down_ = held_ = true;
         } else if (e.type == PointerEvent::Type::Up) {
-            if (!held_) continue;  // an up without a down means nothing
-            if (down_) break;      // released in the same frame: next frame
+            if (!held_) continue;
+            if (down_) break;  // released in the same frame: next frame
             up_ = true;
             held_ = false;
         }

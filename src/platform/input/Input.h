@@ -38,6 +38,7 @@ public:
     bool anyDown() const { return down_; }
 
     void setSource(InputSource* s) { source_ = s; }
+    InputSource* source() const { return source_; }
     void setObserver(InputObserver* o) { observer_ = o; }
     // Events pushed directly (tests, the bot); applied with the next frame.
     void push(PointerEvent e) { queued_.push_back(e); }

@@ -79,22 +79,12 @@ std::string formatInputLine(uint64_t frame, const PointerEvent& e) {
     return buf;
 }
 
-InputRecorder::InputRecorder(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_) std::fputs("# ringsmith input: FRAME down|move|up X Y\n", file_);
-}
-
-InputRecorder::~InputRecorder() {
-    if (file_) std::fclose(file_);
+InputRecorder::InputRecorder(const std::string& path) : file_(path, LineWriter::Mode::Replace, "record file") {
+    file_.writeLine("# ringsmith input: FRAME down|move|up X Y");
 }
 
 void InputRecorder::observe(uint64_t frame, const std::vector<PointerEvent>& applied) {
-    if (!file_) return;
-    for (const PointerEvent& e : applied) {
-        std::fputs(formatInputLine(frame, e).c_str(), file_);
-        std::fputc('\n', file_);
-    }
-    if (!applied.empty()) std::fflush(file_);
+    for (const PointerEvent& e : applied) file_.writeLine(formatInputLine(frame, e));
 }
 
 }  // namespace rs

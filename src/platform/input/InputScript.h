@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/input/Input.h"
+#include "platform/services/LineWriter.h"
 
 namespace rs {
 
@@ -37,14 +38,11 @@ private:
 class InputRecorder final : public InputObserver {
 public:
     explicit InputRecorder(const std::string& path);
-    ~InputRecorder() override;
-    InputRecorder(const InputRecorder&) = delete;
-    InputRecorder& operator=(const InputRecorder&) = delete;
-    bool ok() const { return file_ != nullptr; }
+    bool ok() const { return file_.isOpen(); }
     void observe(uint64_t frame, const std::vector<PointerEvent>& applied) override;
 
 private:
-    std::FILE* file_ = nullptr;
+    LineWriter file_;
 };
 
 std::string formatInputLine(uint64_t frame, const PointerEvent& e);

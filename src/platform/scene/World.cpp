@@ -428,6 +428,7 @@ void World::tick(float realDt) {
     physics_->advance(time_.deltaTime());
     // Sources start on their object's first frame, with the behaviours.
     for (AudioSource* s : audioSources_.items()) s->step();
+    audio().update(time_.unscaledDeltaTime());
     runStarts();
     runUpdates();
     resumeRoutines(false);

@@ -43,21 +43,12 @@ void Analytics::send(AnalyticsEvent e) {
     record(e);
 }
 
-JsonLinesAnalytics::JsonLinesAnalytics(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "ab");
-    if (!file_) logWarning("cannot write analytics file " + path + "; events are dropped");
+JsonLinesAnalytics::JsonLinesAnalytics(const std::string& path)
+    : file_(path, LineWriter::Mode::Append, "analytics file") {
+    if (!file_.isOpen())
+        logWarning("cannot write analytics file " + path + " (" + file_.openError() + "); events are dropped");
 }
 
-JsonLinesAnalytics::~JsonLinesAnalytics() {
-    if (file_) std::fclose(file_);
-}
-
-void JsonLinesAnalytics::record(const AnalyticsEvent& e) {
-    if (!file_) return;
-    const std::string line = toJsonLine(e);
-    std::fputs(line.c_str(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
-}
+void JsonLinesAnalytics::record(const AnalyticsEvent& e) { file_.writeLine(toJsonLine(e)); }
 
 }  // namespace rs

@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/services/LineWriter.h"
 
 namespace rs {
 
@@ -61,15 +62,12 @@ protected:
 class JsonLinesAnalytics final : public Analytics {
 public:
     explicit JsonLinesAnalytics(const std::string& path);
-    ~JsonLinesAnalytics() override;
-    JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
-    JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
 
 protected:
     void record(const AnalyticsEvent& e) override;
 
 private:
-    std::FILE* file_ = nullptr;
+    LineWriter file_;
 };
 
 }  // namespace rs

@@ -1,56 +1,97 @@
 #include "platform/services/Prefs.h"
 
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/services/FileIo.h"
 #include "platform/services/Log.h"
 
 namespace rs {
+namespace fs = std::filesystem;
 
 std::string MemoryPrefs::get(const std::string& key, const std::string& fallback) const {
     auto it = values_.find(key);
     return it == values_.end() ? fallback : it->second;
 }
 
-FilePrefs::FilePrefs(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // first run
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (!j.is_object()) {
-        logWarning("prefs file " + path_ + " is not a JSON object; starting with empty prefs");
+FilePrefs::FilePrefs(std::string path) : path_(std::move(path)), lock_(path_ + ".lock") {
+    if (lock_.state() == DirectoryLock::State::Busy) {
+        saving_ = false;
+        logWarning("another game is using " + fs::path(path_).parent_path().string() +
+                   "; this one plays without saving progress");
+    }
+    const FileRead file = readRegularFile(path_);
+    if (saving_) removeLeftovers();
+    if (file.result == FileRead::Result::Missing) return;  // first run
+    const bool readable = file.result == FileRead::Result::Ok;
+    const std::string why = readable ? readValues(file.text) : file.error;
+    // The game holding the file decides what happens to a broken one.
+    if (!why.empty() && saving_) keepBroken(why, readable ? &file.text : nullptr);
+}
+
+// Takes every string value; says what could not be read, or nothing.
+std::string FilePrefs::readValues(const std::string& text) {
+    const auto j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object()) return "it is not a JSON object";
+    std::string why;
+    for (const auto& [k, v] : j.items()) {
+        if (v.is_string()) values_[k] = v.get<std::string>();
+        else if (why.empty()) why = "the value of \"" + k + "\" is not a string";
+    }
+    return why;
+}
+
+void FilePrefs::keepBroken(const std::string& why, const std::string* text) {
+    std::string kept = path_ + ".broken";
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(kept, ec)) && n < 1000; ++n) kept = path_ + ".broken-" + std::to_string(n);
+    // A copy of a file that was read leaves the original in place until the
+    // readable values replace it, so a crash in between loses nothing.
+    std::string error;
+    const bool keptIt = text ? replaceFile(kept, *text, error) : std::rename(path_.c_str(), kept.c_str()) == 0;
+    if (!keptIt) {
+        saving_ = false;
+        logWarning("prefs file " + path_ + " is unreadable (" + why + ") and cannot be kept aside; " +
+                   "this game plays without saving progress so as not to overwrite it");
         return;
     }
-    for (const auto& [k, v] : j.items())
-        if (v.is_string()) values_[k] = v.get<std::string>();
+    logWarning("prefs file " + path_ + " is unreadable (" + why + "); kept as " + kept +
+               (values_.empty() ? ", starting with empty prefs" : ", starting with its readable values"));
+    save();
+}
+
+// Temporary files of a game that was killed mid-save: only the holder of the
+// lock may remove them, as nobody else writes here.
+void FilePrefs::removeLeftovers() const {
+    const fs::path file(path_);
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string prefix = fs::path(temporaryPrefix(path_)).filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0) fs::remove(it->path(), ec);
+    }
 }
 
 void FilePrefs::set(const std::string& key, const std::string& value) {
     MemoryPrefs::set(key, value);
-    if (writable_ && !write()) {
-        writable_ = false;
-        logWarning("cannot write prefs file " + path_ + "; progress is kept in memory only");
-    }
+    if (saving_) save();
 }
 
-bool FilePrefs::write() {
+bool FilePrefs::save() {
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [k, v] : values_) j[k] = v;
-    const std::string text = j.dump();
-    const std::string tmp = path_ + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
+    std::string error;
+    if (replaceFile(path_, j.dump(), error)) {
+        if (lastSaveFailed_) logInfo("prefs file " + path_ + " saved again");
+        lastSaveFailed_ = false;
+        return true;
     }
-    return true;
+    if (!lastSaveFailed_)
+        logWarning("cannot write prefs file " + path_ + " (" + error + "); progress is kept in memory and saved at the next chance");
+    lastSaveFailed_ = true;
+    return false;
 }
 
 }  // namespace rs

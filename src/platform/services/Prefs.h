@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/services/DirectoryLock.h"
+
 namespace rs {
 
 // Key-value store of strings that outlives the app.
@@ -25,21 +27,32 @@ protected:
     std::map<std::string, std::string> values_;
 };
 
-// One JSON object of strings in a file. Every set writes a temporary file,
-// flushes it and renames it over the old one, so a crash never leaves half a
-// file. When the file cannot be written the values stay in memory, with one
-// warning.
+// One JSON object of strings in a file, rewritten whole on every set so that a
+// crash leaves the old file or the new one.
+// - One game at a time writes it: a second game on the same file says so once
+//   and keeps its values in memory only.
+// - A file that cannot be read whole is never overwritten unseen: it is kept
+//   beside it as FILE.broken, with one warning, and its readable values stay.
+// - A failed write is one warning and is tried again at the next set.
 class FilePrefs final : public MemoryPrefs {
 public:
     explicit FilePrefs(std::string path);
     void set(const std::string& key, const std::string& value) override;
     const std::string& path() const { return path_; }
-    bool writable() const { return writable_; }
+    // False when another game holds the file, or an unreadable file could not be kept.
+    bool saving() const { return saving_; }
+    bool lastSaveFailed() const { return lastSaveFailed_; }
 
 private:
-    bool write();
+    std::string readValues(const std::string& text);
+    void keepBroken(const std::string& why, const std::string* text);
+    void removeLeftovers() const;
+    bool save();
+
     std::string path_;
-    bool writable_ = true;
+    DirectoryLock lock_;
+    bool saving_ = true;
+    bool lastSaveFailed_ = false;
 };
 
 }  // namespace rs

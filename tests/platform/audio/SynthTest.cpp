@@ -82,6 +82,27 @@ TEST(Synth, FiltersPassAndStopTheRightBands) {
     EXPECT_NEAR(through(mid, [](Samples& s) { bandPass(s, 1000, 5); }), 1.0f, 0.03f);
     EXPECT_LT(through(low, [](Samples& s) { bandPass(s, 1000, 5); }), 0.05f);
     EXPECT_LT(through(high, [](Samples& s) { bandPass(s, 1000, 5); }), 0.05f);
+    // The steep high pass: two octaves down is -48 dB, an octave up is flat.
+    EXPECT_LT(through(low, [](Samples& s) { steepHighPass(s, 400); }), 0.005f);
+    EXPECT_NEAR(through(tone(Wave::Sine, 800, 0.5f), [](Samples& s) { steepHighPass(s, 400); }), 1.0f, 0.02f);
+    EXPECT_NEAR(through(high, [](Samples& s) { steepHighPass(s, 400); }), 1.0f, 0.01f);
+}
+
+TEST(Synth, SoftClipBendsOnlyWhatIsOverTheKnee) {
+    Samples s;
+    for (int i = -300; i <= 300; ++i) s.push_back(i / 100.0f);  // -3 .. 3
+    const Samples before = s;
+    softClip(s, 0.6f, 0.97f);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::fabs(before[i]) <= 0.6f) {
+            EXPECT_EQ(s[i], before[i]);
+        }
+        EXPECT_LT(std::fabs(s[i]), 0.97f);
+        if (i > 0) {
+            EXPECT_GE(s[i], s[i - 1]) << "keeps the order of the levels";
+        }
+    }
+    EXPECT_NEAR(s.back(), 0.97f, 0.01f);
 }
 
 TEST(Synth, MixGrowsAndNormalizeScales) {

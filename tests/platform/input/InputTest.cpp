@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/input/InputScript.h"
+#include "platform/input/StrayInput.h"
 #include "platform/scene/World.h"
 
 using namespace rs;
@@ -27,6 +30,90 @@ TEST(Input, ATapBetweenTwoFramesIsSeenDownThenUp) {
     EXPECT_EQ(in.pointerPosition(), Vec2(12, 22));
     w.tick(0.1f);
     EXPECT_FALSE(in.pointerUp() || in.pointerDown() || in.anyHeld());
+}
+
+namespace {
+
+// Feeds one list of events per frame, as a window or a touch screen would.
+class FrameFeed final : public InputSource {
+public:
+    explicit FrameFeed(std::vector<std::vector<PointerEvent>> frames) : frames_(std::move(frames)) {}
+    void poll(uint64_t, std::vector<PointerEvent>& out) override {
+        if (next_ < frames_.size()) out.insert(out.end(), frames_[next_].begin(), frames_[next_].end());
+        ++next_;
+    }
+
+private:
+    std::vector<std::vector<PointerEvent>> frames_;
+    size_t next_ = 0;
+};
+
+// "D", "H", "U" for went down, held, went up, then the x position.
+std::string stateOf(const Input& in) {
+    return std::string(in.pointerDown() ? "D" : "") + (in.pointerHeld() ? "H" : "") + (in.pointerUp() ? "U" : "") +
+           std::to_string(static_cast<int>(in.pointerPosition().x));
+}
+
+}  // namespace
+
+TEST(Input, AnySequenceOfEventsLeavesThePointerUsable) {
+    using T = PointerEvent::Type;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::vector<std::vector<PointerEvent>> frames;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {"a second down while held moves",
+         {{{T::Down, {1, 0}}}, {{T::Down, {2, 0}}}, {{T::Move, {3, 0}}}, {{T::Up, {4, 0}}}},
+         {"DH1", "H2", "H3", "U4"}},
+        {"two downs in one frame",
+         {{{T::Down, {1, 0}}, {T::Down, {2, 0}}}, {{T::Up, {3, 0}}}},
+         {"DH2", "U3"}},
+        {"down, up, down in one frame",
+         {{{T::Down, {1, 0}}, {T::Up, {2, 0}}, {T::Down, {3, 0}}}, {}, {}, {{T::Up, {4, 0}}}},
+         {"DH1", "U2", "DH3", "U4"}},
+        {"an up without a down",
+         {{{T::Up, {5, 0}}}, {{T::Up, {6, 0}}, {T::Down, {7, 0}}}, {{T::Up, {8, 0}}}},
+         {"0", "DH7", "U8"}},
+        {"positions that are not numbers",
+         {{{T::Down, {nan, 0}}, {T::Down, {1, inf}}}, {{T::Down, {1, 0}}}, {{T::Move, {-inf, 0}}, {T::Move, {2, 0}}},
+          {{T::Up, {0, nan}}}, {{T::Up, {3, 0}}}},
+         {"0", "DH1", "H2", "H2", "U3"}},
+        {"many downs, then many ups",
+         {{{T::Down, {1, 0}}, {T::Down, {2, 0}}, {T::Down, {3, 0}}}, {{T::Up, {4, 0}}, {T::Up, {5, 0}}, {T::Up, {6, 0}}}},
+         {"DH3", "U4"}},
+    };
+    for (const auto& c : cases) {
+        World w;
+        FrameFeed feed(c.frames);
+        w.input().setSource(&feed);
+        std::vector<std::string> seen;
+        for (size_t f = 0; f < c.seen.size(); ++f) {
+            w.tick(1.0f / 60);
+            seen.push_back(stateOf(w.input()));
+        }
+        EXPECT_EQ(seen, c.seen) << c.name;
+        // Whatever came before, a plain tap still works.
+        w.input().push({T::Down, {50, 0}});
+        w.tick(1.0f / 60);
+        EXPECT_EQ(stateOf(w.input()), "DH50") << c.name;
+        w.input().push({T::Up, {51, 0}});
+        w.tick(1.0f / 60);
+        EXPECT_EQ(stateOf(w.input()), "U51") << c.name;
+    }
+}
+
+TEST(Input, ADoubleDownInAScriptDoesNotStopLaterInput) {
+    World w;
+    ScriptInput s = ScriptInput::fromText("1 down 10 0\n2 down 20 0\n3 move 30 0\n4 up 40 0\n6 down 60 0\n7 up 70 0\n");
+    w.input().setSource(&s);
+    std::vector<std::string> seen;
+    for (int f = 0; f < 8; ++f) {
+        w.tick(1.0f / 60);
+        seen.push_back(stateOf(w.input()));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"0", "DH10", "H20", "H30", "U40", "40", "DH60", "U70"}));
 }
 
 TEST(Input, ScriptLinesDriveTheFramesTheyName) {
@@ -96,4 +183,29 @@ TEST(Input, ARecordingReplaysTheSamePointerStates) {
     }
     EXPECT_EQ(live, replayed);
     std::remove(path.c_str());
+}
+
+TEST(Input, StrayEventsNeverStartOrEndATouch) {
+    // One long press from frame 100 to 600, idle around it.
+    World w;
+    ScriptInput press = ScriptInput::fromText("100 down 5 5\n600 up 6 6\n");
+    StrayInput stray(3, 540, 960);
+    stray.setInner(&press);
+    w.input().setSource(&stray);
+    int downs = 0, ups = 0, heldFrames = 0, moves = 0;
+    Vec2 last;
+    for (int f = 0; f < 800; ++f) {
+        w.tick(1.0f / 60);
+        const Input& in = w.input();
+        downs += in.pointerDown();
+        ups += in.pointerUp();
+        heldFrames += in.pointerHeld();
+        moves += !(in.pointerPosition() == last);
+        last = in.pointerPosition();
+        EXPECT_TRUE(std::isfinite(last.x) && std::isfinite(last.y));
+    }
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(heldFrames, 500);
+    EXPECT_GT(moves, 20) << "the stray events do move the pointer";
 }

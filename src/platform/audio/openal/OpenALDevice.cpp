@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
+#include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -31,18 +34,60 @@ ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
 
 }  // namespace
 
+std::unique_ptr<OpenALDevice> OpenALDevice::withContext(void* device, int offlineRate) {
+    ALCdevice* d = dev(device);
+    // Many cues at once must not clip the speaker: OpenAL Soft has a
+    // look-ahead limiter on its output; ask for it where it is offered.
+    ALCint attrs[16];
+    int n = 0;
+#ifdef ALC_SOFT_loopback
+    if (offlineRate > 0) {
+        attrs[n++] = ALC_FORMAT_TYPE_SOFT;
+        attrs[n++] = ALC_FLOAT_SOFT;
+        attrs[n++] = ALC_FORMAT_CHANNELS_SOFT;
+        attrs[n++] = ALC_STEREO_SOFT;
+        attrs[n++] = ALC_FREQUENCY;
+        attrs[n++] = offlineRate;
+    }
+#endif
+#ifdef ALC_OUTPUT_LIMITER_SOFT
+    if (alcIsExtensionPresent(d, "ALC_SOFT_output_limiter")) {
+        attrs[n++] = ALC_OUTPUT_LIMITER_SOFT;
+        attrs[n++] = ALC_TRUE;
+    }
+#endif
+    attrs[n] = 0;
+    ALCcontext* context = alcCreateContext(d, attrs);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(d);
+        return nullptr;
+    }
+    auto out = std::make_unique<OpenALDevice>(Key{}, device, context);
+    out->offline_ = offlineRate > 0;
+    if (out->slots_.empty()) return nullptr;  // the destructor closes what was opened
+    return out;
+}
+
 std::unique_ptr<OpenALDevice> OpenALDevice::open(const char* deviceName) {
     ALCdevice* device = alcOpenDevice(deviceName);
     if (!device) return nullptr;
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    if (!context || !alcMakeContextCurrent(context)) {
-        if (context) alcDestroyContext(context);
-        alcCloseDevice(device);
-        return nullptr;
-    }
-    auto d = std::make_unique<OpenALDevice>(Key{}, device, context);
-    if (d->slots_.empty()) return nullptr;  // the destructor closes what was opened
-    return d;
+    return withContext(device, 0);
+}
+
+std::unique_ptr<OpenALDevice> OpenALDevice::openOffline(int sampleRate) {
+#if defined(ALC_SOFT_loopback) && !defined(__EMSCRIPTEN__)
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (!openLoopback) return nullptr;
+    ALCdevice* device = openLoopback(nullptr);
+    if (!device) return nullptr;
+    return withContext(device, std::max(8000, sampleRate));
+#else
+    (void)sampleRate;
+    return nullptr;
+#endif
 }
 
 OpenALDevice::OpenALDevice(Key, void* device, void* context) : device_(device), context_(context) {
@@ -149,6 +194,8 @@ AudioDevice::Voice OpenALDevice::play(const AudioClipPtr& clip, float volume, fl
     alSourceStop(src);
     alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcef(src, AL_GAIN, safeGain(volume));
+    pick->gain = safeGain(volume);
+    pick->fading = false;
     alSourcef(src, AL_PITCH, safePitch(pitch));
     alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcePlay(src);
@@ -165,23 +212,76 @@ AudioDevice::Voice OpenALDevice::play(const AudioClipPtr& clip, float volume, fl
     return makeVoice(static_cast<size_t>(pick - slots_.data()), pick->generation);
 }
 
+void OpenALDevice::release(Slot& s) {
+    alSourceStop(s.source);
+    // Let go of the clip, so a clip the game dropped can free its buffer.
+    alSourcei(s.source, AL_BUFFER, 0);
+    s.clip.reset();
+    s.pausedByDevice = false;
+    s.loop = false;
+    s.fading = false;
+}
+
 void OpenALDevice::stop(Voice v) {
-    if (Slot* s = slotOf(v)) {
-        alSourceStop(s->source);
-        // Let go of the clip, so a clip the game dropped can free its buffer.
-        alSourcei(s->source, AL_BUFFER, 0);
-        s->clip.reset();
-        s->pausedByDevice = false;
-        s->loop = false;
+    Slot* s = slotOf(v);
+    if (!s) return;
+    // The caller's voice ends here: a new generation, so it reaches nothing.
+    s->generation = (s->generation + 1) & (0xFFFFFFFFu >> kSlotBits);
+    s->loop = false;
+    if (sounding(*s) && !s->pausedByDevice && s->gain > 0) {
+        s->fading = true;
+        s->fadeLeft = kStopFadeSeconds;
+    } else {
+        release(*s);
     }
 }
 
 void OpenALDevice::setVolume(Voice v, float volume) {
-    if (Slot* s = slotOf(v)) alSourcef(s->source, AL_GAIN, safeGain(volume));
+    if (Slot* s = slotOf(v)) {
+        s->gain = safeGain(volume);
+        alSourcef(s->source, AL_GAIN, s->gain);
+    }
 }
 
 void OpenALDevice::setPitch(Voice v, float pitch) {
     if (Slot* s = slotOf(v)) alSourcef(s->source, AL_PITCH, safePitch(pitch));
+}
+
+void OpenALDevice::update(float realSeconds) {
+    if (paused_ || !(realSeconds > 0)) return;
+    for (Slot& s : slots_) {
+        if (!s.fading) continue;
+        // Stopped only once it has been mixed at zero for a frame: a stop at
+        // the last small gain would still be a step.
+        if (s.fadeLeft <= 0 || !sounding(s)) {
+            release(s);
+            continue;
+        }
+        s.fadeLeft = std::max(0.0f, s.fadeLeft - realSeconds);
+        alSourcef(s.source, AL_GAIN, s.gain * s.fadeLeft / kStopFadeSeconds);
+    }
+}
+
+void OpenALDevice::render(float* stereo, int frames) {
+#ifdef ALC_SOFT_loopback
+    static const auto renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (offline_ && renderSamples && frames > 0) {
+        renderSamples(dev(device_), stereo, frames);
+        return;
+    }
+#endif
+    std::fill(stereo, stereo + 2 * std::max(0, frames), 0.0f);
+}
+
+bool OpenALDevice::limiterOn() const {
+#ifdef ALC_OUTPUT_LIMITER_SOFT
+    ALCint on = ALC_FALSE;
+    alcGetIntegerv(dev(device_), ALC_OUTPUT_LIMITER_SOFT, 1, &on);
+    return on == ALC_TRUE;
+#else
+    return false;
+#endif
 }
 
 bool OpenALDevice::isPlaying(Voice v) const {

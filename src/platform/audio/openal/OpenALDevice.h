@@ -15,6 +15,10 @@ class OpenALDevice final : public AudioDevice {
 public:
     // Null when no device or context can be had.
     static std::unique_ptr<OpenALDevice> open(const char* deviceName = nullptr);
+    // A device that plays into memory, mixed on request by render(): what the
+    // speakers would get, for checking the output itself. Null where OpenAL
+    // cannot mix offline.
+    static std::unique_ptr<OpenALDevice> openOffline(int sampleRate);
     class Key {
         friend class OpenALDevice;
         Key() = default;
@@ -30,6 +34,12 @@ public:
     void setPitch(Voice v, float pitch) override;
     bool isPlaying(Voice v) const override;
     void setPaused(bool paused) override;
+    void update(float realSeconds) override;
+
+    // An offline device's next frames, stereo interleaved floats.
+    void render(float* stereo, int frames);
+    // Whether the mixer keeps the sum of many sounds under full scale.
+    bool limiterOn() const;
 
     static constexpr int kSources = 32;
     int sourceCount() const { return static_cast<int>(slots_.size()); }
@@ -42,6 +52,9 @@ private:
         uint64_t startedSeq = 0;  // play order, to pick the oldest voice to cut
         bool loop = false;
         bool pausedByDevice = false;
+        float gain = 0;       // as set by the game
+        bool fading = false;  // stopped by the game, dying away
+        float fadeLeft = 0;   // seconds of the fade still to go
         AudioClipPtr clip;  // keeps the buffer's clip alive while it may sound
     };
     struct Buffer {
@@ -54,6 +67,9 @@ private:
     Slot* slotOf(Voice v);
     const Slot* slotOf(Voice v) const;
     bool sounding(const Slot& s) const;
+    void release(Slot& s);
+
+    static std::unique_ptr<OpenALDevice> withContext(void* device, int offlineRate);  // 0: to the speakers
 
     void* device_;   // ALCdevice*
     void* context_;  // ALCcontext*
@@ -61,6 +77,7 @@ private:
     std::unordered_map<const AudioClip*, Buffer> buffers_;
     uint64_t seq_ = 0;
     bool paused_ = false;
+    bool offline_ = false;
 };
 
 // The app's sound: OpenAL when a device opens, else silence and one warning line.

@@ -1,0 +1,45 @@
+#include "platform/services/LineWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/services/Log.h"
+
+namespace rs {
+
+LineWriter::LineWriter(std::string path, Mode mode, std::string what) : path_(std::move(path)), what_(std::move(what)) {
+    const int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    fd_ = ::open(path_.c_str(), flags, 0644);
+    if (fd_ < 0) {
+        openError_ = std::strerror(errno);
+        return;
+    }
+    // Only the open was not to wait; writes wait as usual.
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+LineWriter::~LineWriter() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void LineWriter::writeLine(std::string_view line) {
+    if (fd_ < 0) return;
+    buffer_.assign(line);
+    buffer_ += '\n';
+    std::string_view rest = buffer_;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd_, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (!failed_) logWarning("cannot write " + what_ + " " + path_ + " (" + std::strerror(n < 0 ? errno : ENOSPC) + "); lines are being lost");
+            failed_ = true;
+            return;
+        }
+        rest.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+}  // namespace rs
