@@ -300,11 +300,13 @@ Routine GameController::ManiAnim() {
     FinalRing->gameObject().setActive(true);
     FinalRing->child(form).gameObject().setActive(true);
     Gem->setLocalEulerAngles({-180, 90, 0});
-    const Vec3 gemStartRot = Gem->localEulerAngles();
+    // Rotations blend the short way: the seat's angles may name the same
+    // orientation by other numbers, and the gem must not turn over on its way.
+    const Quat gemStartRot = Gem->localRotation();
     const Vec3 gemStartScale = Gem->localScale();
     const Ref<Transform> gemInner = &Gem->child(2);
     const Vec3 gemStartPos1 = gemInner->localPosition();
-    const Vec3 gemStartRot1 = gemInner->localEulerAngles();
+    const Quat gemStartRot1 = gemInner->localRotation();
     const Vec3 gemStartScale1 = gemInner->localScale();
 
     // 20. Seating: the ring comes forward while the gem takes its seat's pose.
@@ -314,13 +316,13 @@ Routine GameController::ManiAnim() {
         const float u = t / 2;
         FinalRing->setPosition(SmoothLerp({-0.013f, -0.073f, -11}, {-0.013f, -0.073f, -7.689f}, u));
         if (const Transform* tt = seat.get()) {
-            Gem->setLocalEulerAngles(SmoothLerp(gemStartRot, tt->localEulerAngles(), u));
+            Gem->setLocalRotation(slerp(gemStartRot, tt->localRotation(), smoothStep(0, 1, u)));
             Gem->setLocalScale(SmoothLerp(gemStartScale, tt->localScale(), u));
         }
         Transform* gem2 = gemInner.get();
         if (form == 2 && gem2) {
             gem2->setLocalPosition(SmoothLerp(gemStartPos1, {0, 0, 0}, u));
-            gem2->setLocalEulerAngles(SmoothLerp(gemStartRot1, {0, 0, 0}, u));
+            gem2->setLocalRotation(slerp(gemStartRot1, Quat::identity(), smoothStep(0, 1, u)));
             gem2->setLocalScale(SmoothLerp(gemStartScale1, {1, 1, 1}, u));
         }
         camBlend(3, 4, u);
