@@ -17,8 +17,11 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/World.h"
+#include "scene/CastingLayout.h"
 #include "scene/Config.h"
+#include "scene/MouldFill.h"
 #include "scene/ScenePart.h"
+#include "scene/ShownOnceMoved.h"
 
 namespace rs {
 namespace {
@@ -53,14 +56,35 @@ MeshPtr settingMesh() {
     return cup;
 }
 
-// One half of the mould with a half-ring cavity; each form gets its own.
+// One half of the mould with the groove the ring is cast in, drawn as a dark
+// channel on the top face; each form gets its own width.
 MeshPtr mouldHalfMesh(int form) {
     MeshPtr block = MeshBuilder::box({0.75f, 0.5f, 1.5f});
     MeshBuilder::transform(*block, {0.375f, 0, 0});
-    MeshPtr rim = MeshBuilder::torus(kRingForms[form].majorRadius * 0.9f, 0.05f + 0.02f * form, 32, 8);
-    MeshBuilder::transform(*rim, {0, 0.26f, 0});
-    MeshBuilder::append(*block, *rim, true);
+    MeshPtr groove = MeshBuilder::torus(0.42f, 0.07f + 0.02f * form, 40, 8);
+    MeshBuilder::transform(*groove, {0, kMouldGrooveHeight - 0.06f, 0}, Quat::identity(), {1, 0.2f, 1});
+    MeshBuilder::append(*block, *groove, true);
     return block;
+}
+
+// The pouring cup: an outer wall, a lip and an inner wall down to its floor,
+// so it reads as a vessel from any side.
+MeshPtr cupMesh() {
+    return MeshBuilder::lathe({{0.001f, -0.3f},
+                               {0.24f, -0.3f},
+                               {0.24f, -0.3f},
+                               {0.3f, -0.1f},
+                               {0.33f, 0.25f},
+                               {0.36f, 0.3f},
+                               {0.36f, 0.3f},
+                               {0.31f, 0.3f},
+                               {0.31f, 0.3f},
+                               {0.285f, 0.22f},
+                               {0.255f, -0.1f},
+                               {0.2f, -0.24f},
+                               {0.2f, -0.24f},
+                               {0.001f, -0.24f}},
+                              28);
 }
 
 AnimationClip pourTilt() {
@@ -68,6 +92,11 @@ AnimationClip pourTilt() {
     c.length = 5;
     c.tracks.push_back({"", AnimationClip::Track::Property::EulerAngles,
                         {{0, {10, 0, 0}}, {0.8f, {-55, 0, 0}}, {4.0f, {-60, 0, 0}}, {4.8f, {0, 0, 0}}}});
+    // The gold in the cup sinks as it runs out, to a film on the floor.
+    c.tracks.push_back({"Look/Melt", AnimationClip::Track::Property::Position,
+                        {{0.7f, {0, 0.16f, 0}}, {4.2f, {0, -0.22f, 0}}}});
+    c.tracks.push_back({"Look/Melt", AnimationClip::Track::Property::Scale,
+                        {{0.7f, {1, 1, 1}}, {4.2f, {0.75f, 1, 0.75f}}}});
     return c;
 }
 
@@ -87,8 +116,12 @@ public:
         salutScale_ = config.number("round.fireworkScale", 0.1f, 5.0f);
         salutDelay_ = config.number("round.fireworkDelay", 0.0f, 5.0f);
 
-        gold_ = makeMaterial("MoltenGold", ShaderKind::Metal, {1.0f, 0.72f, 0.2f, 1});
-        gold_->emission = {1.0f, 0.45f, 0.08f, 1};
+        // Molten gold glows but keeps its shading, so it reads as liquid metal.
+        gold_ = makeMaterial("MoltenGold", ShaderKind::Metal, {1.0f, 0.68f, 0.18f, 1});
+        gold_->emission = {0.55f, 0.2f, 0.02f, 1};
+        gold_->smoothness = 0.85f;
+        groove_ = makeMaterial("MouldGroove", ShaderKind::Metal, {0.2f, 0.2f, 0.22f, 1});
+        groove_->smoothness = 0.3f;
         polishedGold_ = makeMaterial("RingGold", ShaderKind::Metal, {1.0f, 0.8f, 0.35f, 1});
         polishedGold_->smoothness = 0.9f;
         // A steel mould and a graphite crucible: both read apart from the oak bench.
@@ -106,8 +139,9 @@ public:
             mouldHalves_[f] = mouldHalfMesh(f);
         }
         setting_ = settingMesh();
-        cupBody_ = MeshBuilder::lathe({{0.001f, -0.3f}, {0.24f, -0.3f}, {0.3f, -0.1f}, {0.33f, 0.25f}, {0.36f, 0.3f}}, 28);
-        lava_ = MeshBuilder::cylinder(0.3f, 0.3f, 0.02f, 24);
+        cupBody_ = cupMesh();
+        melt_ = MeshBuilder::sphere(0.5f, 24, 8);
+        MeshBuilder::transform(*melt_, {}, Quat::identity(), {0.54f, 0.04f, 0.54f});
         stream_ = MeshBuilder::cylinder(0.05f, 0.07f, 1.0f, 12, false);
         MeshBuilder::transform(*stream_, {0, -0.5f, 0});  // hangs down from its top
         pillow_ = MeshBuilder::sphere(0.5f, 28, 16);
@@ -147,10 +181,20 @@ public:
         stream.setActive(false);
         GameObject& tilt = w.createObject("Tilt", &cup.transform());
         tilt.addComponent<Animator>().clip = pourTilt();
-        w.createObject("Body", &tilt.transform()).addComponent<MeshRenderer>(cupBody_, iron_);
-        GameObject& lava = w.createObject("Lava", &tilt.transform());
-        lava.transform().setLocalPosition({0, 0.2f, 0});
-        lava.addComponent<MeshRenderer>(lava_, gold_);
+        // The cup waits at the edge of the smashing shot: it shows up only as it comes in.
+        GameObject& look = w.createObject("Look", &tilt.transform());
+        cup.addComponent<ShownOnceMoved>().Shown = look;
+        look.addComponent<MeshRenderer>(cupBody_, iron_);
+        GameObject& melt = w.createObject("Melt", &look.transform());
+        melt.transform().setLocalPosition({0, 0.16f, 0});
+        melt.addComponent<MeshRenderer>(melt_, gold_);
+        // The heat over the cup on its way in; the sequence puts it out as the cup arrives.
+        GameObject& lava = w.createObject("Lava", &look.transform());
+        lava.transform().setLocalPosition({0, 0.25f, 0});
+        SpriteRenderer& heat = lava.addComponent<SpriteRenderer>();
+        heat.size = {0.9f, 0.9f};
+        heat.additive = true;
+        heat.color = {1.0f, 0.55f, 0.15f, 0.35f};
         d.Cup = cup.transform();
         d.Lava = lava;
 
@@ -162,12 +206,28 @@ public:
             h.transform().setLocalPosition({half ? 0.02f : -0.02f, 0, 0});
             h.transform().setLocalScale({half ? 1.0f : -1.0f, 1, 1});
             MeshRenderer& r = h.addComponent<MeshRenderer>(mouldHalves_[0], clay_);
-            r.setMaterials({clay_, gold_});
+            r.setMaterials({clay_, groove_});
             (half ? d.FormMeshRenderer2 : d.FormMeshRenderer1) = r;
         }
         form.setActive(false);
         d.Form = form.transform();
         d.FormMeshes.assign(mouldHalves_.begin(), mouldHalves_.end());
+
+        // The gold in the groove: empty until the stream runs, then it fills.
+        GameObject& fill = w.createObject("MouldFill");
+        MouldFill& filling = fill.addComponent<MouldFill>();
+        filling.Stream = stream;
+        filling.CastRing = d.Ring;
+        for (size_t f = 0; f < d.Rings.size(); ++f) {
+            const Transform* cast = d.Rings[f].get();
+            const MeshRenderer* castLook = cast ? cast->gameObject().getComponent<MeshRenderer>() : nullptr;
+            if (!castLook) continue;
+            GameObject& molten = w.createObject("Filling_" + std::to_string(f), &fill.transform());
+            molten.transform().setPosition(kCastingInMould);
+            molten.transform().setLocalEulerAngles(kCastingInMouldEuler);
+            molten.addComponent<MeshRenderer>(castLook->mesh(), gold_);
+            filling.Forms.emplace_back(&molten);
+        }
 
         // Steam off the hot cast when the mould opens.
         GameObject& smoke = w.createObject("Smoke");
@@ -248,9 +308,9 @@ private:
     std::vector<Color> salutColors_;
     float salutScale_ = 1;
     float salutDelay_ = 0;
-    MaterialPtr gold_, polishedGold_, clay_, iron_, velvet_, trim_, spark_;
+    MaterialPtr gold_, polishedGold_, clay_, groove_, iron_, velvet_, trim_, spark_;
     std::array<MeshPtr, 3> finishedRings_, mouldHalves_;
-    MeshPtr setting_, cupBody_, lava_, stream_, pillow_, sparkMesh_;
+    MeshPtr setting_, cupBody_, melt_, stream_, pillow_, sparkMesh_;
     const Template* partPrefab_ = nullptr;
     const Template* cloudPrefab_ = nullptr;
 };

@@ -129,6 +129,23 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             o.setTag("gem");
             o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain : a->gem);
             o.addComponent<Ruby>();
+            // Glints around the gem as it flies out and lies on the plate.
+            GameObject& glints = w.createObject("Glints", &o.transform());
+            ParticleEmitter& e = glints.addComponent<ParticleEmitter>();
+            e.burst = 24;
+            e.rate = 16;
+            e.lifetime = 0.7f;
+            e.lifetimeJitter = 0.4f;
+            e.speed = 0.35f;
+            e.speedJitter = 0.6f;
+            e.shape = ParticleEmitter::Shape::Sphere;
+            e.shapeRadius = 0.2f;
+            e.startSize = 0.09f;
+            e.endSize = 0;
+            e.startColor = {1, 0.95f, 0.9f, 1};
+            e.endColor = {1, 0.45f, 0.5f, 0};
+            e.blend = ParticleEmitter::Blend::Additive;
+            e.maxParticles = 64;
             return o;
         });
     }
