@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DeviceSwitches.h"
 #include "core/GameController.h"
 #include "core/GameSettings.h"
 #include "core/SaveController.h"
@@ -128,6 +129,21 @@ public:
             o.setActive(false);
             director.Tutorial_Text.emplace_back(&o);
         }
+
+        GameObject& switches = w.createObject("Switches");
+        ScreenImage* icons[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            GameObject& o = w.createObject(i == 0 ? "SoundSwitch" : "VibrationSwitch", &switches.transform());
+            ScreenImage& img = o.addComponent<ScreenImage>();
+            img.shape = i == 0 ? ScreenImage::Shape::Speaker : ScreenImage::Shape::Vibration;
+            img.animate = false;
+            img.color = {1, 1, 1, 0.9f};
+            img.outline = {0.05f, 0.04f, 0.03f, 0.75f};
+            icons[i] = &img;
+        }
+        DeviceSwitches& ds = switches.addComponent<DeviceSwitches>();
+        ds.SoundIcon = icons[0];
+        ds.VibrationIcon = icons[1];
     }
 
 private:

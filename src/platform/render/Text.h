@@ -24,7 +24,7 @@ public:
 // The finger's tip sits on the anchor; the circle and the arrow are centred on it.
 class ScreenImage final : public Component {
 public:
-    enum class Shape { Finger, Circle, Arrow };
+    enum class Shape { Finger, Circle, Arrow, Speaker, Vibration };
     Shape shape = Shape::Finger;
     Vec2 anchor{0.5f, 0.4f};
     float heightFraction = 0.12f;
@@ -34,6 +34,7 @@ public:
     bool followWorldPoint = false;
     Vec3 worldPoint;
     bool animate = true;  // gentle tapping motion
+    bool struck = false;  // crossed out: a switch that is off
 };
 
 }  // namespace rs

@@ -467,6 +467,7 @@ void World::clearScene() {
     compactRoutines();
     behaviours_.clear();
     deadBehaviours_ = 0;
+    input_.clearTapZones();
 }
 
 void World::loadSceneNow(int index) {

@@ -573,6 +573,8 @@ void GlRenderer::addImage(const ScreenImage& img, float sw, float sh, float time
     float tipX = 0.46f, tipY = 0.94f;  // where the finger's tip is in its square
     if (img.shape == ScreenImage::Shape::Circle) { mode = 2; tipX = tipY = 0.5f; }
     if (img.shape == ScreenImage::Shape::Arrow) { mode = 3; tipX = tipY = 0.5f; }
+    if (img.shape == ScreenImage::Shape::Speaker) { mode = img.struck ? 6 : 4; tipX = tipY = 0.5f; }
+    if (img.shape == ScreenImage::Shape::Vibration) { mode = img.struck ? 7 : 5; tipX = tipY = 0.5f; }
     if (img.animate) {
         // A tap: the finger lifts and presses about once a second; the others pulse.
         const float phase = std::fmod(time * 1.2f, 1.0f);
