@@ -2,11 +2,16 @@
 // 390 x 844 viewport at device pixel ratio 3 and touch, checks that the game
 // draws, then taps and drags and reads back from the page what the game saw.
 // Exits non-zero on the first failed check.
-import http from 'node:http';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { startServer } from './server.mjs';
 
+const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const arg = (name, fallback) => {
   const i = args.indexOf(name);
@@ -22,30 +27,6 @@ function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures.push(what);
   return ok;
-}
-
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-};
-
-// A static server for build-web/ on a free loopback port.
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://localhost');
-    const name = url.pathname === '/' ? 'index.html' : decodeURIComponent(url.pathname.slice(1));
-    const file = path.join(dir, name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': fs.statSync(file).size,
-    });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // Waits until the game has run `count` more frames than it had.
@@ -119,9 +100,9 @@ async function phoneTest(browser, url) {
   if (!check(problem === '', `the page starts${problem ? ': ' + problem : ''}`)) return;
   await frames(page, 10);
 
-  const screen = await page.evaluate(() => Module.ringsmithScreen);
-  check(screen.width === 1170 && screen.height === 2532,
-        `drawing size is CSS size x 3: ${screen.width} x ${screen.height}`);
+  const firstScreen = await page.evaluate(() => Module.ringsmithScreenLog[0]);
+  check(firstScreen.width === 780 && firstScreen.height === 1688 && firstScreen.scale === 2,
+        `at ratio 3 the game draws at most 2 pixels per CSS pixel: ${JSON.stringify(firstScreen)}`);
   const loaderGone = await page.waitForFunction(
     () => getComputedStyle(document.getElementById('loader')).display === 'none', null, { timeout: 5000 })
     .then(() => true, () => false);
@@ -140,20 +121,28 @@ async function phoneTest(browser, url) {
         `largest ${(pic.topShare * 100).toFixed(1)}%, dark ${(pic.darkShare * 100).toFixed(1)}%)`);
 
   // Touches through the DevTools protocol, one step per game frame, as a finger would.
+  // They land in drawing pixels, so they are checked against the scale of the moment;
+  // software rendering is slow, so wait until the scale has settled.
   const cdp = await context.newCDPSession(page);
   const touch = async (type, points) => {
     await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y, id = 0]) => ({ x, y, id })) });
     await frames(page, 2);
   };
-  const H = 2532;
-  const at = (type, x, y) => ({ type, x: x * 3, y: H - y * 3 });
+  let settled = -1;
+  for (let i = 0; i < 20 && settled < 0; ++i) {
+    const n = await page.evaluate(() => Module.ringsmithScreenLog.length);
+    await frames(page, 40);
+    if (n === await page.evaluate(() => Module.ringsmithScreenLog.length)) settled = n;
+  }
+  const { scale: k, height: H } = await page.evaluate(() => Module.ringsmithScreen);
+  const at = (type, x, y) => ({ type, x: x * k, y: H - y * k });
 
   await touch('touchStart', [[195, 600]]);
   await touch('touchEnd', []);
   await frames(page, 3);
   let log = await touchLog(page);
   const tap = [at('down', 195, 600), at('up', 195, 600)];
-  check(sameEvents(log, tap), `a tap is seen once, scaled by 3 and y flipped: ${show(log)}`);
+  check(sameEvents(log, tap), `a tap is seen once, scaled by the draw scale ${k} and y flipped: ${show(log)}`);
 
   await touch('touchStart', [[100, 400]]);
   await touch('touchMove', [[150, 450]]);
@@ -178,6 +167,9 @@ async function phoneTest(browser, url) {
   log = (await touchLog(page)).slice(tap.length + drag.length);
   check(sameEvents(log, [at('down', 60, 700), at('move', 80, 690), at('up', 80, 690)]),
         `a cancelled touch lets go where the finger was: ${show(log)}`);
+
+  const stillSettled = await page.evaluate(() => Module.ringsmithScreenLog.length);
+  check(settled >= 0 && stillSettled === settled, `the draw scale held still during the touches (${settled}, ${stillSettled})`);
 
   // The swipes above were strikes of the hammer: each ends with a vibration.
   await frames(page, 90);
@@ -240,6 +232,10 @@ async function desktopTest(browser, url) {
   }, errors);
   if (!check(problem === '', `the page starts on a desktop${problem ? ': ' + problem : ''}`)) return;
   await frames(page, 5);
+  const screen = await page.evaluate(() => Module.ringsmithScreenLog[0]);
+  check(screen.width === 540 && screen.height === 960 && screen.scale === 1, `ratio 1 draws at 1: ${JSON.stringify(screen)}`);
+  const noPrompt = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none');
+  check(noPrompt, 'a desktop window gets no prompt to turn it');
   await page.mouse.move(200, 300);
   await page.mouse.down();
   await frames(page, 2);
@@ -251,6 +247,210 @@ async function desktopTest(browser, url) {
   const want = [{ type: 'down', x: 200, y: 660 }, { type: 'move', x: 260, y: 620 }, { type: 'up', x: 260, y: 620 }];
   check(sameEvents(log, want), `the mouse drags like a finger on a desktop: ${show(log)}`);
   check(errors.length === 0, `no page or console errors on a desktop${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
+// The server sends the files made at build time as they are, with their encoding.
+async function servingTest(url) {
+  const cases = [
+    { file: 'game.wasm', accept: 'gzip, deflate, br', encoding: 'br', type: 'application/wasm', decode: zlib.brotliDecompressSync },
+    { file: 'game.wasm', accept: 'gzip', encoding: 'gzip', type: 'application/wasm', decode: zlib.gunzipSync },
+    { file: 'game.js', accept: 'br', encoding: 'br', type: 'text/javascript', decode: zlib.brotliDecompressSync },
+    { file: '', accept: 'gzip, br', encoding: 'br', type: 'text/html', decode: zlib.brotliDecompressSync, raw: 'index.html' },
+    { file: 'game.bin', accept: 'identity', encoding: null, type: 'application/octet-stream', decode: (b) => b },
+  ];
+  for (const c of cases) {
+    // Node's fetch would decode the body itself; the raw bytes are wanted here.
+    const res = await new Promise((resolve, reject) => {
+      import('node:http').then(({ get }) => get(url + c.file, { headers: { 'Accept-Encoding': c.accept } }, (r) => {
+        const chunks = [];
+        r.on('data', (d) => chunks.push(d));
+        r.on('end', () => resolve({ headers: r.headers, status: r.statusCode, body: Buffer.concat(chunks) }));
+      }).on('error', reject));
+    });
+    const h = res.headers;
+    const same = res.status === 200 && c.decode(res.body).equals(fs.readFileSync(path.join(root, c.raw || c.file)));
+    check(same && (h['content-encoding'] || null) === c.encoding && (h['content-type'] || '').startsWith(c.type) &&
+          /accept-encoding/i.test(h.vary || '') && /max-age=0/.test(h['cache-control'] || '') && !!h.etag,
+          `/${c.file} for "${c.accept}": ${h['content-encoding'] || 'plain'}, ${h['content-type']}, ` +
+          `${res.body.length} bytes, cache "${h['cache-control']}", etag ${h.etag ? 'yes' : 'no'}${same ? '' : ', WRONG BODY'}`);
+  }
+}
+
+// PNG width and height from the header.
+const pngSize = (b) => (b.length > 24 && b.readUInt32BE(0) === 0x89504e47 ? [b.readUInt32BE(16), b.readUInt32BE(20)] : [0, 0]);
+
+async function manifestTest(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  const href = await page.evaluate(() => document.querySelector('link[rel=manifest]')?.href);
+  const m = href ? await (await fetch(href)).json() : {};
+  check(m.name === 'Ringsmith' && m.short_name && m.orientation === 'portrait' &&
+        ['standalone', 'fullscreen'].includes(m.display) && /^#[0-9a-f]{6}$/i.test(m.theme_color || '') &&
+        /^#[0-9a-f]{6}$/i.test(m.background_color || '') && m.start_url,
+        `the manifest names the game, portrait, ${m.display}, colours ${m.theme_color} / ${m.background_color}`);
+  const icons = m.icons || [];
+  const seen = [];
+  for (const icon of icons) {
+    const png = Buffer.from(await (await fetch(new URL(icon.src, href))).arrayBuffer());
+    const [w, h] = pngSize(png);
+    seen.push(`${icon.sizes} ${icon.purpose || 'any'} ${w}x${h}`);
+    check(`${w}x${h}` === icon.sizes, `icon ${icon.src} is the ${icon.sizes} it says (${w}x${h})`);
+  }
+  check(['192x192', '512x512'].every((sz) => icons.some((i) => i.sizes === sz && /any/.test(i.purpose || 'any'))) &&
+        icons.some((i) => /maskable/.test(i.purpose || '')), `the icons phones ask for: ${seen.join(', ')}`);
+  const meta = await page.evaluate(() => ({
+    viewport: document.querySelector('meta[name=viewport]').content,
+    description: document.querySelector('meta[name=description]')?.content || '',
+  }));
+  check(!/user-scalable|maximum-scale/.test(meta.viewport) && meta.description.length > 20,
+        `the page may be zoomed and says what it is (viewport "${meta.viewport}")`);
+  await page.close();
+}
+
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+const buildOf = (page) => page.evaluate(() => document.querySelector('meta[name=ringsmith-build]').content);
+async function controlled(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+}
+
+// After one visit the game starts with no network; a new build replaces the old copy.
+async function offlineTest(browser, server) {
+  const errors = [];
+  const { context, page, problem } = await openGame(browser, server.url, phone, errors);
+  if (!check(problem === '', `the page starts for the offline test${problem ? ': ' + problem : ''}`)) return server;
+  await controlled(page);
+  const firstBuild = await buildOf(page);
+  check(JSON.stringify(await cacheNames(page)) === JSON.stringify([`ringsmith-${firstBuild}`]),
+        `one visit keeps this build's files: ${await cacheNames(page)}`);
+
+  await context.setOffline(true);
+  await page.reload();
+  const offline = await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 5, null, { timeout: LOAD_TIMEOUT_MS })
+    .then(() => true, () => false);
+  check(offline, 'with no network the game starts and plays from the kept copy');
+  await context.setOffline(false);
+
+  // The next build: the same files with another id, served at the same address.
+  const next = fs.mkdtempSync(path.join(os.tmpdir(), 'ringsmith-next-'));
+  fs.cpSync(root, next, { recursive: true });
+  const nextBuild = 'nextbuild' + firstBuild.slice(9);
+  for (const f of ['index.html', 'sw.js'])
+    fs.writeFileSync(path.join(next, f), fs.readFileSync(path.join(next, f), 'utf8').replaceAll(firstBuild, nextBuild));
+  spawnSync(process.execPath, [path.join(here, 'compress.mjs'), next], { stdio: 'inherit' });
+  await server.stop();
+  const nextServer = await startServer(next, server.port);
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 0, null, { timeout: LOAD_TIMEOUT_MS });
+  // The browser's own check for a newer worker, asked for now rather than at its leisure.
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+  let replaced = false;
+  for (let i = 0; i < 120 && !replaced; ++i) {
+    const names = await cacheNames(page);
+    replaced = names.length === 1 && names[0] === `ringsmith-${nextBuild}`;
+    if (!replaced) await page.waitForTimeout(500);
+  }
+  check(replaced, `a new build's copy replaces the old one: ${await cacheNames(page)}`);
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 0, null, { timeout: LOAD_TIMEOUT_MS });
+  check(await buildOf(page) === nextBuild, `the next visit runs the new build (${await buildOf(page)})`);
+  check(errors.length === 0, `no page errors offline or across builds${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+  leftovers.push(next);
+  return nextServer;
+}
+
+// At ratio 2 the game draws at 2; frames kept slow by other work lower the scale,
+// and it climbs back once they are quick again. A small page keeps software rendering quick.
+async function drawScaleTest(browser, url) {
+  const errors = [];
+  const { context, page, problem } = await openGame(browser, url, {
+    viewport: { width: 160, height: 284 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  }, errors);
+  if (!check(problem === '', `the page starts at ratio 2${problem ? ': ' + problem : ''}`)) return;
+  const first = await page.evaluate(() => Module.ringsmithScreenLog[0]);
+  check(first.scale === 2 && first.width === 320 && first.height === 568, `ratio 2 draws at 2: ${JSON.stringify(first)}`);
+  await page.evaluate(() => {
+    window.ringsmithBusy = true;
+    const busy = () => {
+      if (!window.ringsmithBusy) return;
+      const until = performance.now() + 70;
+      while (performance.now() < until) { /* a page doing too much each frame */ }
+      requestAnimationFrame(busy);
+    };
+    requestAnimationFrame(busy);
+  });
+  const lowered = await page.waitForFunction(() => Module.ringsmithScreen.scale === 1, null, { timeout: 30000, polling: 200 })
+    .then(() => true, () => false);
+  const low = await page.evaluate(() => Module.ringsmithScreen);
+  check(lowered && low.width === 160 && low.height === 284, `slow frames lower the drawing to 1 pixel per CSS pixel: ${JSON.stringify(low)}`);
+  await page.evaluate(() => { window.ringsmithBusy = false; });
+  const raised = await page.waitForFunction(() => Module.ringsmithScreen.scale > 1, null, { timeout: 60000, polling: 200 })
+    .then(() => true, () => false);
+  check(raised, `quick frames raise it again: ${JSON.stringify(await page.evaluate(() => Module.ringsmithScreen))}`);
+  const sharp = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { ok: Math.abs(c.width - Math.round(r.width * Module.ringsmithScreen.scale)) <= 1, w: c.width, css: r.width };
+  });
+  check(sharp.ok, `the canvas is drawn at its CSS size times the scale (${sharp.w} for ${sharp.css} CSS px)`);
+  check(errors.length === 0, `no page errors while the scale moves${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
+// Sideways: a prompt and a game standing still; upright again: it plays on.
+async function landscapeTest(browser, url) {
+  const errors = [];
+  const { context, page, problem } = await openGame(browser, url, phone, errors);
+  if (!check(problem === '', `the page starts for the landscape test${problem ? ': ' + problem : ''}`)) return;
+  await frames(page, 5);
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display !== 'none', null, { timeout: 5000 })
+    .catch(() => {});
+  const prompt = await page.evaluate(() => ({
+    shown: getComputedStyle(document.getElementById('turn')).display !== 'none',
+    text: document.getElementById('turn').textContent.trim(),
+  }));
+  const before = await page.evaluate(() => Module.ringsmithFrames);
+  await page.waitForTimeout(700);
+  const after = await page.evaluate(() => Module.ringsmithFrames);
+  check(prompt.shown && /upright/.test(prompt.text) && after === before,
+        `sideways: "${prompt.text}" and the game holds (${before} -> ${after} frames)`);
+  await page.setViewportSize({ width: 390, height: 844 });
+  const resumed = await frames(page, 5).then(() => true, () => false);
+  const hidden = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none');
+  check(resumed && hidden, 'upright again: the prompt goes and the game plays on');
+  check(errors.length === 0, `no page errors turning the phone${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
+// A second tab neither plays nor saves while the first is open; it starts once that one is closed.
+async function twoTabsTest(browser, url) {
+  const context = await browser.newContext(phone);
+  const first = await context.newPage();
+  await first.goto(url);
+  await first.waitForFunction(() => window.Module && Module.ringsmithFrames > 3, null, { timeout: LOAD_TIMEOUT_MS });
+  const second = await context.newPage();
+  await second.goto(url);
+  const told = await second.waitForFunction(() => {
+    const m = document.getElementById('message');
+    return m.style.display === 'block' && m.textContent;
+  }, null, { timeout: 20000 }).then((h) => h.jsonValue(), () => '');
+  await first.evaluate(() => localStorage.setItem('ringsmith.sv', '{"level":2}'));
+  await second.waitForTimeout(500);
+  const secondFrames = await second.evaluate(() => (window.Module && Module.ringsmithFrames) || 0);
+  check(/another tab/.test(told) && secondFrames === 0,
+        `a second tab says "${told}" and does not run (${secondFrames} frames)`);
+  await first.close();
+  const started = await second.waitForFunction(() => window.Module && Module.ringsmithFrames > 3, null, { timeout: LOAD_TIMEOUT_MS })
+    .then(() => true, () => false);
+  const hidden = await second.evaluate(() => document.getElementById('message').style.display !== 'block');
+  const lines = started ? await second.evaluate(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' })) : '';
+  const round = lines.split('\n').filter(Boolean).map((l) => JSON.parse(l)).find((e) => e.event === 'round_started');
+  check(started && hidden && round && round.round === 3,
+        `once the first tab is gone the second starts, on the progress the first left: ${JSON.stringify(round)}`);
   await context.close();
 }
 
@@ -271,22 +471,30 @@ async function noWebGlTest(url) {
 }
 
 const sandboxArgs = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-const server = await serve(root);
-const url = `http://127.0.0.1:${server.address().port}/?test`;
+let server = await startServer(root);
+const leftovers = [];
+const url = () => `${server.url}?test`;
 const browser = await chromium.launch({
   executablePath, headless: true,
   args: sandboxArgs,
 });
 try {
-  await phoneTest(browser, url);
-  await storageTest(browser, url);
-  await desktopTest(browser, url);
-  await noWebGlTest(url);
+  await servingTest(server.url);
+  await manifestTest(browser, url());
+  await phoneTest(browser, url());
+  await storageTest(browser, url());
+  await desktopTest(browser, url());
+  await drawScaleTest(browser, url());
+  await landscapeTest(browser, url());
+  await twoTabsTest(browser, url());
+  server = await offlineTest(browser, server);
+  await noWebGlTest(url());
 } catch (e) {
   check(false, `the browser test ran to its end: ${e.message}`);
 } finally {
   await browser.close();
-  server.close();
+  await server.stop();
+  for (const dir of leftovers) fs.rmSync(dir, { recursive: true, force: true });
 }
 if (failures.length) {
   console.log(`web test: ${failures.length} check(s) failed`);

@@ -8,7 +8,8 @@ ROOT=$PWD
 CACHE=$ROOT/build-web-cache
 export NODE_PATH=/usr/share/nodejs
 
-WEB_PKGS="emscripten node-acorn dpkg-dev chromium"
+# The host compiler builds the text atlas baker; the headers and the font are the native build's.
+WEB_PKGS="emscripten node-acorn dpkg-dev chromium g++ cmake ninja-build libstb-dev nlohmann-json3-dev fonts-dejavu-core"
 
 sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -54,12 +55,16 @@ fetch_bullet_source() {
 }
 
 # Only the three parts the game uses, each as its one-file build, compiled in
-# parallel (they do not depend on each other at compile time).
+# parallel (they do not depend on each other at compile time). -O3, not -Oz:
+# at -Oz a physics step took half as long again. LTO lets the link drop what the
+# game never calls.
+BULLET_FLAGS="-O3 -flto -DNDEBUG"
 build_bullet() {
     local out=$CACHE/bullet-wasm
     local libs=(LinearMath BulletCollision BulletDynamics)
     local all_there=1
     for l in "${libs[@]}"; do [ -f "$out/lib/lib$l.a" ] || all_there=0; done
+    [ "$(cat "$out/flags" 2>/dev/null)" = "$BULLET_FLAGS" ] || all_there=0
     [ $all_there = 1 ] && return 0
     echo "web setup: compiling Bullet to wasm"
     local src=$CACHE/bullet-src/src
@@ -68,7 +73,7 @@ build_bullet() {
     for l in "${libs[@]}"; do
         local unit=$src/$l/bt${l}All.cpp
         [ -f "$unit" ] || unit=$src/bt${l}All.cpp
-        em++ -O3 -DNDEBUG -I"$src" -w -c "$unit" -o "$out/obj/$l.o" &
+        em++ $BULLET_FLAGS -I"$src" -w -c "$unit" -o "$out/obj/$l.o" &
         pids+=($!)
     done
     for p in "${pids[@]}"; do wait "$p"; done
@@ -76,6 +81,7 @@ build_bullet() {
         rm -f "$out/lib/lib$l.a"
         emar rcs "$out/lib/lib$l.a" "$out/obj/$l.o"
     done
+    echo "$BULLET_FLAGS" > "$out/flags"
     # Headers as the native build sees them (<btBulletDynamicsCommon.h>, <LinearMath/...>).
     rm -rf "$out/include/bullet"
     mkdir -p "$out/include/bullet"

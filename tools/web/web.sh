@@ -6,7 +6,8 @@ cd "$(dirname "$0")/../.."
 ROOT=$PWD
 OUT=$ROOT/build-web
 OBJ=$ROOT/build-web-obj
-BUDGET=$((2500 * 1000))  # bytes, the page's files together before compression
+BUDGET=$((600 * 1000))  # bytes over the wire, the page's files together as gzip sends them
+PAGE_FILES="index.html game.js game.wasm game.bin sw.js manifest.webmanifest icons/icon-192.png"
 export NODE_PATH=/usr/share/nodejs
 
 usage() {
@@ -42,27 +43,38 @@ for d in nlohmann stb; do
     [ -e "/usr/include/$d" ] && [ ! -e "$inc/$d" ] && ln -s "/usr/include/$d" "$inc/$d"
 done
 
-if [ ! -f "$OBJ/build.ninja" ]; then
-    emcmake cmake -S tools/web -B "$OBJ" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The text atlas baker runs on this machine, so it is built by the host compiler.
+HOST=$ROOT/build-web-cache/host
+[ -f "$HOST/build.ninja" ] || env -u CC -u CXX cmake -S tools/fontbake -B "$HOST" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$HOST" >/dev/null
+baker=$HOST/fontbake
+
+if [ ! -f "$OBJ/build.ninja" ] || ! grep -q "^RINGSMITH_FONTBAKE:FILEPATH=$baker\$" "$OBJ/CMakeCache.txt"; then
+    emcmake cmake -S tools/web -B "$OBJ" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRINGSMITH_FONTBAKE="$baker" >/dev/null
 fi
 cmake --build "$OBJ" -j"$(nproc)"
 
 mkdir -p "$OUT"
-for f in game.js game.wasm game.data; do
-    [ -f "$OBJ/$f" ] && cp -f "$OBJ/$f" "$OUT/$f"
-done
-cp -f assets/web/index.html "$OUT/index.html"
+# The preloaded files go out as game.bin: a name every server types as octet-stream.
+cp -f "$OBJ/game.js" "$OBJ/game.wasm" "$OUT/"
+cp -f "$OBJ/game.data" "$OUT/game.bin"
+rm -f "$OUT"/game.data*
+node tools/web/stage.mjs assets/web "$OUT"
+node tools/web/compress.mjs "$OUT"
 
-total=0
-echo "web: build-web/"
-for f in index.html game.js game.wasm game.data; do
+# What a first visit transfers: brotli where the browser takes it, else gzip.
+total=0 total_br=0 total_gz=0
+echo "web: build-web/                    raw     brotli       gzip"
+for f in $PAGE_FILES; do
     [ -f "$OUT/$f" ] || continue
     size=$(stat -c %s "$OUT/$f")
-    total=$((total + size))
-    printf '  %-12s %9d bytes\n' "$f" "$size"
+    br=$(stat -c %s "$OUT/$f.br" 2>/dev/null || stat -c %s "$OUT/$f")
+    gz=$(stat -c %s "$OUT/$f.gz" 2>/dev/null || stat -c %s "$OUT/$f")
+    total=$((total + size)) total_br=$((total_br + br)) total_gz=$((total_gz + gz))
+    printf '  %-22s %10d %10d %10d\n' "$f" "$size" "$br" "$gz"
 done
-printf '  %-12s %9d bytes (budget %d)\n' total "$total" "$BUDGET"
-if [ "$total" -gt "$BUDGET" ]; then
+printf '  %-22s %10d %10d %10d bytes (budget %d compressed)\n' total "$total" "$total_br" "$total_gz" "$BUDGET"
+if [ "$total_gz" -gt "$BUDGET" ]; then
     echo "web: the page is over its size budget" >&2
     exit 1
 fi
@@ -70,5 +82,4 @@ fi
 [ $build_only = 1 ] && exit 0
 echo "web: serving http://$bind:$port/ (Ctrl-C stops)"
 [ "$bind" != 127.0.0.1 ] && echo "web: on a phone in the same network open http://<this machine's address>:$port/"
-cd "$OUT"
-exec python3 -m http.server "$port" --bind "$bind"
+exec tools/web/serve.sh "$OUT" "$bind" "$port"

@@ -18,9 +18,15 @@ namespace {
 
 // What the page (its loader, the browser test) can read of the running game.
 EM_JS(void, reportFrames, (double frames), { Module['ringsmithFrames'] = frames; });
-EM_JS(void, reportScreen, (int width, int height), {
-    Module['ringsmithScreen'] = {width: width, height: height};
+EM_JS(void, reportScreen, (int width, int height, double scale), {
+    var screen = {width: width, height: height, scale: scale};
+    Module['ringsmithScreen'] = screen;
+    (Module['ringsmithScreenLog'] = Module['ringsmithScreenLog'] || []).push(screen);  // one entry a change
 });
+
+// The page holds the game (a landscape phone, the game open in another tab)
+// by setting Module.ringsmithHold; the game then stands still as when hidden.
+EM_JS(int, pageHoldsGame, (), { return Module['ringsmithHold'] ? 1 : 0; });
 
 EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
     var c = document.querySelector(UTF8ToString(selector));
@@ -35,7 +41,11 @@ EM_JS(void, showPageMessage, (const char* text), {
 
 }  // namespace
 
-WebLoop::WebLoop(const char* canvasSelector) : canvas_(canvasSelector), input_(canvasSelector) {
+WebLoop::WebLoop(const char* canvasSelector)
+    : canvas_(canvasSelector),
+      deviceRatio_(emscripten_get_device_pixel_ratio()),
+      drawScale_(deviceRatio_),
+      input_(canvasSelector) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -87,17 +97,22 @@ WebLoop::~WebLoop() {
 
 void WebLoop::fitCanvas() {
     // The stylesheet sizes the canvas; the drawing buffer follows at the
-    // device's pixel density so the picture is sharp on phones.
+    // draw scale, so the picture is as sharp as the frame rate allows.
+    const double ratio = emscripten_get_device_pixel_ratio();
+    if (ratio != deviceRatio_) {
+        deviceRatio_ = ratio;
+        drawScale_.setDeviceRatio(ratio);
+    }
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(canvas_, &cssW, &cssH);
-    const double dpr = emscripten_get_device_pixel_ratio();
-    const int w = std::max(1, static_cast<int>(std::lround(cssW * dpr)));
-    const int h = std::max(1, static_cast<int>(std::lround(cssH * dpr)));
+    const double scale = drawScale_.scale();
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * scale)));
     if (w != width_ || h != height_) {
         emscripten_set_canvas_element_size(canvas_, w, h);
         width_ = w;
         height_ = h;
-        reportScreen(w, h);
+        reportScreen(w, h, scale);
     }
     double left = 0, top = 0;
     canvasOrigin(canvas_, &left, &top);
@@ -105,9 +120,15 @@ void WebLoop::fitCanvas() {
 }
 
 void WebLoop::frame() {
-    if (hidden_ || lost_) return;
+    const bool held = pageHoldsGame() != 0;
+    if (held != heldByPage_) {
+        heldByPage_ = held;
+        applyPause();
+    }
+    if (paused_ || lost_) return;
     const double now = emscripten_get_now();
     const float dt = lastMs_ < 0 ? 1.0f / 60.0f : static_cast<float>((now - lastMs_) / 1000.0);
+    if (lastMs_ >= 0) drawScale_.frame((now - lastMs_) / 1000.0);
     lastMs_ = now;
     fitCanvas();
     app_->world().screen() = {width_, height_};
@@ -116,11 +137,17 @@ void WebLoop::frame() {
 }
 
 void WebLoop::setHidden(bool hidden) {
-    if (hidden == hidden_) return;
     hidden_ = hidden;
-    audio_->setPaused(hidden || lost_);
-    if (hidden) input_.releaseIfHeld();
-    // Time stands still while hidden: the first frame back is an ordinary one.
+    applyPause();
+}
+
+void WebLoop::applyPause() {
+    const bool paused = hidden_ || heldByPage_;
+    if (paused == paused_) return;
+    paused_ = paused;
+    audio_->setPaused(paused || lost_);
+    if (paused) input_.releaseIfHeld();
+    // Time stands still while paused: the first frame back is an ordinary one.
     lastMs_ = -1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "app/DrawScale.h"
 #include "app/web/WebHaptics.h"
 #include "app/web/WebInput.h"
 #include "app/web/WebPrefs.h"
@@ -34,12 +35,17 @@ private:
     static int onContextLost(int type, const void* e, void* self);
     void fitCanvas();
     void setHidden(bool hidden);
+    void applyPause();
 
     const char* canvas_;
     int context_ = 0;
     int width_ = 0, height_ = 0;
     double lastMs_ = -1;
     bool hidden_ = false;
+    bool heldByPage_ = false;  // see pageHoldsGame
+    bool paused_ = false;      // hidden or held
+    double deviceRatio_;
+    DrawScale drawScale_;
     bool lost_ = false;  // the WebGL context is gone
     WebPrefs prefs_;
     WebHaptics haptics_;

@@ -41,9 +41,11 @@ EM_JS(int, webPrefsStore, (const char* key, const char* value), {
 }  // namespace
 
 WebPrefs::WebPrefs() {
-    char* text = webPrefsLoadAll(kPrefix);
+    char* raw = webPrefsLoadAll(kPrefix);
+    // Parsed as a std::string like every other JSON text, so the wasm holds one parser.
+    const std::string text(raw);
+    std::free(raw);
     const Json all = Json::parse(text, nullptr, false);
-    std::free(text);
     if (!all.is_object()) return;
     for (const auto& [key, value] : all.items())
         if (value.is_string()) values_[key] = value.get<std::string>();

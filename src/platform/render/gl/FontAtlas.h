@@ -1,16 +1,19 @@
 #pragma once
 #include <cstdint>
-#include <string>
+#include <span>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/render/gl/Gl.h"
 
 namespace rs {
 
-// A TrueType font baked at load into a signed-distance atlas (one channel),
-// so text stays crisp at every size and gets its outline in the shader.
+// The atlas tools/fontbake baked at build time from the game's font (see
+// FontAtlasFormat.h); compiled into the program, so no font file is needed.
+std::span<const unsigned char> bakedFontAtlas();
+
+// The text atlas on the GPU: signed distances in one channel, so text stays
+// crisp at every size and gets its outline in the shader.
 class FontAtlas {
 public:
     struct Glyph {
@@ -19,8 +22,8 @@ public:
         float advance;          // baked pixels
     };
 
-    // Throws std::runtime_error when the font cannot be read.
-    explicit FontAtlas(const std::string& ttfPath, float bakedPixelHeight = 48);
+    // Throws std::runtime_error when the baked data is malformed.
+    explicit FontAtlas(std::span<const unsigned char> baked = bakedFontAtlas());
     ~FontAtlas();
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
@@ -39,14 +42,11 @@ public:
     static uint32_t nextCodePoint(std::string_view text, size_t& i);
 
 private:
-    std::vector<unsigned char> ttf_;
-    std::vector<unsigned char> info_;  // stbtt_fontinfo, kept opaque here
     std::unordered_map<uint32_t, Glyph> glyphs_;
     std::unordered_map<uint64_t, float> kern_;
     Glyph none_{};
     GLuint texture_ = 0;
-    float bakedHeight_;
-    float scale_ = 1;
+    float bakedHeight_ = 0;
     float ascent_ = 0, descent_ = 0, lineHeight_ = 0;
 };
 

@@ -70,7 +70,7 @@ void upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, si
 
 }  // namespace
 
-GlRenderer::GlRenderer(const char* fontPath) {
+GlRenderer::GlRenderer() {
     for (int k = 0; k < 6; ++k) {
         surface_[k] = ShaderProgram(withHeader(shaders::kSurfaceVertex),
                                     withHeader(shaders::kSurfaceFragment, kKindDefines[k]), kKindDefines[k]);
@@ -98,7 +98,7 @@ GlRenderer::GlRenderer(const char* fontPath) {
     scScreen_ = screen_.uniform("uScreen");
     scAtlas_ = screen_.uniform("uAtlas");
     try {
-        font_ = std::make_unique<FontAtlas>(fontPath);
+        font_ = std::make_unique<FontAtlas>();
     } catch (const std::exception& e) {
         logWarning(std::string("text is not drawn: ") + e.what());
     }

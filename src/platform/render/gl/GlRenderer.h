@@ -36,7 +36,7 @@ struct RenderStats {
 class GlRenderer {
 public:
     // Throws std::runtime_error when a shader fails to build.
-    explicit GlRenderer(const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    GlRenderer();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;

@@ -1,0 +1,90 @@
+// Measures the served page: Lighthouse's four scores, what a first visit
+// transfers, LCP and total blocking time (its default mobile settings: a slow
+// 4G link and a 4x slower CPU, simulated), then the time from navigation to the
+// game's first drawn frame in headless Chromium, first visit and offline start.
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { startServer } from './server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const arg = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const root = path.resolve(arg('--root', 'build-web'));
+const executablePath = arg('--chromium', '/usr/bin/chromium');
+const runs = Number(arg('--runs', '3'));
+const rootUser = process.getuid && process.getuid() === 0;
+const browserFlags = ['--enable-unsafe-swiftshader', ...(rootUser ? ['--no-sandbox'] : [])];
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function lighthouse(url) {
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ringsmith-lh-')), 'report.json');
+  execFileSync(path.join(here, 'lighthouse/node_modules/.bin/lighthouse'), [
+    url, '--output=json', `--output-path=${out}`, '--quiet',
+    `--chrome-flags=--headless=new ${browserFlags.join(' ')}`,
+  ], { env: { ...process.env, CHROME_PATH: executablePath }, stdio: ['ignore', 'ignore', 'inherit'] });
+  const report = JSON.parse(fs.readFileSync(out, 'utf8'));
+  fs.rmSync(path.dirname(out), { recursive: true });
+  return report;
+}
+
+async function firstFrame(browser, url) {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  const read = async () => {
+    await page.waitForFunction(() => window.Module && Module.ringsmithFirstFrameMs > 0, null, { timeout: 60000 });
+    return page.evaluate(() => Module.ringsmithFirstFrameMs);
+  };
+  await page.goto(url);
+  const first = await read();
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+  await context.setOffline(true);
+  await page.reload();
+  const offline = await read();
+  await context.close();
+  return { first, offline };
+}
+
+const server = await startServer(root);
+try {
+  const scores = [];
+  for (let i = 0; i < runs; ++i) {
+    const r = lighthouse(server.url);
+    const c = r.categories, a = r.audits;
+    scores.push({
+      performance: c.performance.score, accessibility: c.accessibility.score,
+      bestPractices: c['best-practices'].score, seo: c.seo.score,
+      transferKB: a['total-byte-weight'].numericValue / 1000,
+      lcpMs: a['largest-contentful-paint'].numericValue, tbtMs: a['total-blocking-time'].numericValue,
+      mainThread: (a['mainthread-work-breakdown'].details?.items || [])
+        .map((x) => `${x.groupLabel} ${Math.round(x.duration)} ms`).join(', '),
+    });
+    const s = scores[i];
+    console.log(`lighthouse run ${i + 1}: performance ${s.performance} accessibility ${s.accessibility} ` +
+                `best-practices ${s.bestPractices} seo ${s.seo} transfer ${s.transferKB.toFixed(0)} KB ` +
+                `LCP ${s.lcpMs.toFixed(0)} ms TBT ${s.tbtMs.toFixed(0)} ms`);
+    console.log(`  main thread (4x slower CPU): ${s.mainThread}`);
+  }
+  const m = (k) => median(scores.map((s) => s[k]));
+  console.log(`lighthouse median: performance ${m('performance')} accessibility ${m('accessibility')} ` +
+              `best-practices ${m('bestPractices')} seo ${m('seo')}`);
+  console.log(`transfer ${m('transferKB').toFixed(0)} KB  LCP ${m('lcpMs').toFixed(0)} ms  TBT ${m('tbtMs').toFixed(0)} ms`);
+
+  const browser = await chromium.launch({ executablePath, headless: true, args: browserFlags });
+  const times = [];
+  for (let i = 0; i < runs; ++i) times.push(await firstFrame(browser, server.url));
+  await browser.close();
+  console.log(`first frame ${median(times.map((t) => t.first)).toFixed(0)} ms after navigation ` +
+              `(offline start ${median(times.map((t) => t.offline)).toFixed(0)} ms), median of ${runs}`);
+} finally {
+  await server.stop();
+}

@@ -1,0 +1,30 @@
+// Puts the page's own files into the build folder beside game.js/.wasm/.data:
+// index.html with the raw sizes of the big files (for the loading bar), and the
+// service worker, both stamped with the build's id (a hash of everything the page
+// loads), so a new build gets a new cache and replaces the old one.
+//   node stage.mjs SOURCE_DIR BUILD_DIR
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const [source, out] = process.argv.slice(2).map((p) => path.resolve(p));
+const big = ['game.wasm', 'game.bin'];
+const plain = ['manifest.webmanifest'];
+
+fs.mkdirSync(path.join(out, 'icons'), { recursive: true });
+for (const f of plain) fs.copyFileSync(path.join(source, f), path.join(out, f));
+for (const f of fs.readdirSync(path.join(source, 'icons')))
+  fs.copyFileSync(path.join(source, 'icons', f), path.join(out, 'icons', f));
+
+const hash = crypto.createHash('sha256');
+for (const f of ['game.js', ...big]) hash.update(fs.readFileSync(path.join(out, f)));
+for (const f of ['index.html', 'sw.js', ...plain]) hash.update(fs.readFileSync(path.join(source, f)));
+for (const f of fs.readdirSync(path.join(source, 'icons')).sort()) hash.update(fs.readFileSync(path.join(source, 'icons', f)));
+const build = hash.digest('hex').slice(0, 16);
+
+const sizes = Object.fromEntries(big.map((f) => [f, fs.statSync(path.join(out, f)).size]));
+const page = fs.readFileSync(path.join(source, 'index.html'), 'utf8')
+  .replaceAll('@BUILD@', build).replace('@SIZES@', JSON.stringify(sizes));
+fs.writeFileSync(path.join(out, 'index.html'), page);
+fs.writeFileSync(path.join(out, 'sw.js'), fs.readFileSync(path.join(source, 'sw.js'), 'utf8').replaceAll('@BUILD@', build));
+console.log(`web: build ${build}`);
