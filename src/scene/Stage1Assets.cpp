@@ -156,8 +156,12 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     a->aimMat = material("Aim", ShaderKind::Additive, a->aimColor, 0);
     a->boomMat = material("Boom", ShaderKind::Transparent, {1, 1, 1, 0.6f}, 0);
     a->plateMat = material("Plate", ShaderKind::Metal, {0.78f, 0.76f, 0.72f, 1}, 0.75f);
-    a->gem = material("Gem", ShaderKind::Gem, {0.85f, 0.08f, 0.15f, 1}, 0.95f);
-    a->gemPlain = material("Gem rough", ShaderKind::Gem, {0.7f, 0.1f, 0.16f, 1}, 0.6f);
+    const std::vector<Color> gemColors = c.colors("stage34.gem.colors", 2);
+    for (size_t m = 0; m < 2; ++m) {
+        const Color g = gemColors[m];
+        a->gem[m] = material("Gem", ShaderKind::Gem, g, 0.95f);
+        a->gemPlain[m] = material("Gem rough", ShaderKind::Gem, {g.r * 0.82f, g.g * 0.82f, g.b * 0.82f, 1}, 0.6f);
+    }
     return a;
 }
 

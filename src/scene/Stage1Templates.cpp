@@ -5,6 +5,7 @@
 
 #include "effects/FX_Boom.h"
 #include "effects/Gold.h"
+#include "core/SaveController.h"
 #include "effects/Ruby.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
@@ -127,7 +128,9 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
         res.add(gemNames[i], [a, i, name = std::string(gemNames[i])](World& w) -> GameObject& {
             GameObject& o = w.createObject(name);
             o.setTag("gem");
-            o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain : a->gem);
+            // The stone of this round's material, as the store's count says when it comes out.
+            const size_t m = SaveController::instance ? static_cast<size_t>(SaveController::instance->sv.level % 2) : 0;
+            o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain[m] : a->gem[m]);
             o.addComponent<Ruby>();
             // Glints around the gem as it flies out and lies on the plate.
             GameObject& glints = w.createObject("Glints", &o.transform());
