@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "platform/math/Math.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "stage1/Level_1.h"
 #include "stage1/Rock.h"
@@ -26,8 +27,8 @@ AutoplayBot::Stage parseStage(const std::string& s) {
     return S::None;
 }
 
-Camera* mainCamera() {
-    GameController* d = GameController::instance.get();
+Camera* mainCamera(World& world) {
+    RoundContext* d = instanceOf<RoundContext>(world);
     if (!d || !d->CamTransform) return nullptr;
     return d->CamTransform->gameObject().getComponent<Camera>();
 }
@@ -51,17 +52,17 @@ const char* AutoplayBot::stageName(Stage s) {
 }
 
 // The stage that waits for the player, read off the director's hints.
-AutoplayBot::Stage AutoplayBot::stageOf(World&) {
-    GameController* d = GameController::instance.get();
+AutoplayBot::Stage AutoplayBot::stageOf(World& world) {
+    RoundContext* d = instanceOf<RoundContext>(world);
     if (!d || d->ended) return Stage::None;
-    switch (d->tutorialText) {
-        case 0: return Level_1::instance ? Stage::Smashing : Stage::None;
-        case 1: return d->speedAnim ? Stage::Pouring : Stage::None;
-        case 2: return d->fingerType == 1 ? Stage::Freeing : Stage::Drilling;
-        case 3: return Stage::Polishing;
-        case 4: return Stage::Setting;
-        default: return Stage::None;
-    }
+    const std::string& s = d->playing;
+    if (s == "smashing") return instanceOf<Level_1>(world) ? Stage::Smashing : Stage::None;
+    if (s == "pouring") return d->speedAnim ? Stage::Pouring : Stage::None;
+    if (s == "drilling") return Stage::Drilling;
+    if (s == "freeing") return Stage::Freeing;
+    if (s == "polishing") return Stage::Polishing;
+    if (s == "setting") return Stage::Setting;
+    return Stage::None;
 }
 
 void AutoplayBot::press(Vec2 p, std::vector<PointerEvent>& out) {
@@ -117,7 +118,7 @@ void AutoplayBot::poll(uint64_t frame, std::vector<PointerEvent>& out) {
 
 // Drag the hammer over the nearest rock that can be hit, wind up, strike.
 void AutoplayBot::smash(std::vector<PointerEvent>& out) {
-    Level_1* l1 = Level_1::instance.get();
+    Level_1* l1 = instanceOf<Level_1>(world_);
     if (!l1 || !l1->Hammer || !l1->RockParticlesParent) return;
     const Screen& s = world_.screen();
     const float unit = s.width * 0.25f;  // pixels per world unit of hammer travel
@@ -167,9 +168,8 @@ void AutoplayBot::pour(std::vector<PointerEvent>& out) {
 // Hold control: hold until through. Drag control: strokes down the screen,
 // resting whenever the drill runs hot.
 void AutoplayBot::drill(std::vector<PointerEvent>& out) {
-    Level_2* l2 = Level_2::instance.get();
-    GameController* d = GameController::instance.get();
-    if (!l2 || !d || d->level_2_ended) {
+    Level_2* l2 = instanceOf<Level_2>(world_);
+    if (!l2 || l2->level_2_ended) {
         release(out);
         return;
     }
@@ -210,13 +210,13 @@ void AutoplayBot::freeGem(std::vector<PointerEvent>& out) {
 
 // Sweep the brush over the gem in a widening spiral.
 void AutoplayBot::polish(std::vector<PointerEvent>& out) {
-    GameController* d = GameController::instance.get();
-    Level_4* l4 = d ? d->level_4.get() : nullptr;
-    Camera* cam = mainCamera();
+    RoundContext* d = instanceOf<RoundContext>(world_);
+    Transform* gem = d ? d->prop("Gem") : nullptr;
+    Camera* cam = mainCamera(world_);
     const Screen& s = world_.screen();
     Vec2 centre{s.width * 0.5f, s.height * 0.5f};
-    if (cam && l4 && l4->Gem) {
-        const Vec3 p = cam->worldToScreenPoint(l4->Gem->position());
+    if (cam && gem) {
+        const Vec3 p = cam->worldToScreenPoint(gem->position());
         centre = {p.x, p.y - s.height * 0.15f};
     }
     const float t = framesInStep_ / 60.0f;
@@ -228,11 +228,12 @@ void AutoplayBot::polish(std::vector<PointerEvent>& out) {
 
 // Touch the gem and drag it down into the setting.
 void AutoplayBot::setGem(std::vector<PointerEvent>& out) {
-    GameController* d = GameController::instance.get();
-    Camera* cam = mainCamera();
-    if (!d || !d->Gem || !cam) return;
+    RoundContext* d = instanceOf<RoundContext>(world_);
+    Camera* cam = mainCamera(world_);
+    Transform* holder = d ? d->prop("Gem") : nullptr;
+    if (!holder || !cam) return;
     const Screen& s = world_.screen();
-    const Vec3 gem = d->Gem->position();
+    const Vec3 gem = holder->position();
     if (!held_) {
         if (framesInStep_ < 10) return;
         const Vec3 p = cam->worldToScreenPoint(gem);

@@ -2,9 +2,10 @@
 
 #include <limits>
 
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
+#include "core/Stage.h"
 #include "platform/math/Math.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
@@ -13,10 +14,8 @@
 
 namespace rs {
 
-Ref<GameController> GameController::instance;
-
 void GameController::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 std::string GameController::missingProps() const {
@@ -26,61 +25,65 @@ std::string GameController::missingProps() const {
         if (!missing.empty()) missing += ", ";
         missing += what;
     };
-    need(Fingers.size() >= 3, "Fingers (3)");
-    for (const auto& f : Fingers) need(static_cast<bool>(f), "a Fingers entry");
-    need(Tutorial_Text.size() >= 5, "Tutorial_Text (5)");
-    for (const auto& t : Tutorial_Text) need(static_cast<bool>(t), "a Tutorial_Text entry");
-    need(static_cast<bool>(FormMeshRenderer1), "FormMeshRenderer1");
-    need(static_cast<bool>(FormMeshRenderer2), "FormMeshRenderer2");
-    need(FormMeshes.size() >= 3, "FormMeshes (3)");
-    need(static_cast<bool>(CamTransform), "CamTransform");
-    need(CamPos.size() >= 6, "CamPos (6)");
-    need(CamRot.size() >= 6, "CamRot (6)");
-    need(SaveController::instance.get() != nullptr, "a SaveController");
+    const RoundContext* r = round.get();
+    need(r != nullptr, "a RoundContext");
+    if (r) {
+        need(r->Fingers.size() >= 3, "Fingers (3)");
+        for (const auto& f : r->Fingers) need(static_cast<bool>(f), "a Fingers entry");
+        need(r->Tutorial_Text.size() >= 5, "Tutorial_Text (5)");
+        for (const auto& t : r->Tutorial_Text) need(static_cast<bool>(t), "a Tutorial_Text entry");
+        need(static_cast<bool>(r->CamTransform), "CamTransform");
+        need(r->cameraKeys.size() >= 6, "CamPos (6)");
+    }
+    need(!stages.empty(), "stages");
+    for (const auto& s : stages) {
+        need(static_cast<bool>(s), "a stage");
+        if (!s) continue;
+        const std::string lacks = s->missingProps();
+        need(lacks.empty(), lacks.c_str());
+    }
+    need(static_cast<bool>(finale), "the finale");
+    need(instanceOf<SaveController>(world()) != nullptr, "a SaveController");
     return missing;
 }
 
 void GameController::onStart() {
     // A second director removes itself on creation but still gets its first
     // frame before it goes: only the registered one runs the round.
-    if (instance.get() != this) return;
+    if (instanceOf<GameController>(world()) != this) return;
     // An unfinished scene must not take the app down: say what is missing and
     // leave the round unstarted.
     const std::string missing = missingProps();
     if (!missing.empty()) {
         logError("round director: the scene lacks " + missing + "; the round does not start");
-        ended = true;
+        if (RoundContext* r = round.get()) r->ended = true;
         return;
     }
     startRoutine("ManiAnim");
-    world().analytics().roundStarted(roundNumber(SaveController::instance->sv.level), -1, -1);
+    world().analytics().roundStarted(roundNumber(instanceOf<SaveController>(world())->sv.level), -1, -1);
 }
 
 void GameController::onUpdate() {
-    if (instance.get() != this) return;
-    if (!ended) {
+    if (instanceOf<GameController>(world()) != this) return;
+    RoundContext* r = round.get();
+    if (!r) return;
+    if (!r->ended) {
         if (input().anyHeld()) {
-            fingerFloat = 0;
-            for (int i = 0; i < 3; ++i) Fingers[i]->setActive(false);
-            for (auto& t : Tutorial_Text) t->setActive(false);
+            r->fingerFloat = 0;
+            for (int i = 0; i < 3; ++i) r->Fingers[i]->setActive(false);
+            for (auto& t : r->Tutorial_Text) t->setActive(false);
         }
-        fingerFloat += time().deltaTime();
-        if (fingerFloat > 3) {
-            Fingers[fingerType]->setActive(true);
-            for (size_t i = 0; i < Tutorial_Text.size(); ++i)
-                Tutorial_Text[i]->setActive(static_cast<int>(i) == tutorialText);
+        r->fingerFloat += time().deltaTime();
+        if (r->fingerFloat > 3) {
+            r->Fingers[r->fingerType]->setActive(true);
+            for (size_t i = 0; i < r->Tutorial_Text.size(); ++i)
+                r->Tutorial_Text[i]->setActive(static_cast<int>(i) == r->tutorialText);
         }
     }
-    if (speedAnim && input().anyDown()) time().setTimeScale(clamp(time().timeScale() + 0.15f, 1.0f, 2.0f));
+    if (r->speedAnim && input().anyDown()) time().setTimeScale(clamp(time().timeScale() + 0.15f, 1.0f, 2.0f));
 }
 
-int GameController::roundNumber(int level) {
-    return level < std::numeric_limits<int>::max() ? level + 1 : level;
-}
-
-Vec3 GameController::SmoothLerp(Vec3 v1, Vec3 v2, float t) {
-    return {smoothStep(v1.x, v2.x, t), smoothStep(v1.y, v2.y, t), smoothStep(v1.z, v2.z, t)};
-}
+int GameController::roundNumber(int level) { return level < std::numeric_limits<int>::max() ? level + 1 : level; }
 
 Routine GameController::routineNamed(std::string_view name) {
     if (name == "ManiAnim") return ManiAnim();

@@ -4,10 +4,9 @@
 
 namespace rs {
 
-Ref<GameSettings> GameSettings::instance;
 
 void GameSettings::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 int GameSettings::StrengthClass(float charge) const {

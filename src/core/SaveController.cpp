@@ -9,10 +9,9 @@
 
 namespace rs {
 
-Ref<SaveController> SaveController::instance;
 
 void SaveController::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
     Initialize();
 }
 

@@ -16,7 +16,6 @@ struct Save {
 // Keeps Save under the prefs key "sv" as compact JSON, e.g. {"level":3}.
 class SaveController final : public Behaviour {
 public:
-    static Ref<SaveController> instance;
     static constexpr const char* kKey = "sv";
 
     Save sv;

@@ -7,7 +7,6 @@
 
 namespace rs {
 
-Ref<SoundController> SoundController::instance;
 
 const char* soundTypeName(SoundType s) {
     switch (s) {
@@ -23,7 +22,7 @@ const char* soundTypeName(SoundType s) {
 float cueVolume(SoundType s) { return s == SoundType::drag ? 0.5f : 1.0f; }
 
 void SoundController::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 void SoundController::PlayClip(SoundType s) {

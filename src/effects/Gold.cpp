@@ -6,7 +6,6 @@
 #include "platform/scene/Random.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/World.h"
-#include "stage1/Level_1.h"
 
 namespace rs {
 
@@ -65,7 +64,7 @@ Routine Gold::MainAnim() {
 
     co_await seconds(1.0);
 
-    Level_1::instance->PlusGold();
+    if (landed) landed();
     t = 0;
     const float s = self.localScale().x;
     while (t < 0.5f) {

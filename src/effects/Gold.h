@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string_view>
 
 #include "platform/scene/Behaviour.h"
@@ -10,6 +11,7 @@ namespace rs {
 class Gold final : public Behaviour {
 public:
     float delay = 0;  // index within its batch: staggers the landings 0.2 s apart
+    std::function<void()> landed;  // counts the piece towards the crucible's fill
 
     void onStart() override;
     Routine MainAnim();

@@ -1,6 +1,5 @@
 #include "effects/Ruby.h"
 
-#include "core/GameController.h"
 #include "platform/math/Math.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Random.h"
@@ -44,7 +43,7 @@ Routine Ruby::MainAnim() {
         co_await nextFrame();
     }
     self.setPosition(target);
-    self.setParent(GameController::instance->Tarelka.get(), true);
+    self.setParent(plate.get(), true);
     self.setLocalPosition({0, 0, 0});
 }
 

@@ -2,6 +2,11 @@
 #include <string_view>
 
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+
+namespace rs {
+class Transform;
+}
 
 namespace rs {
 
@@ -10,6 +15,7 @@ namespace rs {
 class Ruby final : public Behaviour {
 public:
     float delay = 0;  // kept from the template; 0 gives a half-second hover
+    Ref<Transform> plate;  // where it comes to rest
 
     void onStart() override;
     Routine MainAnim();

@@ -1,14 +1,15 @@
 #include "scene/AimMarker.h"
 
-#include "core/GameController.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
+#include "stage1/Level_1.h"
 
 namespace rs {
 
 void AimMarker::onUpdate() {
-    const GameController* director = GameController::instance.get();
-    if (!director || !director->level_1_passed) return;
+    const Level_1* hammerStage = instanceOf<Level_1>(world());
+    if (!hammerStage || !hammerStage->level_1_passed) return;
     if (MeshRenderer* r = gameObject().getComponent<MeshRenderer>()) r->setEnabled(false);
     setEnabled(false);
 }

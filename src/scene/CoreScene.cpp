@@ -6,6 +6,8 @@
 #include "core/DeviceSwitches.h"
 #include "core/GameController.h"
 #include "core/GameSettings.h"
+#include "core/RoundContext.h"
+#include "core/RoundLayout.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "platform/render/Camera.h"
@@ -106,11 +108,15 @@ public:
         sound.drillEndClip = clips_.drillEnd;
 
         GameController& director = w.createObject("GameController").addComponent<GameController>();
-        director.TEST_level_3 = TEST_level_3_;
-        director.CamPos = CamPos_;
-        director.CamRot = CamRot_;
-        director.CamTransform = Ref<Transform>(&cam.transform());
+        RoundContext& round = director.gameObject().addComponent<RoundContext>();
+        round.TEST_level_3 = TEST_level_3_;
+        round.CamTransform = Ref<Transform>(&cam.transform());
+        for (size_t k = 0; k < CamPos_.size(); ++k)
+            round.cameraKeys.push_back({k < std::size(layout::kCameraKeys) ? layout::kCameraKeys[k] : "key " + std::to_string(k),
+                                        CamPos_[k], CamRot_[k]});
+        director.round = round;
         ctx.director = &director;
+        ctx.round = &round;
 
         GameObject& hints = w.createObject("Hints");
         for (size_t i = 0; i < 3; ++i) {
@@ -118,7 +124,7 @@ public:
             ScreenImage& img = f.addComponent<ScreenImage>();
             img.anchor = kFingerAnchors[i];
             f.setActive(false);
-            director.Fingers.emplace_back(&f);
+            round.Fingers.emplace_back(&f);
         }
         for (const HintText& h : kTexts) {
             GameObject& o = w.createObject(h.name, &hints.transform());
@@ -127,7 +133,7 @@ public:
             t.anchor = {0.5f, 0.82f};
             t.heightFraction = 0.04f;
             o.setActive(false);
-            director.Tutorial_Text.emplace_back(&o);
+            round.Tutorial_Text.emplace_back(&o);
         }
 
         GameObject& switches = w.createObject("Switches");

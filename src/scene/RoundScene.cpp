@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "core/RoundLayout.h"
+#include "effects/Finale.h"
 #include "effects/Salut.h"
 #include "effects/SalutCloud.h"
 #include "effects/SalutPart.h"
@@ -22,11 +24,16 @@
 #include "scene/MouldFill.h"
 #include "scene/ScenePart.h"
 #include "scene/ShownOnceMoved.h"
+#include "pouring/PouringStage.h"
+#include "stage4/SettingStage.h"
 
 namespace rs {
 namespace {
 
 using MeshPtr = std::shared_ptr<Mesh>;
+
+// The sparks' trails draw from a generator of their own, not the game's.
+constexpr uint64_t kEmberSeed = 0x5a17;
 
 // The three ring forms: a plain band, a wide flat band, and a twisted-profile band.
 struct RingForm {
@@ -193,7 +200,7 @@ public:
             halo.additive = true;
             halo.color = {1, 0.85f, 0.6f, 0.28f};
             GameObject& trail = w.createObject("Trail", &g.transform());
-            ParticleEmitter& embers = trail.addComponent<ParticleEmitter>();
+            ParticleEmitter& embers = trail.addComponent<ParticleEmitter>(kEmberSeed);
             embers.rate = 45;
             embers.lifetime = 0.5f;
             embers.lifetimeJitter = 0.3f;
@@ -222,21 +229,23 @@ public:
     }
 
     void build(SceneContext& ctx) override {
+        using namespace layout;
         World& w = ctx.world;
-        GameController& d = *ctx.director;
 
         // The cup arrives, turns and pours into the mould.
         GameObject& cup = w.createObject("Cup");
-        cup.transform().setPosition({0.074f, 0.972f, -3.002f});
-        cup.transform().setLocalEulerAngles({0, 180, 0});
+        cup.transform().setPosition(kCupArrival.from);
+        cup.transform().setLocalEulerAngles({0, kCupTurnFrom, 0});
         GameObject& pour = w.createObject("Pour", &cup.transform());
-        pour.addComponent<Animator>().clip = pourStream();
+        Animator& streamAnim = pour.addComponent<Animator>();
+        streamAnim.clip = pourStream();
         GameObject& stream = w.createObject("Stream", &pour.transform());
         stream.transform().setLocalPosition({0, 0.25f, -0.4f});
         stream.addComponent<MeshRenderer>(stream_, gold_);
         stream.setActive(false);
         GameObject& tilt = w.createObject("Tilt", &cup.transform());
-        tilt.addComponent<Animator>().clip = pourTilt();
+        Animator& tiltAnim = tilt.addComponent<Animator>();
+        tiltAnim.clip = pourTilt();
         // The cup waits at the edge of the smashing shot: it shows up only as it comes in.
         GameObject& look = w.createObject("Look", &tilt.transform());
         cup.addComponent<ShownOnceMoved>().Shown = look;
@@ -251,31 +260,36 @@ public:
         heat.size = {0.9f, 0.9f};
         heat.additive = true;
         heat.color = {1.0f, 0.55f, 0.15f, 0.35f};
-        d.Cup = cup.transform();
-        d.Lava = lava;
+        PouringStage& pouring = cup.addComponent<PouringStage>();
+        pouring.Cup = cup.transform();
+        pouring.CupTilt = tilt.transform();
+        pouring.CupAnimators = {streamAnim, tiltAnim};
+        pouring.Lava = lava;
+        if (ctx.round) pouring.Tarelka = ctx.round->prop("Tarelka");
 
         // The mould: two halves that swing open around their hinges.
         GameObject& form = w.createObject("Form");
-        form.transform().setPosition({0.865f, -0.77f, -8});
+        form.transform().setPosition({kMouldX, kMouldY, kMouldFarZ});
         for (int half = 0; half < 2; ++half) {
             GameObject& h = w.createObject(half ? "Half_2" : "Half_1", &form.transform());
             h.transform().setLocalPosition({half ? 0.02f : -0.02f, 0, 0});
             h.transform().setLocalScale({half ? 1.0f : -1.0f, 1, 1});
             MeshRenderer& r = h.addComponent<MeshRenderer>(mouldHalves_[0], clay_);
             r.setMaterials({clay_, groove_});
-            (half ? d.FormMeshRenderer2 : d.FormMeshRenderer1) = r;
+            (half ? pouring.FormMeshRenderer2 : pouring.FormMeshRenderer1) = r;
+            pouring.FormHalves[half] = h.transform();
         }
         form.setActive(false);
-        d.Form = form.transform();
-        d.FormMeshes.assign(mouldHalves_.begin(), mouldHalves_.end());
+        pouring.Form = form.transform();
+        pouring.FormMeshes.assign(mouldHalves_.begin(), mouldHalves_.end());
 
         // The gold in the groove: empty until the stream runs, then it fills.
         GameObject& fill = w.createObject("MouldFill");
         MouldFill& filling = fill.addComponent<MouldFill>();
         filling.Stream = stream;
-        filling.CastRing = d.Ring;
-        for (size_t f = 0; f < d.Rings.size(); ++f) {
-            const Transform* cast = d.Rings[f].get();
+        if (Transform* castRing = ctx.round ? ctx.round->prop("CastRing") : nullptr) filling.CastRing = castRing->gameObject();
+        for (size_t f = 0; f < 3; ++f) {
+            const Transform* cast = ctx.round ? ctx.round->prop("CastRing_" + std::to_string(f)) : nullptr;
             const MeshRenderer* castLook = cast ? cast->gameObject().getComponent<MeshRenderer>() : nullptr;
             if (!castLook) continue;
             GameObject& molten = w.createObject("Filling_" + std::to_string(f), &fill.transform());
@@ -302,12 +316,16 @@ public:
         steam.startColor = {0.92f, 0.9f, 0.88f, 0.55f};
         steam.endColor = {0.8f, 0.8f, 0.8f, 0};
         smoke.setActive(false);
-        d.Smoke = smoke;
+        pouring.Smoke = smoke;
+        ctx.addStage("pouring", pouring);
 
         // The finished rings, one per form, each with its seat as child 0.
         GameObject& finalRing = w.createObject("FinalRing");
-        finalRing.transform().setPosition({-0.013f, -0.073f, -7.689f});
-        finalRing.transform().setLocalEulerAngles({-180, 0, 0});
+        // Where the seating leaves it, so that the seats taken out of it stand right.
+        finalRing.transform().setPosition(kFinalRingForward.to);
+        finalRing.transform().setLocalEulerAngles(kFinalRingTurn.from);
+        SettingStage& setting = finalRing.addComponent<SettingStage>();
+        setting.FinalRing = finalRing.transform();
         for (int f = 0; f < 3; ++f) {
             GameObject& ring = w.createObject("FinalRing_" + std::to_string(f + 1), &finalRing.transform());
             GameObject& seat = w.createObject("Seat", &ring.transform());
@@ -322,14 +340,16 @@ public:
             claws.transform().setLocalEulerAngles({180, 0, 0});
             claws.addComponent<MeshRenderer>(settings_[f], ringMetals_[f]);
             ring.setActive(false);
+            setting.Rings.emplace_back(&ring.transform());
+            setting.Seats.emplace_back(&seat.transform());
         }
         finalRing.setActive(false);
-        d.FinalRing = finalRing.transform();
+        ctx.addStage("setting", setting);
 
         // The pillow rises into the finale, upside down like the ring it carries.
         GameObject& pillow = w.createObject("Pillow");
-        pillow.transform().setPosition({0.21f, -3.89f, -7.972f});
-        pillow.transform().setLocalEulerAngles({-180, -11, 0});
+        pillow.transform().setPosition(kPillowRise.from);
+        pillow.transform().setLocalEulerAngles({-180, kPillowSpinFrom, 0});
         // The pillow hangs upside down too: local -y is up. Raised so the ring lies on it.
         GameObject& cushion = w.createObject("Cushion", &pillow.transform());
         cushion.transform().setLocalPosition({0, -0.3f, 0});
@@ -339,7 +359,6 @@ public:
         tassel.transform().setLocalScale({1.75f, 0.1f, 1.3f});
         tassel.addComponent<MeshRenderer>(MeshBuilder::torus(0.5f, 0.04f, 40, 8), trim_);
         pillow.setActive(false);
-        d.Pillow = pillow.transform();
 
         // The fireworks launcher above the pillow; its first child is the flash.
         GameObject& salut = w.createObject("Salut");
@@ -357,7 +376,11 @@ public:
         fs.additive = true;
         fs.color = {1, 0.92f, 0.7f, 0.9f};
         salut.setActive(false);
-        d.Salut = salut;
+        Finale& finale = salut.addComponent<Finale>();
+        finale.FinalRing = finalRing.transform();
+        finale.Pillow = pillow.transform();
+        finale.Salut = salut;
+        ctx.finale = &finale;
     }
 
 private:

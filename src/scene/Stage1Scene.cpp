@@ -2,7 +2,8 @@
 // the plate and the stage controller.
 #include <memory>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "core/RoundLayout.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -12,6 +13,7 @@
 #include "scene/ScenePart.h"
 #include "scene/Stage1Assets.h"
 #include "stage1/Level_1.h"
+#include "stage1/SmashingStage.h"
 
 namespace rs {
 namespace {
@@ -89,14 +91,14 @@ public:
             GameObject& m = w.createObject(k == 0 ? "Sledge" : (k == 1 ? "Mallet" : "Maul"), &models.transform());
             MeshRenderer& r = m.addComponent<MeshRenderer>();
             r.setMesh(a.hammerModels[static_cast<size_t>(k)]);
-            std::vector<MaterialPtr> mats{a.wood, heads[k]};
-            if (k == 1) mats.push_back(a.steel);
-            r.setMaterials(mats);
+            // The mallet has steel bands; built whole, as g++ 12 misreads a push_back here.
+            r.setMaterials(k == 1 ? std::vector<MaterialPtr>{a.wood, heads[k], a.steel}
+                                  : std::vector<MaterialPtr>{a.wood, heads[k]});
             m.setActive(k == 0);
         }
 
         // The plate stands at the scene's top level: it carries the gem past the end of the stage.
-        GameObject& plate = prop(w, "Tarelka", nullptr, a.plate, a.plateMat, {-0.921f, 1.29f, -2.37f});
+        GameObject& plate = prop(w, "Tarelka", nullptr, a.plate, a.plateMat, layout::kPlateAside.from);
 
         GameObject& ctl = w.createObject("Level_1");
         Level_1& l = ctl.addComponent<Level_1>();
@@ -116,12 +118,13 @@ public:
         l.MaxRockPieces = a.MaxRockPieces;
         l.GoldParent = &goldParent.transform();
 
-        if (GameController* d = ctx.director) {
-            d->Hammer = &hammer.transform();
-            d->Tarelka = &plate.transform();
-            d->level_1 = &l;
-            d->level_1_scene = &group;
-        }
+        SmashingStage& smashing = ctl.addComponent<SmashingStage>();
+        smashing.controller = &l;
+        smashing.Hammer = &hammer.transform();
+        smashing.group = &group;
+        ctx.addStage("smashing", smashing);
+        // The gem lands on the plate, which the pouring moves aside.
+        if (RoundContext* round = ctx.round) round->addProp("Tarelka", plate.transform());
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "effects/FX_Boom.h"
 #include "effects/Gold.h"
 #include "core/SaveController.h"
+#include "platform/scene/Instance.h"
 #include "effects/Ruby.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
@@ -20,6 +21,8 @@ namespace {
 
 // New pieces start here: they meet only the table until they settle onto the default layer.
 constexpr int kNewPieceLayer = 8;
+// The gem's glints draw from a generator of their own, not the game's.
+constexpr uint64_t kGlintSeed = 0x6e3;
 
 void dustEmitter(ParticleEmitter& e, int burst, float size, float speed, float radius) {
     e.rate = 0;
@@ -129,12 +132,12 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             GameObject& o = w.createObject(name);
             o.setTag("gem");
             // The stone of this round's material, as the store's count says when it comes out.
-            const size_t m = SaveController::instance ? static_cast<size_t>(SaveController::instance->sv.level % 2) : 0;
+            const size_t m = [&] { const SaveController* save = instanceOf<SaveController>(w); return save ? static_cast<size_t>(save->sv.level % 2) : 0; }();
             o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain[m] : a->gem[m]);
             o.addComponent<Ruby>();
             // Glints around the gem as it flies out and lies on the plate.
             GameObject& glints = w.createObject("Glints", &o.transform());
-            ParticleEmitter& e = glints.addComponent<ParticleEmitter>();
+            ParticleEmitter& e = glints.addComponent<ParticleEmitter>(kGlintSeed);
             e.burst = 24;
             e.rate = 16;
             e.lifetime = 0.7f;

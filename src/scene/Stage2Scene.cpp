@@ -3,7 +3,8 @@
 // with its sparks, shavings and motor sound.
 #include <memory>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "core/RoundLayout.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
@@ -13,6 +14,7 @@
 #include "scene/CastingLayout.h"
 #include "scene/ScenePart.h"
 #include "scene/Stage2Assets.h"
+#include "stage2/DrillingStage.h"
 #include "stage2/Level_2.h"
 
 namespace rs {
@@ -33,8 +35,6 @@ constexpr const char* kFormNames[3] = {"CastRing_0", "CastRing_1", "CastRing_2"}
 // Each form under the ring group: beside the group's origin, turned back upright.
 constexpr Vec3 kFormOffset{0.276f, 0, 0};
 constexpr Vec3 kFormEuler{180, 0, 0};
-// Where the round sequence sets the ring down for drilling.
-constexpr Vec3 kRingAtDrill{-0.82f, -0.1f, -4.61f};
 
 class Stage2Scene final : public ScenePart {
 public:
@@ -56,15 +56,15 @@ public:
         // The cast ring, as the mould holds it. The round sequence lifts it out
         // and brings its child 1, the drill, down over it.
         GameObject& ring = w.createObject("Ring");
-        ring.transform().setPosition({0.285f, -0.768f, -4.614f});
-        ring.transform().setLocalEulerAngles({-180, -128.15f, 0});
+        ring.transform().setPosition(layout::kCastRingLift.from);
+        ring.transform().setLocalEulerAngles(layout::kCastRingTurn.from);
 
         // Child 0 holds the three forms; each form's first child is its hole.
         GameObject& forms = part(w, "Rings", &ring.transform(), {});
         // The casting lies in the mould where it was poured and is carried up and over to the drill.
         CastRingLift& lift = forms.addComponent<CastRingLift>();
-        lift.liftStart = ring.transform().position();
-        lift.liftEnd = kRingAtDrill;
+        lift.liftStart = layout::kCastRingLift.from;
+        lift.liftEnd = layout::kCastRingLift.to;
         lift.castPosition = kCastingInMould;
         lift.castRotation = Quat::euler(kCastingInMouldEuler);
         lift.arcHeight = kLiftArcHeight;
@@ -88,7 +88,7 @@ public:
         }
 
         // Child 1: the drill's stand, out of sight above until the lift-out.
-        GameObject& rig = part(w, "DrillRig", &ring.transform(), {0.276f, -10, 0});
+        GameObject& rig = part(w, "DrillRig", &ring.transform(), {layout::kCastBandX, layout::kCastBandFromY, 0});
         rig.transform().setLocalEulerAngles({180, 0, 0});
         GameObject& mount = part(w, "DrillMount", &rig.transform(), {0, kDrillMount, 0});
         GameObject& drill = part(w, "Instrument", &mount.transform(), {0, a.InstrumentPositions[0], 0});
@@ -144,10 +144,14 @@ public:
         l2.Instrument = &drill.transform();
         l2.Hole = firstHole;
 
-        if (GameController* d = ctx.director) {
-            d->Ring = &ring;
-            d->Rings = rings;
-            d->level_2 = &l2;
+        DrillingStage& drilling = stage.addComponent<DrillingStage>();
+        drilling.controller = &l2;
+        ctx.addStage("drilling", drilling);
+        // The cast ring passes from the pouring to the drilling.
+        if (RoundContext* round = ctx.round) {
+            round->addProp("CastRing", ring.transform());
+            round->addProp("CastRingBand", rig.transform());
+            for (size_t f = 0; f < rings.size(); ++f) round->addProp("CastRing_" + std::to_string(f), *rings[f]);
         }
     }
 

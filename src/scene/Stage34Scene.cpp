@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/math/Quat.h"
@@ -20,10 +20,12 @@
 #include "scene/ScenePart.h"
 #include "scene/Stage34Meshes.h"
 #include "stage3/Level_3.h"
+#include "stage3/FreeingStage.h"
 #include "stage3/Pencil.h"
 #include "stage3/RockPart.h"
 #include "stage4/Level_4.h"
 #include "stage4/Polishing.h"
+#include "stage4/PolishingStage.h"
 #include "stage4/RubyDrag.h"
 
 namespace rs {
@@ -147,15 +149,18 @@ public:
         level4.Brush = brush.root;
         level4Obj.setActive(false);
 
-        if (GameController* d = ctx.director) {
-            d->level_3 = level3;
-            d->level_4 = level4;
-            d->level_3_scene = level3Scene;
-            d->level_4_scene = level4Scene;
-            d->Pencil = pencil;
-            d->Gem = gem;
-            d->GemMaterials = {gemMaterials_.begin(), gemMaterials_.end()};
-            d->PolishMaterials = {dirtMaterials_.begin(), dirtMaterials_.end()};
+        FreeingStage& freeing = level3Obj.addComponent<FreeingStage>();
+        freeing.controller = level3;
+        freeing.group = level3Scene;
+        ctx.addStage("freeing", freeing);
+        PolishingStage& polishing = level4Obj.addComponent<PolishingStage>();
+        polishing.controller = level4;
+        polishing.group = level4Scene;
+        ctx.addStage("polishing", polishing);
+        if (RoundContext* round = ctx.round) {
+            round->addProp("Gem", gem);
+            round->GemMaterials = {gemMaterials_.begin(), gemMaterials_.end()};
+            round->PolishMaterials = {dirtMaterials_.begin(), dirtMaterials_.end()};
         }
     }
 

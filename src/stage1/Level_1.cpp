@@ -1,8 +1,6 @@
 #include "stage1/Level_1.h"
 
-#include <cmath>
-
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/GameSettings.h"
 #include "core/SoundController.h"
 #include "effects/FX_Boom.h"
@@ -19,7 +17,6 @@
 
 namespace rs {
 
-Ref<Level_1> Level_1::instance;
 
 namespace {
 constexpr Color kLightEarth{0.50980395f, 0.3647059f, 0.3019608f, 1};
@@ -27,19 +24,18 @@ constexpr Color kDarkEarth{0.27450982f, 0.20392157f, 0.1764706f, 1};
 }  // namespace
 
 void Level_1::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 void Level_1::onStart() {
     // A second controller is on its way out: it must not spawn rocks or touch the hammer meanwhile.
-    if (instance.get() != this) return;
-    startRoutine(MainAnim());
+    if (instanceOf<Level_1>(world()) != this) return;
     Physics& physics = world().physics();
     physics.ignoreLayerCollision(8, 8, true);
     physics.ignoreLayerCollision(0, 8, true);
     TigelMaterial->color = TigelColors[0];
 
-    const GameSettings& settings = *GameSettings::instance;
+    const GameSettings& settings = *instanceOf<GameSettings>(world());
     Transform& models = Hammer->child(1);
     for (int i = 0; i < models.childCount(); ++i) models.child(i).gameObject().setActive(i == settings.hammerModel);
     models.setLocalScale(Vec3{0.5f, 0.5f, 0.5f} * settings.hammerScale);
@@ -47,15 +43,9 @@ void Level_1::onStart() {
 }
 
 Routine Level_1::routineNamed(std::string_view name) {
-    if (name == "MainAnim") return MainAnim();
     if (name == "StartAnim") return StartAnim();
     if (name == "TigelCoroutine") return TigelCoroutine();
     return {};
-}
-
-Routine Level_1::MainAnim() {
-    stage = 0;
-    co_await nextFrame();
 }
 
 void Level_1::Tint(GameObject& cluster) {
@@ -87,7 +77,7 @@ int Level_1::stonesOnTable() const {
 }
 
 Routine Level_1::StartAnim() {
-    for (int i = 0; i < GameSettings::instance->RockCount; ++i) {
+    for (int i = 0; i < instanceOf<GameSettings>(world())->RockCount; ++i) {
         spawnRock(false);
         co_await seconds(0.2);
     }
@@ -102,24 +92,24 @@ Routine Level_1::StartAnim() {
 }
 
 void Level_1::onUpdate() {
-    if (instance.get() != this) return;
+    if (instanceOf<Level_1>(world()) != this) return;
     if (shootNum > 0) timer += time().deltaTime();
     if (stage == 0) hammerLogic();
     camShakeStep();
     TigelAnim();
 }
 
-void Level_1::placeCamera(float shakeX, float shakeZ) {
-    camTransform->setPosition({Hammer->position().x * 0.15f + shakeX, 6, shakeZ - 2});
+void Level_1::placeCamera(Vec2 shake) {
+    camTransform->setPosition({Hammer->position().x * 0.15f + shake.x, 6, shake.y - 2});
 }
 
 void Level_1::hammerLogic() {
     const float dt = time().deltaTime();
-    if (hammerAnimBool) {
-        if (hammerAnimFloat1 <= hammerAnimFloat) {
-            hammerAnimFloat1 += 10 * dt;
+    if (swingingDown) {
+        if (swing <= windUp) {
+            swing += 10 * dt;
             // A charge of 0 goes straight to the end angle, also in a frame of no time (0 / 0).
-            const float r = hammerAnimFloat > 0 ? hammerAnimFloat1 / hammerAnimFloat : 1.0f;
+            const float r = windUp > 0 ? swing / windUp : 1.0f;
             Hammer->setLocalEulerAngles({lerp(hammerRotX, 270, r), 0, 0});
             cam->fieldOfView = lerp(camFieldOfView, 60, r);
             if (Hammer->localEulerAngles().x > 180) HammerCollider->setEnabled(true);
@@ -128,18 +118,18 @@ void Level_1::hammerLogic() {
         }
         return;
     }
-    if (hammerAnimBool1) {
-        if (hammerAnimFloat < 1) {
-            hammerAnimFloat += 6 * dt;
-            Hammer->setLocalEulerAngles({lerp(270, 225, hammerAnimFloat), 0, 0});
+    if (swingingBack) {
+        if (windUp < 1) {
+            windUp += 6 * dt;
+            Hammer->setLocalEulerAngles({lerp(270, 225, windUp), 0, 0});
         } else {
             Hammer->setLocalEulerAngles({225, 0, 0});
-            hammerAnimBool1 = false;
+            swingingBack = false;
         }
         return;
     }
 
-    const bool passed = GameController::instance->level_1_passed;
+    const bool passed = level_1_passed;
     Input& in = input();
     if (!passed && in.pointerDown()) takeUpTouch();
     if (!passed && in.pointerHeld()) {
@@ -150,11 +140,10 @@ void Level_1::hammerLogic() {
                              clamp(hammerStartPos.z + v.y, -2.9f, 0.24f)});
         const Vec3 h = Hammer->position();
         FX_Aim->setPosition({h.x, 1.528338f, h.z + 1.3f});
-        hammerAnimFloat = clamp01(hammerAnimFloat + 0.85f * dt);
-        Hammer->setLocalEulerAngles({225 - 90 * HalfSmoothTo(0, 1, hammerAnimFloat), 0, 0});
-        cam->fieldOfView = lerp(60, 65, hammerAnimFloat);
-        placeCamera(camShakeFloat2 * 0.04f * std::sin(50 * camShakeFloat1),
-                    camShakeFloat2 * 0.04f * std::sin(80 * camShakeFloat1));
+        windUp = clamp01(windUp + 0.85f * dt);
+        Hammer->setLocalEulerAngles({225 - 90 * HalfSmoothTo(0, 1, windUp), 0, 0});
+        cam->fieldOfView = lerp(60, 65, windUp);
+        placeCamera(shake.offset());
     }
     if (!passed && in.pointerUp() && !ended) release();
 }
@@ -162,50 +151,43 @@ void Level_1::hammerLogic() {
 void Level_1::takeUpTouch() {
     mouseStartPos = input().pointerPosition();
     hammerStartPos = Hammer->position();
-    hammerAnimFloat = 0;
+    windUp = 0;
     newIterationStated = true;
     HammerCollider->setEnabled(false);
 }
 
 void Level_1::release() {
-    hammerAnimBool = true;
-    hammerAnimFloat2 = hammerAnimFloat;
-    hammerAnimFloat1 = 0;
+    swingingDown = true;
+    strikeCharge = windUp;
+    swing = 0;
     const Vec3 rot = Hammer->localEulerAngles();
     hammerRotX = rot.x;
     hammerRotY = rot.y;
     newIterationStated = false;
-    SoundController::instance->PlayClip(SoundType::stone);
-    camShakeFloat2 = hammerAnimFloat;
+    instanceOf<SoundController>(world())->PlayClip(SoundType::stone);
+    shake.arm(windUp);
     camFieldOfView = cam->fieldOfView;
     crushed = false;
-    hammerVal = 0;
     shootNum += 1;
-    camShakeFloat3 = hammerAnimFloat * 0.45f;
-    const GameSettings& settings = *GameSettings::instance;
-    for (size_t i = 0; i < settings.ForceValues.size(); ++i) {
-        if (hammerAnimFloat <= settings.ForceValues[i]) {
-            hammerVal = static_cast<int>(i);
-            break;
-        }
-    }
+    const GameSettings& settings = *instanceOf<GameSettings>(world());
+    hammerVal = settings.StrengthClass(windUp);
     const float r = settings.HammerRadius[static_cast<size_t>(hammerVal)];
     HammerCollider->setSize({0.7f, r * 0.5f, r * 0.5f});
 }
 
 void Level_1::impact() {
     Hammer->setLocalEulerAngles({270, 0, 0});
-    hammerAnimBool = false;
-    hammerAnimBool1 = true;
+    swingingDown = false;
+    swingingBack = true;
 
     GameObject& boom = instantiate("FX_Boom", RockParticlesParent.get());
-    boom.getComponent<FX_Boom>()->scale = hammerAnimFloat;
+    boom.getComponent<FX_Boom>()->scale = windUp;
     Vec3 at = Hammer->child(0).child(1).position();
     at.y = 1.508f;
     boom.transform().setPosition(at);
 
     Haptics& haptics = world().haptics();
-    switch (GameSettings::instance->VibroValues[static_cast<size_t>(hammerVal)]) {
+    switch (instanceOf<GameSettings>(world())->VibroValues[static_cast<size_t>(hammerVal)]) {
         case VibroType::hapticLight: haptics.light(); break;
         case VibroType::hapticMedium: haptics.medium(); break;
         case VibroType::hapticHeavy: haptics.heavy(); break;
@@ -213,27 +195,14 @@ void Level_1::impact() {
         default: break;
     }
 
-    hammerAnimFloat = 0;
-    camShakeFloat = 0;
-    camShakeFloat1 = 0;
-    camShake = true;
+    windUp = 0;
+    shake.start();
     RockPartsJump();
 }
 
 void Level_1::camShakeStep() {
-    if (!camShake) return;
-    if (camShakeFloat < camShakeFloat3) {
-        const float dt = time().deltaTime();
-        camShakeFloat += dt;
-        camShakeFloat1 += dt;
-        placeCamera(camShakeFloat2 * 0.04f * std::sin(50 * camShakeFloat1),
-                    camShakeFloat2 * 0.04f * std::sin(80 * camShakeFloat1));
-    } else {
-        camShake = false;
-        camShakeFloat = 0;
-        camShakeFloat1 = 0;
-        placeCamera(0, 0);
-    }
+    if (!shake.active()) return;
+    placeCamera(shake.advance(time().deltaTime()) ? shake.offset() : Vec2{0, 0});
 }
 
 void Level_1::RockPartsJump() {
@@ -242,11 +211,10 @@ void Level_1::RockPartsJump() {
         const float b = random().range(0.5f, 1.3f);
         const float c = random().range(-20.0f, 20.0f);
         // The list keeps every piece ever made; one whose object has gone is passed over.
-        if (RigidBody* rb = body.get()) rb->addForce({a, hammerAnimFloat2 * 150 * b, c});
+        if (RigidBody* rb = body.get()) rb->addForce({a, strikeCharge * 150 * b, c});
     }
 }
 
-void Level_1::SelectLevel(int num) { world().loadScene(num); }
 
 // The class keeps its own names for the shared easings.
 float Level_1::HalfSmoothTo(float x, float y, float t) { return halfSmoothTo(x, y, t); }
@@ -256,27 +224,19 @@ float Level_1::HalfSmoothFrom(float x, float y, float t) { return halfSmoothFrom
 
 void Level_1::PlusGold() {
     if (!tigelCoroutineStarted) startRoutine(TigelCoroutine());
-    tigelAnimFloat2 = lerp(tigelAnimFloat2, TIGEL_LEVEL, tigelAnimFloat * 2);
-    TIGEL_LEVEL = clamp01(TIGEL_LEVEL + GameSettings::instance->goldValue);
-    tigelAnimBool = true;
-    tigelAnimFloat = 0;
+    crucible.land(instanceOf<GameSettings>(world())->goldValue);
 }
 
 void Level_1::TigelAnim() {
-    if (!tigelAnimBool) return;
-    if (tigelAnimFloat < 0.5f) {
-        tigelAnimFloat += time().deltaTime();
-        UpdateTigel(lerp(tigelAnimFloat2, TIGEL_LEVEL, tigelAnimFloat * 2));
-    } else {
-        UpdateTigel(TIGEL_LEVEL);
-    }
+    float shown = 0;
+    if (crucible.advance(time().deltaTime(), shown)) UpdateTigel(shown);
 }
 
 void Level_1::UpdateTigel(float tigelLevelFloat) {
-    tigelScale = tigelLevelFloat < 0.2f ? tigelLevelFloat / 0.2f : 1.0f;
-    if (GameController::instance->nextLevel) return;
+    surfaceScale_ = Crucible::surfaceScaleFor(tigelLevelFloat);
+    if (instanceOf<RoundContext>(world())->nextLevel) return;
     TigelLevel->setPosition({0, tigelLevelFloat * 0.166f + 1.302f, -2.372f});
-    TigelLevel->setLocalScale({tigelScale, tigelScale, tigelScale});
+    TigelLevel->setLocalScale({surfaceScale_, surfaceScale_, surfaceScale_});
 }
 
 Routine Level_1::TigelCoroutine() {
@@ -289,5 +249,7 @@ Routine Level_1::TigelCoroutine() {
     }
     TigelMaterial->color = TigelColors[1];
 }
+
+void Level_1::SelectLevel(int num) { world().loadScene(num); }
 
 }  // namespace rs

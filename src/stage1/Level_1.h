@@ -8,6 +8,8 @@
 #include "platform/render/Material.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "stage1/CameraShake.h"
+#include "stage1/Crucible.h"
 
 namespace rs {
 
@@ -22,7 +24,6 @@ struct Template;
 // the rocks, shakes the camera at each impact and keeps the crucible's fill.
 class Level_1 final : public Behaviour {
 public:
-    static Ref<Level_1> instance;
 
     // Set by the scene.
     Ref<Transform> RockParticlesParent;
@@ -48,19 +49,22 @@ public:
     Ref<Transform> ruby;
     float timer = 0;
     Ref<Transform> GoldParent;
-    float hammerAnimFloat2 = 0;
+    float strikeCharge = 0;  // the charge of the last strike
     bool crushed = false;
     bool newIterationStated = false;
     int shootNum = 0;
+    // Set by the round once the stage is over: touches are ignored from then on.
+    bool level_1_passed = false;
 
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;
 
-    Routine MainAnim();
+    // Loads the scene with this index, for a control that calls it.
+    void SelectLevel(int num);
+
     Routine StartAnim();
     void RockPartsJump();
-    void SelectLevel(int num);
     static float HalfSmoothTo(float x, float y, float t);
     static float HalfSmoothFrom(float x, float y, float t);
 
@@ -74,13 +78,13 @@ public:
     static void Tint(GameObject& cluster);
 
     // Read-outs for tools and tests.
-    float charge() const { return hammerAnimFloat; }
-    bool striking() const { return hammerAnimBool; }
-    bool returning() const { return hammerAnimBool1; }
-    bool shaking() const { return camShake; }
-    float shakeDuration() const { return camShakeFloat3; }
-    float fillTarget() const { return TIGEL_LEVEL; }
-    float surfaceScale() const { return tigelScale; }
+    float charge() const { return windUp; }
+    bool striking() const { return swingingDown; }
+    bool returning() const { return swingingBack; }
+    bool shaking() const { return shake.active(); }
+    float shakeDuration() const { return shake.duration(); }
+    float fillTarget() const { return crucible.fillTarget(); }
+    float surfaceScale() const { return surfaceScale_; }
 
 protected:
     Routine routineNamed(std::string_view name) override;
@@ -91,32 +95,25 @@ private:
     void release();
     void impact();
     void camShakeStep();
-    void placeCamera(float shakeX, float shakeZ);
+    void placeCamera(Vec2 shake);
     GameObject& spawnRock(bool tintFirst);
     int stonesOnTable() const;
 
     Vec2 mouseStartPos;
     Vec2 v;
     Vec3 hammerStartPos;
-    bool hammerAnimBool = false;
-    bool hammerAnimBool1 = false;
-    float hammerAnimFloat = 0;
-    float hammerAnimFloat1 = 0;
+    bool swingingDown = false;  // the strike: down to the rock
+    bool swingingBack = false;  // and back up
+    float windUp = 0;           // the charge, 0..1, wound up while the finger drags
+    float swing = 0;            // how far the strike has come, up to the charge
     float hammerRotX = 0;
     float hammerRotY = 0;
     float camFieldOfView = 0;
     bool ended = false;
     bool tigelCoroutineStarted = false;
-    float TIGEL_LEVEL = 0;
-    float tigelAnimFloat = 0;
-    bool tigelAnimBool = false;
-    float tigelAnimFloat2 = 0;
-    float tigelScale = 0;
-    bool camShake = false;
-    float camShakeFloat = 0;
-    float camShakeFloat1 = 0;
-    float camShakeFloat2 = 0;
-    float camShakeFloat3 = 0;
+    Crucible crucible;
+    float surfaceScale_ = 0;  // the gold surface's size for the level last shown
+    CameraShake shake;
     int stage = 0;
 };
 

@@ -3,16 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/GameSettings.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "stage1/Level_1.h"
 #include "effects/Gold.h"
+#include "effects/Ruby.h"
 
 namespace rs {
 
@@ -50,7 +52,7 @@ Routine Rock::NewItem() {
 
 Routine Rock::Wait() {
     canBeat = false;
-    co_await waitWhile([] { return !Level_1::instance->newIterationStated; });
+    co_await waitWhile([this] { return !instanceOf<Level_1>(world())->newIterationStated; });
     canBeat = true;
 }
 
@@ -71,11 +73,11 @@ void Rock::shedChunk(Transform& chunk, bool switchOn) {
         // already: the strike that sheds it must not shatter it too.
         rock->holdUntilNextTouch();
     }
-    chunk.setParent(Level_1::instance->RockParticlesParent.get(), true);
+    chunk.setParent(instanceOf<Level_1>(world())->RockParticlesParent.get(), true);
 }
 
 void Rock::shatter(int pieceType) {
-    Level_1& level = *Level_1::instance;
+    Level_1& level = *instanceOf<Level_1>(world());
     GameObject& cluster = instantiate("Rock_1", level.RockParticlesParent.get());
     Level_1::Tint(cluster);
     Transform& ct = cluster.transform();
@@ -99,8 +101,8 @@ void Rock::onTriggerStay(Collider& other) {
     if (!canBeat) return;
     const bool hammer = other.gameObject().compareTag("hammer");
     if (!hammer) return;
-    Level_1& level = *Level_1::instance;
-    const GameSettings& settings = *GameSettings::instance;
+    Level_1& level = *instanceOf<Level_1>(world());
+    const GameSettings& settings = *instanceOf<GameSettings>(world());
     if (type == 0) {
         const int k = settings.RockPartCount[static_cast<size_t>(level.hammerVal)];
         Transform& self = transform();
@@ -119,7 +121,7 @@ void Rock::onTriggerStay(Collider& other) {
     } else if (type == 1) {
         shatter(2);
     } else if (type == 2) {
-        if (level.hammerAnimFloat2 >= 0.1f) shatter(3);
+        if (level.strikeCharge >= 0.1f) shatter(3);
     } else if (type == 3) {
         CreateParticles();
         startRoutine(Wait());
@@ -128,20 +130,21 @@ void Rock::onTriggerStay(Collider& other) {
 }
 
 void Rock::CreateParticles() {
-    Level_1& level = *Level_1::instance;
-    GameController& director = *GameController::instance;
+    Level_1& level = *instanceOf<Level_1>(world());
+    RoundContext& round = *instanceOf<RoundContext>(world());
     World& w = world();
     const Vec3 at = transform().position();
 
     if (level.shootNum > 6 && level.timer >= 12 && !level.ruby) {
-        const int lv = SaveController::instance->sv.level;
-        const std::string name = director.TEST_level_3 ? std::string("Ruby") : "Ruby " + std::to_string(lv % 3 + 1);
+        const int lv = instanceOf<SaveController>(world())->sv.level;
+        const std::string name = round.TEST_level_3 ? std::string("Ruby") : "Ruby " + std::to_string(lv % 3 + 1);
         GameObject& gem = instantiate(name, nullptr);
         level.ruby = &gem.transform();
         gem.transform().setPosition(at);
-        director.nextLevel = true;
-        SoundController::instance->PlayClip(SoundType::ruby);
-        gem.getComponent<MeshRenderer>()->setMaterial(director.GemMaterials[static_cast<size_t>(lv % 2)]);
+        round.nextLevel = true;
+        instanceOf<SoundController>(world())->PlayClip(SoundType::ruby);
+        gem.getComponent<MeshRenderer>()->setMaterial(round.GemMaterials[static_cast<size_t>(lv % 2)]);
+        if (Ruby* flight = gem.getComponent<Ruby>()) flight->plate = round.prop("Tarelka");
     }
 
     const int debris = w.random().range(5, 8);
@@ -171,10 +174,10 @@ void Rock::CreateParticles() {
 }
 
 void Rock::CreateGold() {
-    Level_1& level = *Level_1::instance;
+    Level_1& level = *instanceOf<Level_1>(world());
     World& w = world();
     const Vec3 at = transform().position();
-    const int n = GameSettings::instance->GoldPartCount[static_cast<size_t>(level.hammerVal)] + w.random().range(0, 3);
+    const int n = instanceOf<GameSettings>(world())->GoldPartCount[static_cast<size_t>(level.hammerVal)] + w.random().range(0, 3);
     for (int i = 0; i < n; ++i) {
         const int pick = w.random().range(0, static_cast<int>(level.GoldParticles.size()));
         GameObject& g = instantiate(*level.GoldParticles[static_cast<size_t>(pick)], level.GoldParent.get());
@@ -184,7 +187,11 @@ void Rock::CreateGold() {
         const float s = w.random().range(0.2f, 0.4f);
         g.transform().setLocalScale({s, s, s});
         g.getComponent<MeshRenderer>()->setMaterial(level.GoldMaterial);
-        g.getComponent<Gold>()->delay = static_cast<float>(i);
+        Gold& gold = *g.getComponent<Gold>();
+        gold.delay = static_cast<float>(i);
+        gold.landed = [crucible = Ref<Level_1>(&level)] {
+            if (crucible) crucible->PlusGold();
+        };
     }
 }
 

@@ -1,6 +1,6 @@
 #include "stage2/Level_2.h"
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "platform/audio/AudioSource.h"
@@ -14,7 +14,6 @@
 
 namespace rs {
 
-Ref<Level_2> Level_2::instance;
 
 namespace {
 // The drill never goes deeper than this, whatever the scene's heights say.
@@ -38,7 +37,7 @@ void setActiveIfChanged(GameObject& obj, bool on) {
 }  // namespace
 
 void Level_2::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 float Level_2::depth() const {
@@ -47,10 +46,10 @@ float Level_2::depth() const {
 
 void Level_2::onStart() {
     // A second controller is on its way out: only the registered one drills.
-    if (instance.get() != this) return;
+    if (instanceOf<Level_2>(world()) != this) return;
     // The scene's hole may be any form's: the grandparent holds one form per child.
     Transform& forms = *Hole->parent()->parent();
-    Hole = &forms.child(SaveController::instance->sv.level % 3).child(0);
+    Hole = &forms.child(instanceOf<SaveController>(world())->sv.level % 3).child(0);
 
     progress = 0;
     maxValY = InstrumentPositions[0];
@@ -70,11 +69,10 @@ void Level_2::onStart() {
 }
 
 void Level_2::onUpdate() {
-    if (instance.get() != this) return;
+    if (instanceOf<Level_2>(world()) != this) return;
     Input& in = input();
     const float dt = time().deltaTime();
     const float rest = InstrumentPositions[0];
-    GameController& director = *GameController::instance;
 
     if (in.pointerDown()) lasMousePosY = in.pointerPosition().y;
 
@@ -120,9 +118,9 @@ void Level_2::onUpdate() {
                 Hole->gameObject().setActive(false);
                 if (!endAnimStarted) startRoutine("EndAnim");
                 mechanicType = false;
-                if (!director.level_2_ended) SoundController::instance->PlayClip(SoundType::drillEnd);
-                director.nextLevel = true;
-                director.level_2_ended = true;
+                if (!level_2_ended) instanceOf<SoundController>(world())->PlayClip(SoundType::drillEnd);
+                instanceOf<RoundContext>(world())->nextLevel = true;
+                level_2_ended = true;
                 // The round removes the sound's object a little later.
                 if (AudioSource* sound = DrillSound.get()) sound->stop();
             }
@@ -171,14 +169,14 @@ void Level_2::onUpdate() {
     const float smokeRate = heatFloat > 0.25f ? 30 + 60 * (heatFloat - 0.25f) / 0.75f : 0.0f;
     for (const Ref<ParticleEmitter>& smoke : FX_Smoke) smoke->rate = smokeRate;
 
-    if (in.anyHeld() && !director.level_2_ended && !above(y, d)) {
+    if (in.anyHeld() && !level_2_ended && !above(y, d)) {
         if (soundFloat < 0.2f) soundFloat += dt;
         else soundFloat = 0.2f;
     } else {
         if (soundFloat > 0) soundFloat -= dt;
         else soundFloat = 0;
     }
-    if (!director.level_2_ended)
+    if (!level_2_ended)
         if (AudioSource* sound = DrillSound.get()) sound->setVolume(2 * soundFloat);
 }
 
@@ -246,12 +244,13 @@ Routine Level_2::EndAnim() {
     canAct = false;
 }
 
-void Level_2::SelectLevel(int num) { world().loadScene(num); }
 
 Routine Level_2::routineNamed(std::string_view name) {
     if (name == "EndAnim") return EndAnim();
     if (name == "HeatAnim") return HeatAnim();
     return {};
 }
+
+void Level_2::SelectLevel(int num) { world().loadScene(num); }
 
 }  // namespace rs

@@ -18,11 +18,11 @@ class Transform;
 // shavings, sound and buzz, and tells the director when the hole is done.
 class Level_2 final : public Behaviour {
 public:
-    static Ref<Level_2> instance;
 
     // Set by the scene.
     Ref<AudioSource> DrillSound;
     bool mechanicType = false;  // true: drag control, false: hold control
+    bool level_2_ended = false;  // the hole is through: the drill is done for the round
     int smokeCount = 4;         // editor range 4 to 24
     float SmokeDistance = 0;    // editor range 0 to 0.4
     Ref<Transform> FX_Sparks;
@@ -43,9 +43,11 @@ public:
     void onStart() override;
     void onUpdate() override;
 
+    // Loads the scene with this index, for a control that calls it.
+    void SelectLevel(int num);
+
     Routine EndAnim();
     Routine HeatAnim();
-    void SelectLevel(int num);
 
     // Read-outs for tools and tests.
     float heat() const { return heatFloat; }

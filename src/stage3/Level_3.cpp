@@ -1,6 +1,6 @@
 #include "stage3/Level_3.h"
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Physics.h"
@@ -14,7 +14,6 @@
 
 namespace rs {
 
-Ref<Level_3> Level_3::instance;
 
 namespace {
 // The gem sits here; the pick always points at it.
@@ -24,7 +23,7 @@ constexpr int kFreeAtOrBelow = 9;
 }  // namespace
 
 void Level_3::onCreate() {
-    if (!claimInstance(instance, *this)) return;
+    if (!claimInstance(*this)) return;
 }
 
 void Level_3::onStart() {
@@ -36,7 +35,7 @@ void Level_3::onStart() {
     striker.gameObject().getComponent<MeshRenderer>()->setEnabled(!mechanicType);
     striker.child(1).gameObject().getComponent<MeshRenderer>()->setEnabled(mechanicType);
 
-    gemMatType = SaveController::instance->sv.level % 2 != 0 ? 4 : 3;
+    gemMatType = instanceOf<SaveController>(world())->sv.level % 2 != 0 ? 4 : 3;
 }
 
 void Level_3::beginPoke() {
@@ -131,9 +130,10 @@ void Level_3::CheckRockIsFree() {
         if (!f->gameObject().getComponent<RockPart>()->done) ++remaining;
     if (remaining <= kFreeAtOrBelow) {
         for (const Transform* f : shell.children()) f->gameObject().getComponent<RockPart>()->Disappear();
-        GameController::instance->nextLevel = true;
+        instanceOf<RoundContext>(world())->nextLevel = true;
     }
 }
+
 
 void Level_3::SelectLevel(int num) { world().loadScene(num); }
 

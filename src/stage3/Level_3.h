@@ -16,7 +16,6 @@ struct Template;
 // the player aims a pick around it and pokes the pieces off.
 class Level_3 final : public Behaviour {
 public:
-    static Ref<Level_3> instance;
 
     bool mechanicType = false;
     MaterialPtr GemMaterial;
@@ -33,11 +32,13 @@ public:
     void onStart() override;
     void onUpdate() override;
 
+    // Loads the scene with this index, for a control that calls it.
+    void SelectLevel(int num);
+
     // The pick touched t (reported by the pick's trigger).
     void Triggered(Transform& t);
     // Re-examines the shell after a piece broke; may finish the stage.
     void CheckRockIsFree();
-    void SelectLevel(int num);
 
     // Read-only views for tools and tests.
     int GemMatType() const { return gemMatType; }

@@ -1,11 +1,12 @@
 #include "stage4/Level_4.h"
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 
 namespace rs {
@@ -76,7 +77,7 @@ void Level_4::onUpdate() {
     }
     Brush->child(0).child(1).rotate({0, 0, -1000.0f * dt});
     // The layer goes with the gem; gone, it holds no dirt either.
-    if (!Spaceship || Spaceship->child(0).childCount() == 0) GameController::instance->nextLevel = true;
+    if (!Spaceship || Spaceship->child(0).childCount() == 0) instanceOf<RoundContext>(world())->nextLevel = true;
     if (!in.anyHeld()) soundDown();
     PolishSound->setVolume(2.0f * soundFloat);
 }

@@ -1,9 +1,10 @@
 #include "stage4/RubyDrag.h"
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "platform/math/Math.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 
 namespace rs {
@@ -36,7 +37,7 @@ void RubyDrag::onUpdate() {
         t.setPosition({kPlaneX, clamp(p.y + v.y, 0.5f, 1.7f), clamp(p.z - v.x, -7.94f, -7.39f)});
     }
     const Vec3 p = t.position();
-    if (p.y < kAcceptBelow && p.z > kWindowNear && p.z < kWindowFar) GameController::instance->nextLevel = true;
+    if (p.y < kAcceptBelow && p.z > kWindowNear && p.z < kWindowFar) instanceOf<RoundContext>(world())->nextLevel = true;
     lastMousePos = in.pointerPosition();
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "core/DeviceSwitches.h"
-#include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "platform/scene/Instance.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/scene/GameObject.h"
 #include "round/RoundFixture.h"
@@ -11,7 +12,7 @@
 namespace rs::test {
 namespace {
 
-GameController& director() { return *GameController::instance; }
+RoundContext& director(World& w) { return *instanceOf<RoundContext>(w); }
 
 DeviceSwitches& switches(World& w) { return *w.find("Switches")->getComponent<DeviceSwitches>(); }
 
@@ -67,9 +68,9 @@ TEST(DeviceSwitches, ATapOnASwitchNeverReachesTheGame) {
         World& w = *f.world;
         w.screen() = screen;
         f.tick();
-        director().nextLevel = true;
-        ASSERT_TRUE(f.runUntil([] { return director().speedAnim; }));
-        Ref<Transform> plate = director().Tarelka;
+        director(w).nextLevel = true;
+        ASSERT_TRUE(f.runUntil([&] { return director(w).speedAnim; }));
+        Ref<Transform> plate = director(w).prop("Tarelka");
         for (int i = 0; i < 2; ++i) {
             // Down on the switch, dragged off it and let go elsewhere: still the switch's.
             w.input().push({PointerEvent::Type::Down, switchCentre(w, i)});

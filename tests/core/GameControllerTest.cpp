@@ -4,7 +4,12 @@
 #include <vector>
 
 #include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "core/RoundLayout.h"
 #include "core/SaveController.h"
+#include "pouring/PouringStage.h"
+#include "stage1/SmashingStage.h"
+#include "platform/scene/Instance.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
@@ -14,13 +19,16 @@
 namespace rs {
 namespace {
 
-// A director with just the props its first step touches, and a store holding `level`.
+// A director with the first two stages (only what their first step touches),
+// its round context, and a store holding `level`.
 class DirectorFixture : public ::testing::Test {
 protected:
     MemoryPrefs prefs;
     MemoryAnalytics analytics;
     std::unique_ptr<World> world;
     GameController* gc = nullptr;
+    RoundContext* round = nullptr;
+    PouringStage* pour = nullptr;
     std::vector<std::shared_ptr<Mesh>> meshes{std::make_shared<Mesh>(), std::make_shared<Mesh>(),
                                               std::make_shared<Mesh>()};
 
@@ -32,26 +40,30 @@ protected:
         w.createObject("SaveController").addComponent<SaveController>();
         GameObject& cam = w.createObject("Camera");
         gc = &w.createObject("GameController").addComponent<GameController>();
+        round = &gc->gameObject().addComponent<RoundContext>();
+        gc->round = round;
+        GameObject& stages = w.createObject("Stages");
+        SmashingStage& smashing = stages.addComponent<SmashingStage>();
+        pour = &stages.addComponent<PouringStage>();
+        gc->stages = {smashing, *pour};
+        gc->finale = &stages.addComponent<Stage>();
         for (int i = 0; i < 3; ++i) {
             GameObject& f = w.createObject("Finger_" + std::to_string(i));
             f.setActive(false);
-            gc->Fingers.emplace_back(&f);
+            round->Fingers.emplace_back(&f);
         }
         for (int i = 0; i < 5; ++i) {
             GameObject& t = w.createObject("Text_" + std::to_string(i));
             t.setActive(false);
-            gc->Tutorial_Text.emplace_back(&t);
+            round->Tutorial_Text.emplace_back(&t);
         }
         if (withMould) {
-            gc->FormMeshRenderer1 = &w.createObject("Form1").addComponent<MeshRenderer>();
-            gc->FormMeshRenderer2 = &w.createObject("Form2").addComponent<MeshRenderer>();
-            gc->FormMeshes = meshes;
+            pour->FormMeshRenderer1 = &w.createObject("Form1").addComponent<MeshRenderer>();
+            pour->FormMeshRenderer2 = &w.createObject("Form2").addComponent<MeshRenderer>();
+            pour->FormMeshes = meshes;
         }
-        gc->CamTransform = &cam.transform();
-        for (int i = 0; i < 6; ++i) {
-            gc->CamPos.push_back({float(i), 6, -2});
-            gc->CamRot.push_back({60.0f + i, 0, 0});
-        }
+        round->CamTransform = &cam.transform();
+        for (int i = 0; i < 6; ++i) round->cameraKeys.push_back({layout::kCameraKeys[i], {float(i), 6, -2}, {60.0f + i, 0, 0}});
         w.endBuild();
     }
 
@@ -64,12 +76,12 @@ protected:
         up();
         tick();
     }
-    bool finger(int i) const { return gc->Fingers[i]->activeSelf(); }
+    bool finger(int i) const { return round->Fingers[i]->activeSelf(); }
     // Which texts are shown, as a bit mask.
     int texts() const {
         int m = 0;
         for (int i = 0; i < 5; ++i)
-            if (gc->Tutorial_Text[i]->activeSelf()) m |= 1 << i;
+            if (round->Tutorial_Text[i]->activeSelf()) m |= 1 << i;
         return m;
     }
 };
@@ -81,10 +93,10 @@ TEST_F(DirectorFixture, FirstFrameShowsStageOneHintsAndReportsTheRound) {
     // Visible at once, before any idle time has passed.
     EXPECT_TRUE(finger(0));
     EXPECT_EQ(texts(), 1);
-    EXPECT_FALSE(gc->ended);
-    EXPECT_EQ(gc->FormMeshRenderer1->mesh(), meshes[1]);  // 4 % 3
-    EXPECT_EQ(gc->FormMeshRenderer2->mesh(), meshes[1]);
-    EXPECT_EQ(gc->CamTransform->position(), (Vec3{0, 6, -2}));
+    EXPECT_FALSE(round->ended);
+    EXPECT_EQ(pour->FormMeshRenderer1->mesh(), meshes[1]);  // 4 % 3
+    EXPECT_EQ(pour->FormMeshRenderer2->mesh(), meshes[1]);
+    EXPECT_EQ(round->CamTransform->position(), (Vec3{0, 6, -2}));
     ASSERT_EQ(analytics.events.size(), 2u);
     EXPECT_EQ(analytics.events[0], (AnalyticsEvent{AnalyticsEvent::Type::LevelStarted, 1}));
     EXPECT_EQ(analytics.events[1], (AnalyticsEvent{AnalyticsEvent::Type::RoundStarted, 5, -1, -1}));
@@ -99,7 +111,7 @@ TEST_F(DirectorFixture, FreshInstallReportsRoundOne) {
     tick();
     ASSERT_EQ(analytics.events.size(), 2u);
     EXPECT_EQ(analytics.events[1].number, 1);
-    EXPECT_EQ(gc->FormMeshRenderer1->mesh(), meshes[0]);
+    EXPECT_EQ(pour->FormMeshRenderer1->mesh(), meshes[0]);
 }
 
 TEST_F(DirectorFixture, HintsHiddenWhileHeldAndBackOnlyAfterMoreThanThreeSeconds) {
@@ -117,7 +129,7 @@ TEST_F(DirectorFixture, HintsHiddenWhileHeldAndBackOnlyAfterMoreThanThreeSeconds
         tick();
         ASSERT_FALSE(finger(0)) << "idle frame " << i;
     }
-    EXPECT_FLOAT_EQ(gc->fingerFloat, 3.0f);
+    EXPECT_FLOAT_EQ(round->fingerFloat, 3.0f);
     tick();
     EXPECT_TRUE(finger(0));
     EXPECT_EQ(texts(), 1);
@@ -126,9 +138,9 @@ TEST_F(DirectorFixture, HintsHiddenWhileHeldAndBackOnlyAfterMoreThanThreeSeconds
 TEST_F(DirectorFixture, OnlyTheCurrentFingerAndTextComeBack) {
     build();
     tick();
-    gc->fingerType = 2;
-    gc->tutorialText = 3;
-    gc->Fingers[1]->setActive(true);
+    round->fingerType = 2;
+    round->tutorialText = 3;
+    round->Fingers[1]->setActive(true);
     for (int i = 0; i < 7; ++i) tick();
     EXPECT_TRUE(finger(2));
     EXPECT_TRUE(finger(1));  // left as it was
@@ -152,7 +164,7 @@ TEST_F(DirectorFixture, IdleTimerCountsScaledTime) {
         world->tick(0.25f);
         ASSERT_FALSE(finger(0));
     }
-    EXPECT_FLOAT_EQ(gc->fingerFloat, 3.0f);
+    EXPECT_FLOAT_EQ(round->fingerFloat, 3.0f);
     EXPECT_FALSE(finger(0));
     world->tick(0.25f);
     EXPECT_TRUE(finger(0));
@@ -161,13 +173,13 @@ TEST_F(DirectorFixture, IdleTimerCountsScaledTime) {
 TEST_F(DirectorFixture, NothingMovesWhileEnded) {
     build();
     tick();
-    gc->ended = true;
-    const float timer = gc->fingerFloat;
+    round->ended = true;
+    const float timer = round->fingerFloat;
     down();
     for (int i = 0; i < 10; ++i) tick();
     EXPECT_TRUE(finger(0));  // a touch no longer hides it
     EXPECT_EQ(texts(), 1);
-    EXPECT_EQ(gc->fingerFloat, timer);
+    EXPECT_EQ(round->fingerFloat, timer);
 }
 
 TEST_F(DirectorFixture, TapsSpeedUpOnlyDuringThePour) {
@@ -176,7 +188,7 @@ TEST_F(DirectorFixture, TapsSpeedUpOnlyDuringThePour) {
     tap();
     EXPECT_EQ(world->time().timeScale(), 1.0f);
 
-    gc->speedAnim = true;
+    round->speedAnim = true;
     const float expected[] = {1.15f, 1.3f, 1.45f, 1.6f, 1.75f, 1.9f, 2.0f, 2.0f};
     for (float e : expected) {
         down();
@@ -191,12 +203,12 @@ TEST_F(DirectorFixture, TapsSpeedUpOnlyDuringThePour) {
     EXPECT_EQ(world->time().timeScale(), 2.0f);  // the seventh tap reaches 2 exactly
 
     // Also while the hints are off.
-    gc->ended = true;
+    round->ended = true;
     world->time().setTimeScale(0.5f);
     tap();
     EXPECT_EQ(world->time().timeScale(), 1.0f);
 
-    gc->speedAnim = false;
+    round->speedAnim = false;
     tap();
     EXPECT_EQ(world->time().timeScale(), 1.0f);
 }
@@ -222,22 +234,22 @@ TEST_F(DirectorFixture, ASecondDirectorRemovesItself) {
     // Its first frame still comes before the removal, but it must not start a second round.
     ASSERT_EQ(analytics.events.size(), 2u);
     EXPECT_EQ(world->runningRoutines(), 1u);
-    EXPECT_EQ(GameController::instance.get(), gc);
-    EXPECT_NE(GameController::instance.get(), &second);
+    EXPECT_EQ(instanceOf<GameController>(*world), gc);
+    EXPECT_NE(instanceOf<GameController>(*world), &second);
     EXPECT_FALSE(otherRef);
 }
 
 TEST(SmoothLerp, BlendsEachComponentTheLongWay) {
     const Vec3 a{-180, -128.15f, 0}, b{-180, -392.48f, -5.7f};
-    EXPECT_EQ(GameController::SmoothLerp(a, b, 0), a);
-    EXPECT_EQ(GameController::SmoothLerp(a, b, 1), b);
-    EXPECT_EQ(GameController::SmoothLerp(a, b, -3), a);
-    EXPECT_EQ(GameController::SmoothLerp(a, b, 7), b);
-    const Vec3 mid = GameController::SmoothLerp(a, b, 0.5f);
+    EXPECT_EQ(SmoothLerp(a, b, 0), a);
+    EXPECT_EQ(SmoothLerp(a, b, 1), b);
+    EXPECT_EQ(SmoothLerp(a, b, -3), a);
+    EXPECT_EQ(SmoothLerp(a, b, 7), b);
+    const Vec3 mid = SmoothLerp(a, b, 0.5f);
     EXPECT_NEAR(mid.y, -260.315f, 1e-3f);
     EXPECT_NEAR(mid.z, -2.85f, 1e-5f);
     // 3t^2 - 2t^3 at 0.25 is 0.15625.
-    const Vec3 q = GameController::SmoothLerp({0, 10, -4}, {1, 20, 4}, 0.25f);
+    const Vec3 q = SmoothLerp({0, 10, -4}, {1, 20, 4}, 0.25f);
     EXPECT_NEAR(q.x, 0.15625f, 1e-6f);
     EXPECT_NEAR(q.y, 11.5625f, 1e-5f);
     EXPECT_NEAR(q.z, -2.75f, 1e-5f);

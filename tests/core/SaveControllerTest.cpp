@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/SaveController.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "platform/services/Prefs.h"
 
@@ -17,7 +18,7 @@ Save loadStore(MemoryPrefs& prefs) {
     w.beginBuild();
     w.createObject("SaveController").addComponent<SaveController>();
     w.endBuild();
-    return SaveController::instance->sv;
+    return instanceOf<SaveController>(w)->sv;
 }
 
 int lines(const std::string& s) {
@@ -41,8 +42,8 @@ TEST(SaveController, CountIsReadOnCreationBeforeAnyFrame) {
     w.beginBuild();
     w.createObject("SaveController").addComponent<SaveController>();
     w.endBuild();
-    ASSERT_TRUE(SaveController::instance);
-    EXPECT_EQ(SaveController::instance->sv.level, 5);
+    ASSERT_TRUE(instanceOf<SaveController>(w));
+    EXPECT_EQ(instanceOf<SaveController>(w)->sv.level, 5);
     EXPECT_EQ(prefs.get("sv"), "{\"level\":5}");  // a good record is left as it is
 }
 
@@ -54,8 +55,8 @@ TEST(SaveController, RoundTripAcrossSceneLoads) {
         w.beginBuild();
         w.createObject("SaveController").addComponent<SaveController>();
         w.endBuild();
-        ASSERT_EQ(SaveController::instance->sv.level, round - 1);
-        SaveController::instance->AdvanceLevel();
+        ASSERT_EQ(instanceOf<SaveController>(w)->sv.level, round - 1);
+        instanceOf<SaveController>(w)->AdvanceLevel();
     }
     EXPECT_EQ(prefs.get("sv"), "{\"level\":12}");
     EXPECT_EQ(loadStore(prefs).level, 12);
@@ -68,7 +69,7 @@ TEST(SaveController, CountAtTheLargestValueStaysThere) {
     w.beginBuild();
     w.createObject("SaveController").addComponent<SaveController>();
     w.endBuild();
-    SaveController& s = *SaveController::instance;
+    SaveController& s = *instanceOf<SaveController>(w);
     EXPECT_EQ(s.sv.level, std::numeric_limits<int32_t>::max());
     s.AdvanceLevel();
     EXPECT_EQ(s.sv.level, std::numeric_limits<int32_t>::max());
@@ -148,7 +149,7 @@ TEST(SaveController, ASecondStoreRemovesItselfAndLeavesTheRecord) {
     Ref<GameObject> bRef(&b);
     w.endBuild();
     w.tick(0.1f);
-    EXPECT_EQ(SaveController::instance.get(), &first);
+    EXPECT_EQ(instanceOf<SaveController>(w), &first);
     EXPECT_FALSE(bRef);
     EXPECT_EQ(first.sv.level, 2);
 }

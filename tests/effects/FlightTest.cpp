@@ -19,7 +19,11 @@ struct GoldBatch : Stage1Fixture {
             GameObject& g = world->instantiate("GoldPiece", level->GoldParent.get());
             g.transform().setPosition({0.3f, 1.86f, 0.2f});
             g.transform().setLocalScale({0.3f, 0.3f, 0.3f});
-            g.getComponent<Gold>()->delay = static_cast<float>(i);
+            Gold& gold = *g.getComponent<Gold>();
+            gold.delay = static_cast<float>(i);
+            gold.landed = [crucible = Ref<Level_1>(level)] {
+                if (crucible) crucible->PlusGold();
+            };
             pieces.emplace_back(g);
         }
     }
@@ -104,6 +108,7 @@ TEST(Ruby, RisesGlidesAndSettlesOnThePlateWhereverItIs) {
     Stage1Fixture f(false);
     f.tick();
     GameObject& gem = f.world->instantiate("Ruby 2");
+    gem.getComponent<Ruby>()->plate = f.plate;
     gem.transform().setPosition({0.2f, 1.7f, 0.3f});
     f.tick(62);  // rise of 1 s
     const Vec3 top = gem.transform().position();

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/AutoplayBot.h"
-#include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "platform/scene/Instance.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "round/RoundFixture.h"
-#include "stage1/Level_1.h"
 #include "stage4/Level_4.h"
 
 namespace rs::test {
@@ -55,7 +55,7 @@ float outsideShare(World& w, const Camera& cam, const Transform& prop) {
 
 struct KeyProp {
     const char* name;
-    std::function<Transform*(GameController&)> find;
+    std::function<Transform*()> find;
 };
 
 Transform* named(World& w, const char* name) {
@@ -68,25 +68,25 @@ Transform* named(World& w, const char* name) {
 TEST(Framing, EveryStagesKeyPropsAreInViewOnPhoneShapedScreens) {
     RoundFixture f(0, false);
     World& w = *f.world;
+    auto byName = [&w](const char* name) { return [&w, name]() { return named(w, name); }; };
+    auto prop = [&w](const char* name) {
+        return [&w, name]() -> Transform* {
+            RoundContext* r = instanceOf<RoundContext>(w);
+            return r ? r->prop(name) : nullptr;
+        };
+    };
     const std::map<Stage, std::vector<KeyProp>> props = {
-        {Stage::Smashing,
-         {{"crucible", [&](GameController&) { return named(w, "Tigel"); }},
-          {"plate", [](GameController& d) { return d.Tarelka.get(); }}}},
-        {Stage::Pouring,
-         {{"cup", [](GameController& d) { return d.Cup.get(); }},
-          {"mould", [](GameController& d) { return d.Form.get(); }}}},
-        {Stage::Drilling,
-         {{"drill", [&](GameController&) { return named(w, "Housing"); }},
-          {"cast ring", [](GameController& d) { return d.Rings[0].get(); }}}},
+        {Stage::Smashing, {{"crucible", byName("Tigel")}, {"plate", prop("Tarelka")}}},
+        {Stage::Pouring, {{"cup", byName("Cup")}, {"mould", byName("Form")}}},
+        {Stage::Drilling, {{"drill", byName("Housing")}, {"cast ring", prop("CastRing_0")}}},
         {Stage::Polishing,
-         {{"gem", [](GameController& d) { return d.Gem.get(); }},
-          {"brush", [](GameController& d) { return d.level_4 ? d.level_4->Brush.get() : nullptr; }}}},
-        {Stage::Setting,
-         {{"gem", [](GameController& d) { return d.Gem.get(); }},
-          {"ring", [](GameController& d) { return d.FinalRing.get(); }}}},
-        {Stage::None,  // the finale, once the fireworks go off
-         {{"ring", [](GameController& d) { return d.FinalRing.get(); }},
-          {"pillow", [](GameController& d) { return d.Pillow.get(); }}}},
+         {{"gem", prop("Gem")},
+          {"brush", [&w]() -> Transform* {
+               Level_4* l4 = instanceOf<Level_4>(w);
+               return l4 ? l4->Brush.get() : nullptr;
+           }}}},
+        {Stage::Setting, {{"gem", prop("Gem")}, {"ring", byName("FinalRing")}}},
+        {Stage::None, {{"ring", byName("FinalRing")}, {"pillow", byName("Pillow")}}},  // the finale, as the fireworks go off
     };
     std::map<std::string, float> worst;  // "stage prop WxH" -> largest share off screen
     std::map<Stage, int> samples;
@@ -95,17 +95,18 @@ TEST(Framing, EveryStagesKeyPropsAreInViewOnPhoneShapedScreens) {
     while (w.sceneLoads() == loads && frame < 60 * 120) {
         f.tick();
         ++frame;
-        GameController* d = GameController::instance.get();
-        if (!d || frame % 15 != 0) continue;
+        RoundContext* r = instanceOf<RoundContext>(w);
+        if (!r || frame % 15 != 0) continue;
         Stage stage = AutoplayBot::stageOf(w);
-        if (stage == Stage::None && !(d->Salut && d->Salut->activeInHierarchy())) continue;
-        const Camera* cam = d->CamTransform->gameObject().getComponent<Camera>();
+        const GameObject* fireworks = w.find("Salut");
+        if (stage == Stage::None && !(fireworks && fireworks->activeInHierarchy())) continue;
+        const Camera* cam = r->CamTransform->gameObject().getComponent<Camera>();
         ++samples[stage];
         const Screen played = w.screen();
         for (const Screen& s : kScreens) {
             w.screen() = s;
             for (const KeyProp& p : props.at(stage)) {
-                Transform* t = p.find(*d);
+                Transform* t = p.find();
                 if (!t) continue;
                 const std::string key = std::string(AutoplayBot::stageName(stage)) + " " + p.name + " " +
                                         std::to_string(s.width) + "x" + std::to_string(s.height);

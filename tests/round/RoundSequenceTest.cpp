@@ -4,15 +4,20 @@
 #include <vector>
 
 #include "core/GameController.h"
-#include "stage1/Level_1.h"
-#include "stage3/Level_3.h"
+#include "core/RoundContext.h"
+#include "platform/scene/Instance.h"
 #include "round/RoundFixture.h"
+#include "stage1/Level_1.h"
+#include "stage1/SmashingStage.h"
+#include "stage3/Level_3.h"
 
 using namespace rs;
 
 namespace {
 
-GameController& director() { return *GameController::instance; }
+RoundContext& director(test::RoundFixture& f) { return *instanceOf<RoundContext>(*f.world); }
+Level_1* smasher(test::RoundFixture& f) { return instanceOf<Level_1>(*f.world); }
+bool hammerGone(test::RoundFixture& f) { return smasher(f) && smasher(f)->level_1_passed; }
 
 int countEvent(const MemoryAnalytics& a, AnalyticsEvent::Type t, int n) {
     int c = 0;
@@ -23,8 +28,8 @@ int countEvent(const MemoryAnalytics& a, AnalyticsEvent::Type t, int n) {
 // Stage 1 ends at once; returns when the sequence waits for the pouring tap.
 void reachPouring(test::RoundFixture& f) {
     f.tick();
-    director().nextLevel = true;
-    ASSERT_TRUE(f.runUntil([] { return director().speedAnim; }));
+    director(f).nextLevel = true;
+    ASSERT_TRUE(f.runUntil([&] { return director(f).speedAnim; }));
 }
 
 }  // namespace
@@ -32,15 +37,15 @@ void reachPouring(test::RoundFixture& f) {
 TEST(RoundSequence, OnlyANewTouchDuringTheWaitStartsThePour) {
     test::RoundFixture f(0, false, false, 1, false);
     f.tick();
-    director().nextLevel = true;
+    director(f).nextLevel = true;
     // A touch during the hammer's exit, held through the start of the wait.
-    f.runUntil([] { return director().level_1_passed; });
+    f.runUntil([&] { return hammerGone(f); });
     f.world->input().push({PointerEvent::Type::Down, {270, 480}});
-    ASSERT_TRUE(f.runUntil([] { return director().speedAnim; }));
-    Ref<Transform> plate = director().Tarelka;
+    ASSERT_TRUE(f.runUntil([&] { return director(f).speedAnim; }));
+    Ref<Transform> plate = director(f).prop("Tarelka");
     for (int i = 0; i < 120; ++i) f.tick();
     EXPECT_TRUE(plate) << "a held pointer does not start the pour";
-    EXPECT_EQ(director().tutorialText, 1);
+    EXPECT_EQ(director(f).tutorialText, 1);
     f.world->input().push({PointerEvent::Type::Up, {270, 480}});
     for (int i = 0; i < 30; ++i) f.tick();
     EXPECT_TRUE(plate);
@@ -78,13 +83,16 @@ TEST(RoundSequence, ThePourTakesFiveSecondsOfScaledTimeAndTapsShortenIt) {
 TEST(RoundSequence, GoldStillInFlightIsRemovedWhenTheHammerLeaves) {
     test::RoundFixture f(0, false, false, 1, false);
     f.tick();
-    Level_1& l1 = *director().level_1;
+    Level_1& l1 = *smasher(f);
+    auto* smashing = dynamic_cast<SmashingStage*>(instanceOf<GameController>(*f.world)->stages[0].get());
+    ASSERT_NE(smashing, nullptr);
+    Ref<Transform> hammer = smashing->Hammer;
     Transform& goldParent = *l1.GoldParent;
     // A piece that would take far longer than the stage's exit to land.
     GameObject& piece = f.world->createObject("late gold", &goldParent);
     Ref<GameObject> ref(piece);
-    director().nextLevel = true;
-    ASSERT_TRUE(f.runUntil([&] { return !director().Hammer->gameObject().activeSelf(); }));
+    director(f).nextLevel = true;
+    ASSERT_TRUE(f.runUntil([&] { return !hammer->gameObject().activeSelf(); }));
     f.tick();
     EXPECT_FALSE(ref);
 }
@@ -92,18 +100,20 @@ TEST(RoundSequence, GoldStillInFlightIsRemovedWhenTheHammerLeaves) {
 TEST(RoundSequence, AHugeFrameSkipsTheCameraTurnAndLandsOnKeyframeOne) {
     test::RoundFixture f(0, false, false, 1, false);
     f.tick();
-    director().nextLevel = true;
-    ASSERT_TRUE(f.runUntil([] { return director().level_1_passed; }));
+    director(f).nextLevel = true;
+    ASSERT_TRUE(f.runUntil([&] { return hammerGone(f); }));
     std::vector<Vec3> angles;
     // 2.5 s frames: the hammer's exit and the cup's arrival each take one frame.
-    for (int i = 0; i < 3 && !director().speedAnim; ++i) {
+    for (int i = 0; i < 3 && !director(f).speedAnim; ++i) {
         f.tick(2.5f);
-        angles.push_back(director().CamTransform->localEulerAngles());
+        angles.push_back(director(f).CamTransform->localEulerAngles());
     }
-    ASSERT_TRUE(director().speedAnim);
-    for (const Vec3& a : angles) EXPECT_TRUE(a == director().CamRot[0] || a == director().CamRot[1]);
-    EXPECT_EQ(director().CamTransform->localEulerAngles(), director().CamRot[1]);
-    EXPECT_EQ(director().CamTransform->position(), director().CamPos[1]);
+    ASSERT_TRUE(director(f).speedAnim);
+    const CameraKey& smashing = director(f).cameraKey("smashing");
+    const CameraKey& pouring = director(f).cameraKey("pouring");
+    for (const Vec3& a : angles) EXPECT_TRUE(a == smashing.rotation || a == pouring.rotation);
+    EXPECT_EQ(director(f).CamTransform->localEulerAngles(), pouring.rotation);
+    EXPECT_EQ(director(f).CamTransform->position(), pouring.position);
 }
 
 namespace {
@@ -111,7 +121,7 @@ namespace {
 struct Level3Spy final : Behaviour {
     bool* registered;
     bool* started;
-    void onCreate() override { *registered = Level_3::instance.get() == gameObject().getComponent<Level_3>(); }
+    void onCreate() override { *registered = instanceOf<Level_3>(world()) == gameObject().getComponent<Level_3>(); }
     void onDestroy() override { *started = gameObject().getComponent<Level_3>()->started(); }
 };
 }  // namespace
@@ -120,12 +130,12 @@ TEST(RoundSequence, WithoutTheFreeingStageItsControllerRegistersButNeverRunsAFra
     test::RoundFixture f(0, false, false, 1, false);
     bool registered = false, started = true;
     f.tick();
-    Ref<Level_3> l3 = director().level_3;
+    Ref<Level_3> l3 = f.world->find("Level_3")->getComponent<Level_3>();
     Level3Spy& spy = l3->gameObject().addComponent<Level3Spy>();
     spy.registered = &registered;
     spy.started = &started;
     for (int i = 0; i < 60 * 120 && countEvent(f.analytics, AnalyticsEvent::Type::LevelStarted, 4) == 0; ++i) {
-        GameController& d = director();
+        RoundContext& d = director(f);
         if (!d.ended) d.nextLevel = true;
         if (d.tutorialText == 1 && d.speedAnim) f.tap();
         f.tick();

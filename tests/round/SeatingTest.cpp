@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "platform/scene/Instance.h"
 #include "platform/math/Quat.h"
 #include "platform/scene/GameObject.h"
 #include "round/RoundFixture.h"
@@ -19,14 +20,14 @@ class Seating : public ::testing::TestWithParam<int> {};
 TEST_P(Seating, TheGemTurnsTheShortWayIntoItsSeat) {
     RoundFixture f(GetParam(), false);
     std::vector<Quat> rotations;
-    Ref<Transform> gem;
     f.playRounds(1, 60 * 120, [&] {
-        GameController* d = GameController::instance.get();
-        if (!d || !d->FinalRing || !d->FinalRing->gameObject().activeInHierarchy() || !d->Gem) return;
-        const RubyDrag* drag = d->Gem->gameObject().getComponent<RubyDrag>();
+        RoundContext* r = instanceOf<RoundContext>(*f.world);
+        const GameObject* ring = f.world->find("FinalRing");
+        Transform* gem = r ? r->prop("Gem") : nullptr;
+        if (!ring || !ring->activeInHierarchy() || !gem) return;
+        const RubyDrag* drag = gem->gameObject().getComponent<RubyDrag>();
         if (!drag || drag->enabled()) return;  // the seating ends as the drag begins
-        gem = d->Gem;
-        rotations.push_back(d->Gem->rotation());
+        rotations.push_back(gem->rotation());
     });
     ASSERT_GT(rotations.size(), 60u);
     const Quat end = rotations.back();

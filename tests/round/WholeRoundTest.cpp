@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "effects/Finale.h"
+#include "platform/scene/Instance.h"
 #include "core/SaveController.h"
 #include "round/RoundFixture.h"
 
@@ -42,14 +45,18 @@ TEST_P(WholeRound, CompletesWithItsEventsInOrderAndTheGemSeated) {
     Vec3 gemInRing;
     bool finaleSeen = false;
     const int frames = f.playRounds(1, 60 * 300, [&] {
-        GameController* d = GameController::instance.get();
-        if (!d) return;
-        if (!seatKnown && d->FinalRing && d->FinalRing->child(form).childCount() > 0) {
-            seatLocal = d->FinalRing->child(form).child(0).localPosition();
+        GameController* d = instanceOf<GameController>(*f.world);
+        RoundContext* r = instanceOf<RoundContext>(*f.world);
+        if (!d || !r) return;
+        auto* finale = dynamic_cast<Finale*>(d->finale.get());
+        Transform* ring = finale ? finale->FinalRing.get() : nullptr;
+        Transform* gem = r->prop("Gem");
+        if (!seatKnown && ring && ring->child(form).childCount() > 0) {
+            seatLocal = ring->child(form).child(0).localPosition();
             seatKnown = true;
         }
-        if (d->Salut && d->Salut->activeSelf() && d->Gem && d->FinalRing) {
-            gemInRing = d->FinalRing->child(form).inverseTransformPoint(d->Gem->position());
+        if (finale && finale->Salut && finale->Salut->activeSelf() && gem && ring) {
+            gemInRing = ring->child(form).inverseTransformPoint(gem->position());
             finaleSeen = true;
         }
     });

@@ -7,8 +7,10 @@
 
 #include "core/GameController.h"
 #include "core/GameSettings.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
+#include "platform/scene/Instance.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Text.h"
 #include "platform/scene/World.h"
@@ -165,6 +167,7 @@ protected:
     World world;
     std::unique_ptr<ScenePart> part;
     GameController* director = nullptr;
+    RoundContext* round = nullptr;
     void SetUp() override {
         const Config config = Config::load(defaultConfigPath());
         part = makeCoreScene(world, config, makeGameClips());
@@ -173,42 +176,46 @@ protected:
         part->build(ctx);
         world.endBuild();
         director = ctx.director;
+        round = ctx.round;
         ASSERT_NE(ctx.camera, nullptr);
-        ASSERT_EQ(director, GameController::instance.get());
-        EXPECT_EQ(director->CamTransform.get(), &ctx.camera->gameObject().transform());
+        ASSERT_EQ(director, instanceOf<GameController>(world));
+        ASSERT_EQ(round, instanceOf<RoundContext>(world));
+        EXPECT_EQ(director->round.get(), round);
+        EXPECT_EQ(round->CamTransform.get(), &ctx.camera->gameObject().transform());
     }
 };
 
 TEST_F(CoreSceneBuilt, ServicesAndHintsAreInPlace) {
     const Json j = shipped();
-    ASSERT_TRUE(SaveController::instance);
-    EXPECT_EQ(SaveController::instance->sv.level, 0);  // read on creation, before any frame
-    ASSERT_TRUE(GameSettings::instance);
-    const GameSettings& s = *GameSettings::instance;
+    ASSERT_TRUE(instanceOf<SaveController>(world));
+    EXPECT_EQ(instanceOf<SaveController>(world)->sv.level, 0);  // read on creation, before any frame
+    ASSERT_TRUE(instanceOf<GameSettings>(world));
+    const GameSettings& s = *instanceOf<GameSettings>(world);
     EXPECT_EQ(s.hammerModel, j["tuning"]["hammerModel"].get<int>());
     EXPECT_EQ(s.ForceValues.size(), j["tuning"]["ForceValues"].size());
     EXPECT_EQ(s.VibroValues.size(), j["tuning"]["VibroValues"].size());
-    ASSERT_TRUE(SoundController::instance);
-    const SoundController& sc = *SoundController::instance;
+    ASSERT_TRUE(instanceOf<SoundController>(world));
+    const SoundController& sc = *instanceOf<SoundController>(world);
     for (const AudioClipPtr& c : {sc.dragClip, sc.rubyClip, sc.stoneClip, sc.endClip, sc.drillEndClip}) {
         ASSERT_TRUE(c);
         EXPECT_GT(c->length(), 0.05f);
     }
-    EXPECT_EQ(director->TEST_level_3, j["director"]["TEST_level_3"].get<bool>());
-    ASSERT_EQ(director->CamPos.size(), 6u);
-    ASSERT_EQ(director->Fingers.size(), 3u);
-    ASSERT_EQ(director->Tutorial_Text.size(), 5u);
-    for (const auto& f : director->Fingers) {
+    EXPECT_EQ(round->TEST_level_3, j["director"]["TEST_level_3"].get<bool>());
+    ASSERT_EQ(round->cameraKeys.size(), 6u);
+    EXPECT_EQ(round->cameraKey("polishing").position.x, j["director"]["CamPos"][3][0].get<float>());
+    ASSERT_EQ(round->Fingers.size(), 3u);
+    ASSERT_EQ(round->Tutorial_Text.size(), 5u);
+    for (const auto& f : round->Fingers) {
         EXPECT_FALSE(f->activeSelf());
         EXPECT_NE(f->getComponent<ScreenImage>(), nullptr);
     }
-    for (const auto& t : director->Tutorial_Text) {
+    for (const auto& t : round->Tutorial_Text) {
         EXPECT_FALSE(t->activeSelf());
         const Text* text = t->getComponent<Text>();
         ASSERT_NE(text, nullptr);
         EXPECT_FALSE(text->text.empty());
     }
-    EXPECT_NE(director->Tutorial_Text[2]->getComponent<Text>()->text.find("drill"), std::string::npos);
+    EXPECT_NE(round->Tutorial_Text[2]->getComponent<Text>()->text.find("drill"), std::string::npos);
 }
 
 TEST_F(CoreSceneBuilt, WithoutTheRoundPropsTheDirectorWaitsQuietly) {
@@ -216,7 +223,7 @@ TEST_F(CoreSceneBuilt, WithoutTheRoundPropsTheDirectorWaitsQuietly) {
     for (int i = 0; i < 5; ++i) world.tick(1.0f / 60);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("the round does not start"), std::string::npos) << err;
-    SoundController::instance->PlayClip(SoundType::stone);
+    instanceOf<SoundController>(world)->PlayClip(SoundType::stone);
     world.tick(1.0f / 60);
     EXPECT_NE(world.find("stone"), nullptr);
 }

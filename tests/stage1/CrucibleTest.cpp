@@ -90,7 +90,7 @@ TEST(Crucible, SurfaceFreezesOnceTheGemIsOut) {
     for (int i = 0; i < 5; ++i) c.frame();
     const Vec3 pos = c.tigelLevel->position();
     const Vec3 scale = c.tigelLevel->localScale();
-    c.director->nextLevel = true;
+    c.round->nextLevel = true;
     c.level->PlusGold();
     for (int i = 0; i < 40; ++i) c.frame();
     EXPECT_EQ(c.tigelLevel->position(), pos);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scene/Instance.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Physics.h"
 #include "stage1/Stage1Fixture.h"
@@ -39,7 +40,7 @@ TEST(Level_1, ASecondControllerGoesWithoutStartingTheStage) {
     Ref<GameObject> ref(other);
     f.tick();
     EXPECT_FALSE(ref);
-    EXPECT_EQ(Level_1::instance.get(), f.level);
+    EXPECT_EQ(instanceOf<Level_1>(*f.world), f.level);
     EXPECT_EQ(f.count("Rock"), 1);
 }
 
@@ -54,7 +55,7 @@ TEST(Level_1, ReleaseWithChargeZeroStillStrikes) {
     f.tick();
     EXPECT_TRUE(f.level->striking());
     EXPECT_EQ(f.level->shootNum, 1);
-    EXPECT_FLOAT_EQ(f.level->hammerAnimFloat2, 0);
+    EXPECT_FLOAT_EQ(f.level->strikeCharge, 0);
     EXPECT_FLOAT_EQ(f.level->timer, 0) << "the timer starts with the next frame";
     EXPECT_FALSE(f.hammerCollider->enabled());
 
@@ -218,7 +219,7 @@ TEST(Level_1, TouchBegunDuringTheStrikeIsTakenUpWhenTheHammerIsBack) {
 TEST(Level_1, TouchesStopOnceTheStageIsPassed) {
     Stage1Fixture f(true);
     f.tick();
-    f.director->level_1_passed = true;
+    f.level->level_1_passed = true;
     const Vec3 before = f.hammer->position();
     f.down({100, 100});
     f.tick(10);

@@ -151,7 +151,7 @@ TEST(Rock, FragmentNeedsAStrikeChargedToAtLeastOneTenth) {
         Stage1Fixture f(false);
         Rock& fragment = f.piece(2);
         Ref<GameObject> ref(fragment.gameObject());
-        f.level->hammerAnimFloat2 = charge;
+        f.level->strikeCharge = charge;
         fragment.onTriggerStay(*f.hammerCollider);
         f.tick();
         const bool breaks = charge >= 0.1f;
@@ -288,7 +288,7 @@ TEST(Rock, GemComesOnlyAfterSevenStrikesAndTwelveSeconds) {
         Rock& splinter = f.piece(3, {0.2f, 1.6f, 0.3f});
         splinter.CreateParticles();
         EXPECT_EQ(static_cast<bool>(f.level->ruby), c.gem);
-        EXPECT_EQ(f.director->nextLevel, c.gem);
+        EXPECT_EQ(f.round->nextLevel, c.gem);
     }
 }
 
@@ -305,7 +305,7 @@ TEST(Rock, GemFormAndMaterialFollowTheRoundAndComeOnce) {
         SCOPED_TRACE(c.name);
         Stage1Fixture f(false);
         f.save->sv.level = c.level;
-        f.director->TEST_level_3 = c.freeing;
+        f.round->TEST_level_3 = c.freeing;
         f.level->shootNum = 7;
         f.level->timer = 12;
         const Vec3 at{0.25f, 1.62f, 0.1f};
@@ -333,7 +333,7 @@ TEST(Rock, WholeRockHitWithoutPartsBringsNoGem) {
     GameObject& rock = f.wholeRock(3);
     rock.getComponent<Rock>()->onTriggerStay(*f.hammerCollider);
     EXPECT_FALSE(f.level->ruby);
-    EXPECT_FALSE(f.director->nextLevel);
+    EXPECT_FALSE(f.round->nextLevel);
 }
 
 TEST(Rock, TintIsAnEarthToneBetweenLightAndDarkBrown) {

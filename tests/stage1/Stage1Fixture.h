@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
 #include "core/GameSettings.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "effects/FX_Boom.h"
@@ -22,8 +22,8 @@
 
 namespace rs::test {
 
-// A small hand-made stage 1: the services, a director that does not run its
-// round, a hammer, a camera, a crucible and tiny templates. With `running`
+// A small hand-made stage 1: the services, a round context with no director
+// to play it, a hammer, a camera, a crucible and tiny templates. With `running`
 // false the controller stays switched off, so a test drives the rocks, the
 // flights and the crucible by hand.
 struct Stage1Fixture {
@@ -32,7 +32,7 @@ struct Stage1Fixture {
     RecordingHaptics haptics;
     std::unique_ptr<World> world;
     GameSettings* settings = nullptr;
-    GameController* director = nullptr;
+    RoundContext* round = nullptr;
     SaveController* save = nullptr;
     Level_1* level = nullptr;
     Transform* hammer = nullptr;
@@ -66,14 +66,13 @@ struct Stage1Fixture {
         settings->VibroValues = {VibroType::hapticLight, VibroType::hapticMedium, VibroType::hapticHeavy};
         w.createObject("SoundController").addComponent<SoundController>();
 
-        director = &w.createObject("GameController").addComponent<GameController>();
-        director->setEnabled(false);  // the round is not played here
+        round = &w.createObject("Round").addComponent<RoundContext>();  // no director: the round is not played here
         gem0 = makeMaterial("gem0", ShaderKind::Gem, {1, 0, 0, 1});
         gem1 = makeMaterial("gem1", ShaderKind::Gem, {0, 0, 1, 1});
-        director->GemMaterials = {gem0, gem1};
+        round->GemMaterials = {gem0, gem1};
         plate = &w.createObject("Tarelka").transform();
         plate->setPosition({-0.921f, 1.29f, -2.37f});
-        director->Tarelka = plate;
+        round->addProp("Tarelka", *plate);
 
         GameObject& camObj = w.createObject("Camera");
         cam = &camObj.addComponent<Camera>();

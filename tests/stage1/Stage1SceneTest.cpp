@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "core/GameController.h"
+#include "core/RoundContext.h"
+#include "platform/scene/Instance.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -14,6 +16,7 @@
 #include "platform/services/Prefs.h"
 #include "scene/GameScene.h"
 #include "stage1/Level_1.h"
+#include "stage1/SmashingStage.h"
 #include "stage1/Rock.h"
 
 namespace rs {
@@ -33,7 +36,7 @@ struct SceneFixture {
         registerGameScene(*world, "");
         world->loadSceneNow(0);
     }
-    Level_1& level() { return *Level_1::instance; }
+    Level_1& level() { return *instanceOf<Level_1>(*world); }
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) world->tick(1.0f / 60);
     }
@@ -43,11 +46,15 @@ struct SceneFixture {
 TEST(Stage1Scene, PropsAreWhereTheStageExpectsThem) {
     SceneFixture f;
     Level_1& l = f.level();
-    GameController& d = *GameController::instance;
-    EXPECT_EQ(d.level_1.get(), &l);
-    EXPECT_EQ(d.Hammer.get(), l.Hammer.get());
-    ASSERT_TRUE(d.Tarelka);
-    ASSERT_TRUE(d.level_1_scene);
+    GameController& d = *instanceOf<GameController>(*f.world);
+    RoundContext& round = *instanceOf<RoundContext>(*f.world);
+    ASSERT_FALSE(d.stages.empty());
+    auto* smashing = dynamic_cast<SmashingStage*>(d.stages[0].get());
+    ASSERT_NE(smashing, nullptr) << "the round begins with rock smashing";
+    EXPECT_EQ(smashing->controller.get(), &l);
+    EXPECT_EQ(smashing->Hammer.get(), l.Hammer.get());
+    ASSERT_TRUE(round.prop("Tarelka"));
+    ASSERT_TRUE(smashing->group);
     EXPECT_EQ(l.cam->gameObject().getComponent<Camera>(), l.cam.get());
     EXPECT_EQ(&l.cam->transform(), l.camTransform.get());
 
@@ -61,7 +68,7 @@ TEST(Stage1Scene, PropsAreWhereTheStageExpectsThem) {
     // The gold surface and the crucible's mouth, the plate under the gem's target.
     EXPECT_NEAR(l.TigelLevel->position().y, 1.302f, 0.01f);
     EXPECT_NEAR(l.TigelLevel->position().z, -2.372f, 1e-4f);
-    const Vec3 plate = d.Tarelka->position();
+    const Vec3 plate = round.prop("Tarelka")->position();
     EXPECT_NEAR(plate.x, -0.909f, 0.05f);
     EXPECT_NEAR(plate.z, -2.359f, 0.05f);
     EXPECT_LT(plate.y, 1.455f);
@@ -202,7 +209,7 @@ struct Smasher {
 TEST(Stage1Scene, ScriptedStageEndsWithTheGemAfterSevenStrikesAndTwelveSeconds) {
     SceneFixture f;
     Smasher bot{f, 0, 0, {270, 300}, {}};
-    GameController& d = *GameController::instance;
+    RoundContext& d = *instanceOf<RoundContext>(*f.world);
     int frames = 0;
     int firstStrikeFrame = -1;
     float maxSpeed = 0;  // of broken pieces on the surface
@@ -243,8 +250,8 @@ TEST(Stage1Scene, ScriptedStageEndsWithTheGemAfterSevenStrikesAndTwelveSeconds) 
     Ref<Transform> gem = f.level().ruby;
     f.tick(4 * 60);
     ASSERT_TRUE(gem);
-    EXPECT_EQ(gem->parent(), d.Tarelka.get());
-    EXPECT_TRUE(d.level_1_passed);
+    EXPECT_EQ(gem->parent(), d.prop("Tarelka"));
+    EXPECT_TRUE(f.level().level_1_passed);
 }
 
 }  // namespace

@@ -151,15 +151,15 @@ TEST_F(Level_2Stage, BreakthroughSignalsOnceStopsTheSoundAndPlungesForOneSecond)
     press();
     int frames = 0;
     while (l2->progress < 1 && frames < 2000) {
-        EXPECT_FALSE(director->nextLevel);
+        EXPECT_FALSE(round->nextLevel);
         EXPECT_EQ(count("drillEnd"), 0);
         tick();
         ++frames;
     }
     ASSERT_FLOAT_EQ(l2->progress, 1);
     // The breakthrough frame.
-    EXPECT_TRUE(director->nextLevel);
-    EXPECT_TRUE(director->level_2_ended);
+    EXPECT_TRUE(round->nextLevel);
+    EXPECT_TRUE(l2->level_2_ended);
     EXPECT_EQ(count("drillEnd"), 1);
     EXPECT_FALSE(l2->Hole->gameObject().activeSelf());
     EXPECT_FALSE(l2->DrillSound->isPlaying());
@@ -232,16 +232,16 @@ TEST_F(Level_2Drag, OverheatingInTheBreakthroughFrameKeepsTheDrillLockedForGood)
     ASSERT_FLOAT_EQ(l2->progress, 1);
     ASSERT_TRUE(l2->overheated());
     ASSERT_TRUE(l2->breakingThrough());
-    ASSERT_TRUE(director->nextLevel);
+    ASSERT_TRUE(round->nextLevel);
     // The round takes the flag and, 2 s later, removes the drill sound's object.
-    director->nextLevel = false;
+    round->nextLevel = false;
     Ref<GameObject> soundObject(&l2->DrillSound->gameObject());
     int cues = 0, lastCount = 1;
     for (int i = 0; i < 6 * 60; ++i) {
         if (i == 2 * 60) world->destroy(*soundObject);
         moveBy(-3);  // the finger keeps pushing down
         tick();
-        EXPECT_FALSE(director->nextLevel) << "frame " << i;
+        EXPECT_FALSE(round->nextLevel) << "frame " << i;
         EXPECT_FALSE(l2->acceptsInput()) << "frame " << i;
         const int n = count("drillEnd");
         if (n > lastCount) ++cues;

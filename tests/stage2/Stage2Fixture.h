@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "platform/scene/World.h"
@@ -15,12 +15,13 @@
 #include "scene/Config.h"
 #include "scene/SceneContext.h"
 #include "scene/ScenePart.h"
+#include "stage2/DrillingStage.h"
 #include "stage2/Level_2.h"
 
 namespace rs::test {
 
 // The drilling stage's real objects (this part of scene 0) in a headless world
-// at 60 fps, with a director, a store and the cue player, and the ring placed
+// at 60 fps, with a round context, a store and the cue player, and the ring placed
 // where the round sequence leaves it when drilling begins.
 class Stage2Fixture : public ::testing::Test {
 protected:
@@ -31,7 +32,7 @@ protected:
     std::unique_ptr<World> world;
     std::unique_ptr<Config> config;
     std::unique_ptr<ScenePart> part;
-    GameController* director = nullptr;
+    RoundContext* round = nullptr;
     Level_2* l2 = nullptr;
     Vec2 finger{270, 600};
 
@@ -60,20 +61,20 @@ protected:
         SoundController& sc = w.createObject("SoundController").addComponent<SoundController>();
         const GameClips clips = makeGameClips();
         sc.drillEndClip = clips.drillEnd;
-        director = &w.createObject("GameController").addComponent<GameController>();
-        director->setEnabled(false);  // holds the flags; the round itself is not played here
-        SceneContext ctx{w, *config, director, nullptr};
+        round = &w.createObject("Round").addComponent<RoundContext>();  // no director: the round is not played here
+        SceneContext ctx{w, *config};
+        ctx.round = round;
         part->build(ctx);
         w.endBuild();
-        l2 = director->level_2.get();
+        l2 = dynamic_cast<DrillingStage&>(*ctx.stages.at(0).second).controller.get();
         // Where the lift-out leaves the ring and its drill.
-        Transform& ring = director->Ring->transform();
+        Transform& ring = *round->prop("CastRing");
         ring.setPosition({-0.82f, -0.1f, -4.61f});
         ring.setLocalEulerAngles({-180, -32.48f, -5.7f});
         ring.child(1).setLocalPosition({0.276f, -2.412f, 0});
-        director->Ring->setActive(true);
+        ring.gameObject().setActive(true);
         ring.child(1).gameObject().setActive(true);
-        director->Rings[level % 3]->gameObject().setActive(true);
+        round->prop("CastRing_" + std::to_string(level % 3))->gameObject().setActive(true);
     }
     void begin() { l2->gameObject().setActive(true); }
 

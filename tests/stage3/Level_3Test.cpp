@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/scene/Instance.h"
 #include "platform/physics/Physics.h"
 #include "stage3/Stage3Fixture.h"
 
@@ -25,7 +26,7 @@ void denseBlock(test::Stage3Fixture& f, int count, Vec3 at) {
 TEST(Level_3, FirstFrameSetsLayersLookAndShell) {
     for (int level : {0, 1, 2, 5}) {
         test::Stage3Fixture f;
-        SaveController::instance->sv.level = level;
+        instanceOf<SaveController>(*f.world)->sv.level = level;
         f.level->mechanicType = level % 2 == 1;
         f.world->physics().ignoreLayerCollision(0, 8, true);
         f.tick();
@@ -250,7 +251,7 @@ TEST(Level_3, NeighbourRuleInChildOrder) {
         EXPECT_TRUE(r.getComponent<RockPart>()->done);
         EXPECT_EQ(!q->getComponent<RockPart>()->done, c.qStays) << (c.qFirst ? "Q first" : "Q last");
         for (int i = 0; i < 12; ++i) EXPECT_FALSE(f.shell().child(i).gameObject().getComponent<RockPart>()->done);
-        EXPECT_FALSE(f.director->nextLevel);
+        EXPECT_FALSE(f.round->nextLevel);
         EXPECT_EQ(f.chips(), 8);  // only the hit piece throws chips
     }
 }
@@ -284,7 +285,7 @@ TEST(Level_3, StageEndsAtNineOrFewerPieces) {
         denseBlock(f, c.pieces, {0, 0.2f, 0});
         f.tick(3);
         f.level->Triggered(f.shell().child(0));
-        EXPECT_EQ(f.director->nextLevel, c.done) << c.pieces;
+        EXPECT_EQ(f.round->nextLevel, c.done) << c.pieces;
         EXPECT_EQ(f.attached(), c.done ? 0 : c.pieces - 1) << c.pieces;
         EXPECT_EQ(f.chips(), 8);
     }

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -16,7 +16,7 @@
 
 namespace rs::test {
 
-// A small hand-made stage 3: a director that never runs its round, a
+// A small hand-made stage 3: a round context with no director, a
 // progress store, the holder with five children, the pick and one chip
 // template. Shell 3 (even level) takes fragments placed by the test.
 struct Stage3Fixture {
@@ -25,7 +25,7 @@ struct Stage3Fixture {
 
     RecordingHaptics haptics;
     std::unique_ptr<World> world;
-    GameController* director = nullptr;
+    RoundContext* round = nullptr;
     Level_3* level = nullptr;
     Transform* holder = nullptr;
     Transform* pivot = nullptr;
@@ -50,8 +50,8 @@ struct Stage3Fixture {
 
         w.beginBuild();
         GameObject& d = w.createObject("Director");
-        director = &d.addComponent<GameController>();
-        director->setEnabled(false);  // registers, but runs no round
+        round = &d.addComponent<RoundContext>();
+        
         w.createObject("Save").addComponent<SaveController>();
 
         GameObject& h = w.createObject("MyObject");

@@ -29,18 +29,18 @@ constexpr Vec3 kGemCentre{0.12f, 1.04f, -7.689f};
 // What the stages and the round sequence rely on, as built.
 TEST(Stage34Scene, PropsHaveTheStructureTheStagesExpect) {
     test::Stage34Scene s(0);
-    GameController& d = *s.d;
-    ASSERT_TRUE(d.level_3 && d.level_4 && d.level_3_scene && d.level_4_scene && d.Pencil && d.Gem);
-    EXPECT_FALSE(d.level_3->gameObject().activeSelf());
-    EXPECT_FALSE(d.level_4->gameObject().activeSelf());
-    EXPECT_FALSE(d.level_3_scene->activeSelf());
-    EXPECT_FALSE(d.level_4_scene->activeSelf());
+    RoundContext& d = *s.d;
+    ASSERT_TRUE(s.freeing->controller && s.polishing->controller && s.freeing->group && s.polishing->group && s.freeing->controller->Pencil && d.prop("Gem"));
+    EXPECT_FALSE(s.freeing->controller->gameObject().activeSelf());
+    EXPECT_FALSE(s.polishing->controller->gameObject().activeSelf());
+    EXPECT_FALSE(s.freeing->group->activeSelf());
+    EXPECT_FALSE(s.polishing->group->activeSelf());
     ASSERT_EQ(d.GemMaterials.size(), 2u);
     EXPECT_EQ(d.PolishMaterials.size(), 2u);
     EXPECT_NE(d.GemMaterials[0]->color.r, d.GemMaterials[1]->color.r);
 
     // The holder: child 0 with the three forms, shells 3 and 4 of rock pieces around the gem.
-    const Level_3& l3 = *d.level_3;
+    const Level_3& l3 = *s.freeing->controller;
     ASSERT_GE(l3.MyObject->childCount(), 5);
     EXPECT_EQ(l3.MyObject->child(0).childCount(), 3);
     for (int shell = 3; shell <= 4; ++shell) {
@@ -56,7 +56,7 @@ TEST(Stage34Scene, PropsHaveTheStructureTheStagesExpect) {
         }
     }
     // The pick: pivot at the gem, striking part with look 1, tip, look 2, a trigger that reports.
-    const Transform& pencil = *d.Pencil;
+    const Transform& pencil = *s.freeing->controller->Pencil;
     ASSERT_NE(pencil.parent(), nullptr);
     EXPECT_NEAR(distance(pencil.parent()->position(), kGemCentre), 0, 1e-5f);
     ASSERT_GE(pencil.childCount(), 1);
@@ -77,7 +77,7 @@ TEST(Stage34Scene, PropsHaveTheStructureTheStagesExpect) {
     // The gem: a form per child, mesh and mesh collider tagged "gem"; child 0
     // with its child 0; a polishing layer per material whose child 0 holds
     // the dirt, on the gem's surface.
-    const Transform& gem = *d.Gem;
+    const Transform& gem = *d.prop("Gem");
     ASSERT_EQ(gem.childCount(), 3);
     const RubyDrag* drag = gem.gameObject().getComponent<RubyDrag>();
     ASSERT_NE(drag, nullptr);
@@ -110,7 +110,7 @@ TEST(Stage34Scene, PropsHaveTheStructureTheStagesExpect) {
     EXPECT_FALSE(gem.child(1).gameObject().activeSelf());
     EXPECT_FALSE(gem.child(2).gameObject().activeSelf());
 
-    const Level_4& l4 = *d.level_4;
+    const Level_4& l4 = *s.polishing->controller;
     ASSERT_TRUE(l4.Brush && l4.particles && l4.PolishSound && l4.cam);
     ASSERT_GE(l4.Brush->childCount(), 1);
     ASSERT_GE(l4.Brush->child(0).childCount(), 2);
@@ -126,7 +126,7 @@ TEST(Stage34Scene, EachRoundShowsItsOwnForm) {
     for (int level : {1, 2, 4}) {
         test::Stage34Scene s(level);
         s.tick();
-        for (int f = 0; f < 3; ++f) EXPECT_EQ(s.d->Gem->child(f).gameObject().activeSelf(), f == level % 3) << level;
+        for (int f = 0; f < 3; ++f) EXPECT_EQ(s.d->prop("Gem")->child(f).gameObject().activeSelf(), f == level % 3) << level;
     }
 }
 
@@ -138,7 +138,7 @@ TEST(Stage34Scene, PokingFreesTheGem) {
         s.view(2);
         s.beginFreeing();
         s.tick();
-        const Transform& shell = s.d->level_3->MyObject->child(level % 2 + 3);
+        const Transform& shell = s.freeing->controller->MyObject->child(level % 2 + 3);
         const int pieces = shell.childCount();
         s.press({270, 480});
         int frames = 0;
@@ -166,7 +166,7 @@ TEST(Stage34Scene, BrushingCleansTheGem) {
         s.beginPolishing();
         s.tick();
         const int dirt = s.dirtLeft();
-        const Vec3 g = s.camera().worldToScreenPoint(s.d->Gem->position());
+        const Vec3 g = s.camera().worldToScreenPoint(s.d->prop("Gem")->position());
         const Vec2 c{g.x, g.y - 0.15f * 960};
         s.press(c);
         int frames = 0;
@@ -197,13 +197,13 @@ TEST(Stage34Scene, PickAndBrushAreInView) {
         EXPECT_LT(p.y, 900) << what;
         std::printf("%s at %.0f, %.0f\n", what, p.x, p.y);
     };
-    onScreen(s.d->Pencil->position(), "pick");
-    onScreen(s.d->Pencil->child(0).child(0).position(), "pick tip");
+    onScreen(s.freeing->controller->Pencil->position(), "pick");
+    onScreen(s.freeing->controller->Pencil->child(0).child(0).position(), "pick tip");
     s.view(3);
     s.beginPolishing();
     s.tick(2);
-    onScreen(s.d->level_4->Brush->position(), "brush");
-    onScreen(s.d->Gem->position(), "gem");
+    onScreen(s.polishing->controller->Brush->position(), "brush");
+    onScreen(s.d->prop("Gem")->position(), "gem");
 }
 
 // The designers' numbers of this part: shipped ones load, broken ones name the field.

@@ -114,11 +114,11 @@ TEST_F(Stage34Shots, BrushOnTheGem) {
     s.view(3);
     s.beginPolishing();
     s.tick(2);
-    const Vec3 g = s.camera().worldToScreenPoint(s.d->Gem->position());
+    const Vec3 g = s.camera().worldToScreenPoint(s.d->prop("Gem")->position());
     s.press({g.x + 40, g.y - 0.15f * kH + 30});
     s.tick(12);
     shoot(*s.world, "stage4.png");
-    const Level_4& l4 = *s.d->level_4;
+    const Level_4& l4 = *s.polishing->controller;
     EXPECT_GE(l4.Exist(), 0);
     EXPECT_GT(s.dirtLeft(), 10);
     EXPECT_GT(l4.particles->aliveCount(), 20);
@@ -131,20 +131,20 @@ TEST_F(Stage34Shots, BrushOnTheGem) {
 TEST_F(Stage34Shots, DraggingTheGemIntoTheRing) {
     test::Stage34Scene s(0);
     s.world->screen() = {kW, kH};
-    GameController& d = *s.d;
-    Transform& ring = *d.FinalRing;
+    RoundContext& d = *s.d;
+    Transform& ring = *s.setting->FinalRing;
     Transform& tt = ring.child(s.form).child(0);
     tt.setParent(nullptr);
     ring.gameObject().setActive(true);
     ring.child(s.form).gameObject().setActive(true);
     s.gemForm().child(0).gameObject().setActive(false);
-    d.Gem->setLocalEulerAngles(tt.localEulerAngles());
-    d.Gem->setLocalScale(tt.localScale());
+    d.prop("Gem")->setLocalEulerAngles(tt.localEulerAngles());
+    d.prop("Gem")->setLocalScale(tt.localScale());
     s.view(4);
-    RubyDrag* drag = d.Gem->gameObject().getComponent<RubyDrag>();
+    RubyDrag* drag = d.prop("Gem")->gameObject().getComponent<RubyDrag>();
     drag->setEnabled(true);
     s.tick(2);
-    const Vec3 g = s.camera().worldToScreenPoint(d.Gem->position());
+    const Vec3 g = s.camera().worldToScreenPoint(d.prop("Gem")->position());
     s.press({g.x, g.y});
     s.tick();
     ASSERT_TRUE(drag->Clicked());
@@ -154,9 +154,9 @@ TEST_F(Stage34Shots, DraggingTheGemIntoTheRing) {
         s.tick();
     }
     shoot(*s.world, "setting.png");
-    EXPECT_NEAR(d.Gem->position().y, 1.04f - 0.25f, 1e-3f);
+    EXPECT_NEAR(d.prop("Gem")->position().y, 1.04f - 0.25f, 1e-3f);
     EXPECT_FALSE(d.nextLevel);
-    const Vec3 at = s.camera().worldToScreenPoint(d.Gem->position());
+    const Vec3 at = s.camera().worldToScreenPoint(d.prop("Gem")->position());
     EXPECT_GT(hueMatch(at, d.GemMaterials[0]->color), 0.8f);
 }
 

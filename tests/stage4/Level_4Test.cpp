@@ -165,15 +165,15 @@ TEST(Level_4, StageEndsOnTheFirstFrameWithNoDirtLeft) {
         Transform& dirt = f.layer->child(0);
         f.world->destroy(dirt.child(0).gameObject());
         f.tick();
-        EXPECT_FALSE(f.director->nextLevel);
+        EXPECT_FALSE(f.round->nextLevel);
         f.world->destroy(dirt.child(0).gameObject());
         f.tick();  // destroyed at this frame's end: still there during it
-        EXPECT_FALSE(f.director->nextLevel);
+        EXPECT_FALSE(f.round->nextLevel);
         f.tick();
-        EXPECT_TRUE(f.director->nextLevel) << finger;
-        f.director->nextLevel = false;
+        EXPECT_TRUE(f.round->nextLevel) << finger;
+        f.round->nextLevel = false;
         f.tick();
-        EXPECT_TRUE(f.director->nextLevel);  // again on every such frame
+        EXPECT_TRUE(f.round->nextLevel);  // again on every such frame
     }
 }
 
@@ -188,7 +188,7 @@ TEST(Level_4, WithoutAGemTheRestOfTheFrameStillRuns) {
     const Quat spin0 = f.head->localRotation();
     f.tick();
     EXPECT_NEAR(angleBetween(f.head->localRotation(), spin0), 20.0f, 0.01f);
-    EXPECT_TRUE(f.director->nextLevel);
+    EXPECT_TRUE(f.round->nextLevel);
 }
 
 // The brush head's trigger takes every dirt piece it touches, and nothing else.

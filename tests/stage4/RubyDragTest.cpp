@@ -42,7 +42,7 @@ TEST(RubyDrag, TouchOnAColliderDragsInThePlane) {
     f.move(kCentre + Vec2{0.1f * kPxPerUnit, 0.1f * kPxPerUnit});
     f.tick();
     EXPECT_NEAR(distance(f.at(), {0.12f, 1.14f, -7.789f}), 0, 1e-4f);
-    EXPECT_FALSE(f.director->nextLevel);
+    EXPECT_FALSE(f.round->nextLevel);
 }
 
 // However far the finger goes, the gem stays within y [0.5, 1.7], z [-7.94, -7.39].
@@ -105,10 +105,10 @@ TEST(RubyDrag, AcceptanceWindowIsOpen) {
         DragFixture f;
         f.gem->transform().setPosition(c.at);
         f.tick();
-        EXPECT_FALSE(f.director->nextLevel);  // no finger, no test
+        EXPECT_FALSE(f.round->nextLevel);  // no finger, no test
         f.press({10, 950});                   // on the background: the gem stays put
         f.tick();
-        EXPECT_EQ(f.director->nextLevel, c.accepted) << c.at.y << " " << c.at.z;
+        EXPECT_EQ(f.round->nextLevel, c.accepted) << c.at.y << " " << c.at.z;
     }
 }
 
@@ -117,11 +117,11 @@ TEST(RubyDrag, DraggingIntoTheSettingEndsTheStage) {
     DragFixture f;
     f.press(kCentre);
     f.tick();
-    for (int i = 1; i <= 20 && !f.director->nextLevel; ++i) {
+    for (int i = 1; i <= 20 && !f.round->nextLevel; ++i) {
         f.move(kCentre + Vec2{0, -0.5f * kPxPerUnit * static_cast<float>(i) / 20});
         f.tick();
     }
-    EXPECT_TRUE(f.director->nextLevel);
+    EXPECT_TRUE(f.round->nextLevel);
     EXPECT_LT(f.at().y, 0.63f);
     EXPECT_GE(f.at().y, 0.63f - 0.5f / 20 - 1e-4f);
 }

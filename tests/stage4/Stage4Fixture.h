@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "core/GameController.h"
+#include "core/RoundContext.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
@@ -15,20 +15,20 @@
 
 namespace rs::test {
 
-// A headless world with a director that runs no round and a camera at the
+// A headless world with a round context with no director and a camera at the
 // origin looking along +z; the screen is 540 x 960.
 struct Stage4World {
     static constexpr float kDt = 0.02f;
     std::unique_ptr<World> world = std::make_unique<World>(Services{}, 3);
-    GameController* director = nullptr;
+    RoundContext* round = nullptr;
     Camera* camera = nullptr;
 
     Stage4World() {
         world->screen() = {540, 960};
         world->beginBuild();
         GameObject& d = world->createObject("Director");
-        director = &d.addComponent<GameController>();
-        director->setEnabled(false);
+        round = &d.addComponent<RoundContext>();
+        
         camera = &world->createObject("Camera").addComponent<Camera>();
         world->endBuild();
     }

@@ -21,6 +21,8 @@ public:
     void setUseGravity(bool g);
     float drag = 0;         // linear damping
     float angularDrag = 0.05f;
+    float friction = 0.5f;       // sliding, against the other side's
+    float rollingFriction = 0;   // slows rolling, so a ball comes to rest
 
     // A force applied over one fixed step (continuous force).
     void addForce(Vec3 force);

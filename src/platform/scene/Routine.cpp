@@ -28,6 +28,31 @@ std::size_t sizeClass(std::size_t size) { return (size + kClassBytes - 1) / kCla
 
 }  // namespace
 
+void Routine::resume(Handle root) {
+    coro::coroutine_handle<> next = root.promise().leaf;
+    if (!next) next = root;
+    next.resume();
+}
+
+void Routine::InnerAwaiter::await_suspend(Handle outer) const {
+    promise_type& p = inner.promise();
+    p.root = outer.promise().root;
+    p.world = p.root->world;
+    p.caller = outer;
+    p.root->leaf = inner;
+    inner.resume();
+}
+
+void Routine::FinalAwaiter::await_suspend(Handle h) const noexcept {
+    promise_type& p = h.promise();
+    if (!p.caller) return;
+    // The outer routine goes on at once; it ends this frame's life, so
+    // nothing of it is touched after the call.
+    coro::coroutine_handle<> caller = p.caller;
+    p.root->leaf = caller;
+    caller.resume();
+}
+
 void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t c = sizeClass(size);
     if (c >= kClasses) return ::operator new(size);

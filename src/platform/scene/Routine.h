@@ -23,16 +23,31 @@ struct RoutineWait {
     bool holdWhile = true;  // While: wait while test() == holdWhile
 };
 
-// A coroutine of a behaviour: started with Behaviour::startRoutine, resumed by the world.
+// A coroutine of a behaviour: started with Behaviour::startRoutine, resumed by
+// the world. A routine may co_await another one: the inner one runs at once,
+// its waits are the outer one's, and the outer one goes on in the frame in
+// which the inner one ends.
 class Routine {
 public:
+    struct promise_type;
+    using Handle = coro::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h) const noexcept;
+        void await_resume() const noexcept {}
+    };
+
     struct promise_type {
         RoutineWait wait;
         World* world = nullptr;
+        promise_type* root = this;       // the started routine, whose wait the world tests
+        coro::coroutine_handle<> caller;  // the routine awaiting this one, if any
+        coro::coroutine_handle<> leaf;    // on the root: the innermost one to resume
 
         Routine get_return_object() { return Routine{Handle::from_promise(*this)}; }
         coro::suspend_always initial_suspend() noexcept { return {}; }
-        coro::suspend_always final_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
 
@@ -41,7 +56,6 @@ public:
         static void* operator new(std::size_t size);
         static void operator delete(void* p, std::size_t size);
     };
-    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -56,6 +70,18 @@ public:
 
     explicit operator bool() const { return static_cast<bool>(handle_); }
     Handle release() { return std::exchange(handle_, {}); }
+
+    // Runs a started routine on from where its innermost awaited routine waits.
+    static void resume(Handle root);
+
+    // co_await of an inner routine, which this Routine keeps alive meanwhile.
+    struct InnerAwaiter {
+        Handle inner;
+        bool await_ready() const noexcept { return !inner || inner.done(); }
+        void await_suspend(Handle outer) const;
+        void await_resume() const noexcept {}
+    };
+    InnerAwaiter operator co_await() const& noexcept { return {handle_}; }
 
 private:
     void reset() {
@@ -74,14 +100,20 @@ struct RoutineId {
 
 namespace detail {
 void beginWait(Routine::promise_type& p, RoutineWait::Kind kind, double seconds);
+// The wait of a suspending routine is its root's; the root resumes it next.
+inline Routine::promise_type& suspending(Routine::Handle h) {
+    Routine::promise_type& root = *h.promise().root;
+    root.leaf = h;
+    return root;
 }
+}  // namespace detail
 
 // Awaitables: co_await nextFrame(); co_await seconds(0.5f); ...
 struct WaitAwaiter {
     RoutineWait::Kind kind;
     double secondsToWait = 0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::beginWait(h.promise(), kind, secondsToWait); }
+    void await_suspend(Routine::Handle h) const { detail::beginWait(detail::suspending(h), kind, secondsToWait); }
     void await_resume() const noexcept {}
 };
 
@@ -95,7 +127,7 @@ struct PredicateAwaiter {
     bool holdWhile;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
-        Routine::promise_type& p = h.promise();
+        Routine::promise_type& p = detail::suspending(h);
         detail::beginWait(p, RoutineWait::Kind::While, 0);
         p.wait.test = [](const void* o) { return static_cast<bool>((*static_cast<const Pred*>(o))()); };
         p.wait.testObject = &pred;

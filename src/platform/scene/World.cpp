@@ -16,16 +16,6 @@
 
 namespace rs {
 
-namespace detail {
-void beginWait(Routine::promise_type& p, RoutineWait::Kind kind, double secondsToWait) {
-    p.wait = {};
-    p.wait.kind = kind;
-    p.wait.frame = p.world->time().framesBegun();
-    p.wait.pass = p.world->routinePass();
-    p.wait.until = p.world->time().time() + secondsToWait;
-}
-}  // namespace detail
-
 World::World(Services services, uint64_t seed) : services_(services), random_(seed) {
     if (!services_.prefs) { ownPrefs_ = std::make_unique<MemoryPrefs>(); services_.prefs = ownPrefs_.get(); }
     if (!services_.analytics) {
@@ -39,9 +29,8 @@ World::World(Services services, uint64_t seed) : services_(services), random_(se
 }
 
 World::~World() {
-    for (RoutineEntry& e : routines_)
-        if (e.handle) e.handle.destroy();
-    routines_.clear();
+    routines_.stopEverything();
+    routines_.compact();
     // Children before parents, so no component outlives what it points into.
     while (!roots_.empty()) {
         Transform* r = roots_.back();
@@ -228,104 +217,6 @@ void World::runEffects(float dt) {
         if (e->gameObject().activeInHierarchy()) e->simulate(dt);
 }
 
-// ---- routines --------------------------------------------------------------
-
-RoutineId World::startRoutine(Behaviour& owner, Routine r) {
-    Routine::Handle h = r.release();
-    if (!h) return {};
-    if (!owner.gameObject().activeInHierarchy()) {
-        // An inactive object runs no routines.
-        h.destroy();
-        return {};
-    }
-    h.promise().world = this;
-    const uint32_t id = nextRoutineId_++;
-    const size_t index = routines_.size();
-    routines_.push_back({h, &owner, Ref<Behaviour>(owner), id, false, true});
-    h.resume();
-    routines_[index].running = false;
-    if (h.done()) {
-        routines_[index].dead = true;
-        routinesDirty_ = true;
-    }
-    return RoutineId{id};
-}
-
-void World::stopRoutine(RoutineId id) {
-    for (RoutineEntry& e : routines_)
-        if (e.id == id.value && !e.dead) {
-            e.dead = true;
-            routinesDirty_ = true;
-        }
-}
-
-void World::stopRoutines(const Behaviour& owner) {
-    for (RoutineEntry& e : routines_)
-        if (e.owner == &owner && !e.dead) {
-            e.dead = true;
-            routinesDirty_ = true;
-        }
-}
-
-size_t World::runningRoutines() const {
-    size_t n = 0;
-    for (const RoutineEntry& e : routines_) n += e.dead ? 0 : 1;
-    return n;
-}
-
-void World::resumeRoutines(bool endOfFramePass) {
-    ++routinePass_;
-    const uint64_t frame = time_.framesBegun();
-    const double now = time_.time();
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry& e = routines_[i];
-        if (e.dead) continue;
-        if (!e.ownerRef || !e.owner->gameObject().activeInHierarchy()) {
-            e.dead = true;
-            routinesDirty_ = true;
-            continue;
-        }
-        const RoutineWait& w = e.handle.promise().wait;
-        bool ready = false;
-        using K = RoutineWait::Kind;
-        if (endOfFramePass) {
-            ready = w.kind == K::EndOfFrame && w.pass < routinePass_;
-        } else {
-            switch (w.kind) {
-                case K::None: ready = true; break;
-                case K::NextFrame: ready = frame > w.frame; break;
-                case K::Seconds: ready = frame > w.frame && now >= w.until; break;
-                case K::While: ready = frame > w.frame && w.test(w.testObject) != w.holdWhile; break;
-                case K::EndOfFrame: break;
-            }
-        }
-        if (!ready) continue;
-        Routine::Handle h = e.handle;
-        routines_[i].running = true;
-        h.resume();
-        routines_[i].running = false;
-        if (h.done()) {
-            routines_[i].dead = true;
-            routinesDirty_ = true;
-        }
-    }
-}
-
-void World::compactRoutines() {
-    if (!routinesDirty_) return;
-    routinesDirty_ = false;
-    size_t out = 0;
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        if (routines_[i].dead) {
-            routines_[i].handle.destroy();
-            continue;
-        }
-        routines_[out++] = routines_[i];
-    }
-    routines_.resize(out);
-}
-
 // ---- destruction -----------------------------------------------------------
 
 void World::destroyComponentNow(Component& c) {
@@ -431,12 +322,12 @@ void World::tick(float realDt) {
     audio().update(time_.unscaledDeltaTime());
     runStarts();
     runUpdates();
-    resumeRoutines(false);
+    routines_.resume(false, time_.framesBegun(), time_.time());
     runEffects(time_.deltaTime());
     if (render_) render_(*this);
-    resumeRoutines(true);
+    routines_.resume(true, time_.framesBegun(), time_.time());
     processDestroys();
-    compactRoutines();
+    routines_.compact();
     if (pendingScene_ >= 0) {
         const int s = pendingScene_;
         pendingScene_ = -1;
@@ -457,14 +348,13 @@ void World::loadScene(int index) {
 }
 
 void World::clearScene() {
-    for (RoutineEntry& e : routines_) e.dead = true;
-    routinesDirty_ = true;
+    routines_.stopEverything();
     while (!roots_.empty()) destroyNow(roots_.back()->gameObject());
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
     delayedDestroys_.clear();
     pendingCreate_.clear();
-    compactRoutines();
+    routines_.compact();
     behaviours_.clear();
     deadBehaviours_ = 0;
     input_.clearTapZones();

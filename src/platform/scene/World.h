@@ -8,9 +8,11 @@
 
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instances.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/Routine.h"
+#include "platform/scene/RoutineScheduler.h"
 #include "platform/scene/Time.h"
 #include "platform/services/Screen.h"
 
@@ -102,16 +104,19 @@ public:
     Haptics& haptics() { return *services_.haptics; }
     AudioDevice& audio() { return *services_.audio; }
 
+    // The single instances of the behaviour types that keep one (claimInstance).
+    Instances& instances() { return instances_; }
+
     Registry<ParticleEmitter>& emitters() { return emitters_; }
     Registry<Animator>& animators() { return animators_; }
     Registry<AudioSource>& audioSources() { return audioSources_; }
 
     // Routines (used through Behaviour)
-    RoutineId startRoutine(Behaviour& owner, Routine r);
-    void stopRoutine(RoutineId id);
-    void stopRoutines(const Behaviour& owner);
-    size_t runningRoutines() const;
-    uint64_t routinePass() const { return routinePass_; }
+    RoutineId startRoutine(Behaviour& owner, Routine r) { return routines_.start(*this, owner, std::move(r)); }
+    void stopRoutine(RoutineId id) { routines_.stop(id); }
+    void stopRoutines(const Behaviour& owner) { routines_.stopAll(owner); }
+    size_t runningRoutines() const { return routines_.running(); }
+    uint64_t routinePass() const { return routines_.pass(); }
 
     // Engine internals called by objects and components.
     void onActivated(GameObject& obj);    // became active in hierarchy
@@ -121,14 +126,6 @@ public:
     bool building() const { return buildDepth_ > 0; }
 
 private:
-    struct RoutineEntry {
-        Routine::Handle handle;
-        Behaviour* owner;
-        Ref<Behaviour> ownerRef;
-        uint32_t id;
-        bool dead;
-        bool running;
-    };
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -139,8 +136,6 @@ private:
     void runStarts();
     void runUpdates();
     void runEffects(float dt);
-    void resumeRoutines(bool endOfFrame);
-    void compactRoutines();
     void processDestroys();
     void destroyNow(GameObject& obj);
     void destroyComponentNow(Component& c);
@@ -158,6 +153,7 @@ private:
     Screen screen_;
     Resources resources_;
     std::unique_ptr<Physics> physics_;
+    Instances instances_;
     Registry<ParticleEmitter> emitters_;
     Registry<Animator> animators_;
     Registry<AudioSource> audioSources_;
@@ -169,10 +165,7 @@ private:
     std::vector<Behaviour*> pendingCreate_;
     int buildDepth_ = 0;
 
-    std::vector<RoutineEntry> routines_;
-    uint32_t nextRoutineId_ = 1;
-    bool routinesDirty_ = false;
-    uint64_t routinePass_ = 0;
+    RoutineScheduler routines_;
 
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

@@ -49,10 +49,8 @@ public:
 
 class Single final : public Behaviour {
 public:
-    static Ref<Single> instance;
-    void onCreate() override { claimInstance(instance, *this); }
+    void onCreate() override { claimInstance(*this); }
 };
-Ref<Single> Single::instance;
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
     for (const auto& x : v)
@@ -162,15 +160,15 @@ TEST(Lifecycle, TheFirstInstanceRegistersAndLaterOnesDestroyThemselves) {
     Single& first = a.addComponent<Single>();
     Ref<GameObject> b = w.createObject("b");
     b->addComponent<Single>();
-    EXPECT_EQ(Single::instance.get(), &first);
+    EXPECT_EQ(instanceOf<Single>(w), &first);
     w.tick(0.1f);
     EXPECT_FALSE(b) << "the second one destroyed its own object";
     w.destroy(a);
     w.tick(0.1f);
-    EXPECT_FALSE(Single::instance) << "reads null once the registered object is gone";
+    EXPECT_FALSE(instanceOf<Single>(w)) << "reads null once the registered object is gone";
     GameObject& c = w.createObject("c");
     Single& third = c.addComponent<Single>();
-    EXPECT_EQ(Single::instance.get(), &third) << "a new one registers when none is alive";
+    EXPECT_EQ(instanceOf<Single>(w), &third) << "a new one registers when none is alive";
 }
 
 TEST(Lifecycle, TemplatesKeepTheirLocalPlacementUnderAParent) {

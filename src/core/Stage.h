@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+
+#include "platform/scene/Behaviour.h"
+
+namespace rs {
+
+class RoundContext;
+
+// What the round shows and reports around a stage.
+struct StageHints {
+    int finger = 0;               // the hint finger
+    int text = -1;                // the hint text; -1 keeps the one before
+    int analytics = 0;            // level started/complete number; 0 sends none
+    bool startedOnEntry = false;  // reported started when its entry begins, not when play begins
+    std::string camera;           // the camera key of its view; empty keeps the view
+    float pauseAfter = 0;         // seconds the round holds after the stage is done
+};
+
+// A stage of the round. The round enters it (its props come in), plays it
+// until it says it is done (RoundContext::nextLevel), and the next stage's
+// entry has it leave (its props go) and clear away what is left.
+class Stage : public Behaviour {
+public:
+    std::string name;  // its entry in the round's list
+    StageHints hints;
+
+    // False leaves the stage out of this round; skip then runs in its turn.
+    virtual bool playsThisRound(const RoundContext&) const { return true; }
+    // At round start, for every stage, played or not.
+    virtual void prepare(RoundContext&) {}
+    // Brings its props in. By default the stage before leaves first and then
+    // clears away; a stage whose props must arrive first says so here.
+    virtual Routine enter(RoundContext& round, Stage* previous);
+    // Switches its controller on, just as its hints appear.
+    virtual void begin(RoundContext&) {}
+    // By default: until the stage's controller sets nextLevel.
+    virtual Routine play(RoundContext& round);
+    // Its props leave; run by the entering stage.
+    virtual Routine leave(RoundContext&);
+    // What is left of it goes; run by the entering stage once its props are in.
+    virtual void clear(RoundContext&) {}
+    virtual void skip(RoundContext&) {}
+    // What it needs that the scene left unset or short, comma-separated; empty when it can run.
+    virtual std::string missingProps() const { return {}; }
+};
+
+}  // namespace rs

@@ -1,0 +1,35 @@
+#include "stage1/SmashingStage.h"
+
+#include "core/RoundLayout.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tween.h"
+#include "stage1/Level_1.h"
+
+namespace rs {
+
+SmashingStage::SmashingStage() {
+    hints.finger = 0;
+    hints.text = 0;
+    hints.analytics = 1;
+    hints.camera = "smashing";
+    hints.pauseAfter = 3;
+}
+
+Routine SmashingStage::leave(RoundContext&) {
+    controller->level_1_passed = true;
+    Transform& hammer = *Hammer;
+    const Vec3 hammerPos = hammer.position();
+    // A straight move, not a blend: the last frame carries it a little past.
+    co_await tween(2, [&](float t) { hammer.setPosition(hammerPos + Vec3{layout::kHammerExitSpeed * t, 0, 0}); });
+    hammer.gameObject().setActive(false);
+    // Gold still in flight never reaches the crucible.
+    if (Transform* gold = controller->GoldParent.get())
+        for (int i = 0; i < gold->childCount(); ++i) destroy(gold->child(i).gameObject());
+}
+
+void SmashingStage::clear(RoundContext&) {
+    destroy(*group);
+    destroy(controller->gameObject());
+}
+
+}  // namespace rs

@@ -1,0 +1,31 @@
+#include "stage2/DrillingStage.h"
+
+#include "core/RoundContext.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/GameObject.h"
+#include "stage2/Level_2.h"
+
+namespace rs {
+
+DrillingStage::DrillingStage() {
+    hints.finger = 0;
+    hints.text = 2;
+    hints.analytics = 3;
+    hints.pauseAfter = 2;
+}
+
+void DrillingStage::begin(RoundContext&) { controller->gameObject().setActive(true); }
+
+Routine DrillingStage::play(RoundContext& round) {
+    co_await Stage::play(round);
+    controller->level_2_ended = true;
+}
+
+Routine DrillingStage::leave(RoundContext&) {
+    if (AudioSource* s = controller->DrillSound.get()) destroy(s->gameObject());
+    co_return;
+}
+
+void DrillingStage::clear(RoundContext& round) { round.prop("CastRing")->gameObject().setActive(false); }
+
+}  // namespace rs

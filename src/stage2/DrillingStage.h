@@ -1,0 +1,22 @@
+#pragma once
+#include "core/Stage.h"
+#include "platform/scene/Ref.h"
+
+namespace rs {
+
+class Level_2;
+
+// Drilling in the round: Level_2 is switched on for it; afterwards the
+// drill's sound and the cast ring go.
+class DrillingStage final : public Stage {
+public:
+    Ref<Level_2> controller;
+
+    DrillingStage();
+    void begin(RoundContext& round) override;
+    Routine play(RoundContext& round) override;
+    Routine leave(RoundContext& round) override;
+    void clear(RoundContext& round) override;
+};
+
+}  // namespace rs

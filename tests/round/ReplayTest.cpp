@@ -1,0 +1,105 @@
+// Recorded games played again through the real binary: the same touches on
+// the same frames give the same analytics events and the same saved count.
+// tests/round/fixtures/record.sh records them; games.txt lists them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(RINGSMITH_ASSETS_DIR) / ".." / "tests" / "round" / "fixtures";
+
+struct RecordedGame {
+    std::string name;
+    int seed = 0;
+    bool freeing = false;
+    bool mechanicDrill = false;
+};
+
+void PrintTo(const RecordedGame& g, std::ostream* os) { *os << g.name; }
+
+std::vector<RecordedGame> recordedGames() {
+    std::vector<RecordedGame> games;
+    std::ifstream in(kFixtures / "games.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        RecordedGame g;
+        std::string freeing, scheme;
+        fields >> g.name >> g.seed >> freeing >> scheme;
+        g.freeing = freeing == "on";
+        g.mechanicDrill = scheme == "mechanic";
+        games.push_back(g);
+    }
+    return games;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One event per line, without the wall-clock field.
+std::vector<nlohmann::json> events(const fs::path& p) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(p);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        nlohmann::json e = nlohmann::json::parse(line);
+        e.erase("realtime");
+        out.push_back(e);
+    }
+    return out;
+}
+
+class Replay : public ::testing::TestWithParam<RecordedGame> {};
+
+TEST_P(Replay, SameEventsOnSameFramesAndSameSavedCount) {
+    const RecordedGame& g = GetParam();
+    const fs::path dir = fs::temp_directory_path() / ("ringsmith-replay-" + std::to_string(::getpid()) + "-" + g.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    nlohmann::json config = nlohmann::json::parse(readFile(fs::path(RINGSMITH_ASSETS_DIR) / "scene.json"));
+    config["director"]["TEST_level_3"] = g.freeing;
+    config["stage2"]["mechanicType"] = g.mechanicDrill;
+    std::ofstream(dir / "scene.json") << config.dump(2);
+
+    const std::vector<nlohmann::json> want = events(kFixtures / (g.name + ".analytics.jsonl"));
+    ASSERT_FALSE(want.empty());
+    // A replay that drifts may never finish its rounds: a minute past the recording ends it.
+    const uint64_t frameCap = want.back().at("frame").get<uint64_t>() + 3600;
+    const std::string cmd = std::string(RINGSMITH_BINARY) + " --headless --rounds 3 --frames " +
+                            std::to_string(frameCap) + " --seed " + std::to_string(g.seed) + " --input " +
+                            (kFixtures / (g.name + ".input")).string() + " --config " + (dir / "scene.json").string() +
+                            " --data-dir " + (dir / "data").string() + " >" + (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(dir / "out.txt");
+
+    const std::vector<nlohmann::json> got = events(dir / "data" / "analytics.jsonl");
+    for (size_t i = 0; i < want.size() && i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "event " << i;
+    EXPECT_EQ(got.size(), want.size());
+
+    const nlohmann::json prefs = nlohmann::json::parse(readFile(dir / "data" / "prefs.json"));
+    EXPECT_EQ(prefs.at("sv").get<std::string>(), "{\"level\":3}");
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordedGames, Replay, ::testing::ValuesIn(recordedGames()), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (c == '-') c = '_';
+    return n;
+});
+
+}  // namespace
