@@ -16,6 +16,9 @@ using namespace layout;
 
 SettingStage::SettingStage() {
     hints.finger = 2;
+    // From the gem down into the setting.
+    hints.gesture = ScreenImage::Gesture::Drag;
+    hints.gestureReach = {0, -0.13f};
     hints.text = 4;
     hints.analytics = 5;
     hints.camera = "setting";
