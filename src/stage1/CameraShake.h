@@ -8,8 +8,9 @@ namespace rs {
 // the charge was.
 class CameraShake {
 public:
-    void arm(float charge) {
-        amplitude = charge;
+    // strength below 1 tones the sway down (reduced motion); the length stays.
+    void arm(float charge, float strength = 1) {
+        amplitude = charge * strength;
         length = charge * 0.45f;
     }
     void start() {

@@ -165,7 +165,7 @@ void Level_1::release() {
     hammerRotY = rot.y;
     newIterationStated = false;
     instanceOf<SoundController>(world())->PlayClip(SoundType::stone);
-    shake.arm(windUp);
+    shake.arm(windUp, world().motionScale());
     camFieldOfView = cam->fieldOfView;
     crushed = false;
     shootNum += 1;

@@ -35,6 +35,8 @@ struct Services {
     Analytics* analytics = nullptr;
     Haptics* haptics = nullptr;
     AudioDevice* audio = nullptr;
+    // The player asked for less motion: camera shake and flashes are toned down.
+    bool reducedMotion = false;
 };
 
 // Keeps the live components of one kind that the world steps each frame.
@@ -90,6 +92,8 @@ public:
     void loadScene(int index);
     void loadSceneNow(int index);  // for the app's start and for tests
     int sceneLoads() const { return sceneLoads_; }
+    // Destroys every object of the scene at once: before its builders are replaced.
+    void unloadScene() { clearScene(); }
 
     // Services
     Time& time() { return time_; }
@@ -103,6 +107,9 @@ public:
     Analytics& analytics() { return *services_.analytics; }
     Haptics& haptics() { return *services_.haptics; }
     AudioDevice& audio() { return *services_.audio; }
+    bool reducedMotion() const { return services_.reducedMotion; }
+    // What is left of camera shake and flash brightness: 1, less with reduced motion.
+    float motionScale() const { return services_.reducedMotion ? 0.3f : 1.0f; }
 
     // The single instances of the behaviour types that keep one (claimInstance).
     Instances& instances() { return instances_; }
