@@ -9,10 +9,15 @@ namespace rs {
 
 DrillingStage::DrillingStage() {
     hints.finger = 0;
+    // Press and keep pressing.
+    hints.gesture = ScreenImage::Gesture::Hold;
     hints.text = 2;
     hints.analytics = 3;
     hints.pauseAfter = 2;
 }
+
+// The shavings are built while the round loads, not in the frames that throw them.
+void DrillingStage::prepare(RoundContext&) { controller->prewarmShavings(); }
 
 void DrillingStage::begin(RoundContext&) { controller->gameObject().setActive(true); }
 

@@ -9,7 +9,7 @@ namespace rs {
 
 void ParticleEmitter::onAttach() {
     // Seeded from the world's generator once, in creation order: deterministic.
-    rng_.reseed(world().random().next());
+    rng_.reseed(ownSeed_ ? ownSeed_ : world().random().next());
     world().emitters().add(this);
 }
 void ParticleEmitter::onDetach() { world().emitters().remove(this); }
@@ -24,6 +24,14 @@ void ParticleEmitter::stop() {
     begun_ = true;
 }
 void ParticleEmitter::clear() { particles_.clear(); }
+void ParticleEmitter::restart() {
+    rng_.reseed(world().random().next());
+    particles_.clear();
+    emitCarry_ = 0;
+    playing_ = false;
+    begun_ = false;
+    emitted_ = 0;
+}
 
 void ParticleEmitter::emitOne(float age) {
     const int cap = std::max(0, maxParticles);

@@ -30,6 +30,8 @@ public:
     void setVelocity(Vec3 v);
     Vec3 angularVelocity() const;
     void setAngularVelocity(Vec3 degreesPerSecond);
+    // At rest with no force waiting: a reused body keeps nothing of its last flight.
+    void resetMotion();
 
     struct Backend;
     Backend* backend() const { return backend_.get(); }

@@ -9,6 +9,7 @@
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Recycler.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
@@ -174,7 +175,9 @@ static void collectBehaviours(Transform& t, std::vector<Ref<Behaviour>>& out, bo
 }
 
 void World::onActivated(GameObject& obj) {
-    std::vector<Ref<Behaviour>> list;
+    // Taken from the scratch, so that an onCreate activating more objects gets its own list.
+    std::vector<Ref<Behaviour>> list = std::move(behaviourScratch_);
+    list.clear();
     collectBehaviours(obj.transform(), list, true);
     for (Ref<Behaviour>& r : list) {
         Behaviour* b = r.get();
@@ -182,13 +185,42 @@ void World::onActivated(GameObject& obj) {
         if (building()) pendingCreate_.push_back(b);
         else createIfActive(*b);
     }
+    behaviourScratch_ = std::move(list);
 }
 
 void World::onDeactivated(GameObject& obj) {
-    std::vector<Ref<Behaviour>> list;
+    std::vector<Ref<Behaviour>> list = std::move(behaviourScratch_);
+    list.clear();
     collectBehaviours(obj.transform(), list, false);
     for (Ref<Behaviour>& r : list)
         if (Behaviour* b = r.get()) stopRoutines(*b);
+    behaviourScratch_ = std::move(list);
+}
+
+void World::revive(GameObject& obj) {
+    std::vector<Ref<Behaviour>> list = std::move(behaviourScratch_);
+    list.clear();
+    collectBehaviours(obj.transform(), list, false);
+    for (Ref<Behaviour>& r : list) {
+        Behaviour* b = r.get();
+        if (!b) continue;
+        behaviours_[b->worldSlot_] = nullptr;
+        ++deadBehaviours_;
+        b->worldSlot_ = behaviours_.size();
+        behaviours_.push_back(b);
+        b->created_ = false;
+        b->started_ = false;
+    }
+    behaviourScratch_ = std::move(list);
+    reviveEmitters(obj.transform());
+    if (obj.activeSelf()) onActivated(obj);
+    else obj.setActive(true);
+}
+
+// A new emitter draws its seed when it is added: a revived one draws it now.
+void World::reviveEmitters(Transform& t) {
+    if (auto* e = t.gameObject().getComponent<ParticleEmitter>()) e->restart();
+    for (Transform* c : t.children()) reviveEmitters(*c);
 }
 
 void World::runStarts() {
@@ -236,9 +268,28 @@ void World::destroyComponentNow(Component& c) {
         }
 }
 
+void World::recycleNow(GameObject& obj) {
+    obj.destroyPending_ = false;
+    if (obj.activeSelf()) obj.setActive(false);
+    else onDeactivated(obj);  // under an inactive parent: its routines end all the same
+    renewHandles(obj.transform());
+    obj.recycler_->takeBack(obj);
+}
+
+void World::renewHandles(Transform& t) {
+    GameObject& g = t.gameObject();
+    g.renewHandle();
+    t.renewHandle();
+    for (const auto& c : g.components()) c->renewHandle();
+    for (Transform* child : t.children()) renewHandles(*child);
+}
+
 void World::destroyNow(GameObject& root) {
-    std::vector<GameObject*> order;  // parents before children
-    std::vector<Transform*> stack{&root.transform()};
+    std::vector<GameObject*> order = std::move(objectScratch_);  // parents before children
+    std::vector<Transform*> stack = std::move(transformScratch_);
+    order.clear();
+    stack.clear();
+    stack.push_back(&root.transform());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
@@ -274,6 +325,8 @@ void World::destroyNow(GameObject& root) {
         keep->transform_.parent_ = nullptr;
         keep.reset();
     }
+    objectScratch_ = std::move(order);
+    transformScratch_ = std::move(stack);
 }
 
 void World::processDestroys() {
@@ -290,14 +343,20 @@ void World::processDestroys() {
         delayedDestroys_.resize(out);
     }
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        std::vector<Ref<Component>> comps(componentDestroyQueue_.begin(), componentDestroyQueue_.end());
+        std::vector<Ref<Component>>& comps = componentRefScratch_;
+        comps.assign(componentDestroyQueue_.begin(), componentDestroyQueue_.end());
         componentDestroyQueue_.clear();
         for (Ref<Component>& r : comps)
             if (Component* c = r.get()) destroyComponentNow(*c);
-        std::vector<Ref<GameObject>> objs(destroyQueue_.begin(), destroyQueue_.end());
+        std::vector<Ref<GameObject>>& objs = objectRefScratch_;
+        objs.assign(destroyQueue_.begin(), destroyQueue_.end());
         destroyQueue_.clear();
-        for (Ref<GameObject>& r : objs)
-            if (GameObject* g = r.get()) destroyNow(*g);
+        for (Ref<GameObject>& r : objs) {
+            GameObject* g = r.get();
+            if (!g) continue;
+            if (g->recycler_) recycleNow(*g);
+            else destroyNow(*g);
+        }
     }
     if (deadBehaviours_ > 64 && deadBehaviours_ * 4 > behaviours_.size()) {
         size_t out = 0;
@@ -357,6 +416,7 @@ void World::clearScene() {
     routines_.compact();
     behaviours_.clear();
     deadBehaviours_ = 0;
+    input_.clearTapZones();
 }
 
 void World::loadSceneNow(int index) {

@@ -72,6 +72,10 @@ public:
     // Takes effect at the end of the frame (or after delay seconds of scaled time).
     void destroy(GameObject& obj, float delaySeconds = 0);
     void destroy(Component& c);
+    // Brings back an object a recycler took: active again, its behaviours as
+    // if just added (after every existing one in the update order, created
+    // anew, started on their next first frame) and its emitters reseeded.
+    void revive(GameObject& obj);
     const std::vector<Transform*>& roots() const { return roots_; }
     size_t objectCount() const { return objects_.size(); }
     // First object of that name, depth first from the roots (tests, tools).
@@ -145,6 +149,9 @@ private:
     void runEffects(float dt);
     void processDestroys();
     void destroyNow(GameObject& obj);
+    void recycleNow(GameObject& obj);
+    void renewHandles(Transform& t);
+    void reviveEmitters(Transform& t);
     void destroyComponentNow(Component& c);
     void clearScene();
 
@@ -173,6 +180,13 @@ private:
     int buildDepth_ = 0;
 
     RoutineScheduler routines_;
+
+    // Reused by the frame's bookkeeping, so a steady frame asks the heap for nothing.
+    std::vector<Ref<Behaviour>> behaviourScratch_;
+    std::vector<GameObject*> objectScratch_;
+    std::vector<Transform*> transformScratch_;
+    std::vector<Ref<Component>> componentRefScratch_;
+    std::vector<Ref<GameObject>> objectRefScratch_;
 
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
