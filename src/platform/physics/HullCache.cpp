@@ -38,9 +38,6 @@ public:
     }
 };
 
-namespace {
-}  // namespace
-
 HullCache::Entry& HullCache::entryFor(const std::shared_ptr<Mesh>& mesh) {
     Entry& e = hulls_[mesh.get()];
     if (e.mesh.lock() == mesh && e.version == mesh->version()) return e;
