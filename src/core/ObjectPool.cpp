@@ -4,6 +4,7 @@
 
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Random.h"
 #include "platform/scene/World.h"
 
 namespace rs {
@@ -20,22 +21,42 @@ ObjectPool::~ObjectPool() {
 }
 
 void ObjectPool::prewarm(int count) {
+    // A parked object's emitters draw their seeds when it is taken: building
+    // it ahead must leave the world's draws to the frames that would have made them.
+    const Random draws = world_.random();
     for (int i = 0; i < count; ++i) {
         GameObject& g = world_.instantiate(template_, nullptr);
         g.setRecycler(this);
-        rememberPose(g);
+        rememberTemplate(g);
         g.setActive(false);
         takeBack(g);
     }
+    world_.random() = draws;
 }
 
-void ObjectPool::rememberPose(const GameObject& g) {
-    if (poseKnown_) return;
+void ObjectPool::rememberTemplate(const GameObject& g) {
+    if (templateKnown_) return;
     const Transform& t = g.transform();
     templatePosition_ = t.localPosition();
     templateRotation_ = t.localRotation();
     templateScale_ = t.localScale();
-    poseKnown_ = true;
+    rememberSwitches(g, true);
+    templateKnown_ = true;
+}
+
+void ObjectPool::rememberSwitches(const GameObject& g, bool root) {
+    if (!root) switches_.push_back(g.activeSelf());
+    for (const auto& c : g.components()) switches_.push_back(c->enabled());
+    for (const Transform* child : g.transform().children()) rememberSwitches(child->gameObject(), false);
+}
+
+// Walks the object in the order rememberSwitches walked the template's first
+// one; the objects of one template share its shape.
+void ObjectPool::restoreSwitches(GameObject& g, bool root, size_t& at) {
+    if (!root && at < switches_.size()) g.setActive(switches_[at++]);
+    for (const auto& c : g.components())
+        if (at < switches_.size()) c->setEnabled(switches_[at++]);
+    for (Transform* child : g.transform().children()) restoreSwitches(child->gameObject(), false, at);
 }
 
 GameObject& ObjectPool::take(Transform* parent) {
@@ -49,12 +70,14 @@ GameObject& ObjectPool::take(Transform* parent) {
         t.setLocalRotation(templateRotation_);
         t.setLocalScale(templateScale_);
         if (auto* body = g->getComponent<RigidBody>()) body->resetMotion();
+        size_t at = 0;
+        restoreSwitches(*g, true, at);
         world_.revive(*g);
         handOut(*g);
         return *g;
     }
     GameObject& g = world_.instantiate(template_, parent);
-    rememberPose(g);
+    rememberTemplate(g);
     g.setRecycler(this);
     handOut(g);
     return g;

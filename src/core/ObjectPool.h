@@ -18,7 +18,8 @@ struct Template;
 // of them asks the heap for nothing once the pool is warm. Destroying a taken
 // object hands it back here at the end of the frame (deactivated, routines
 // ended, parked out of the scene); taking one brings a parked one back as the
-// template made it (pose, motion, behaviours started anew), or builds a new one.
+// template made it (pose, motion, children switched on or off and components
+// enabled as they were, behaviours started anew), or builds a new one.
 class ObjectPool final : public Recycler {
 public:
     ObjectPool(World& world, std::string_view templateName);
@@ -34,7 +35,9 @@ public:
     void takeBack(GameObject& obj) override;
 
 private:
-    void rememberPose(const GameObject& g);
+    void rememberTemplate(const GameObject& g);
+    void rememberSwitches(const GameObject& g, bool root);
+    void restoreSwitches(GameObject& g, bool root, size_t& at);
     void handOut(GameObject& g);
 
     World& world_;
@@ -44,7 +47,10 @@ private:
     // The objects out in the scene, to let go of them with the pool. A
     // taken-back one reads as null here (its handles were renewed).
     std::vector<Ref<GameObject>> out_;
-    bool poseKnown_ = false;
+    bool templateKnown_ = false;
+    // As the template left them, depth first: each object's active flag (the
+    // root's aside, the pool switches that one), then its components' enabled ones.
+    std::vector<bool> switches_;
     Vec3 templatePosition_;
     Quat templateRotation_;
     Vec3 templateScale_;

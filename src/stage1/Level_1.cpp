@@ -1,7 +1,10 @@
 #include "stage1/Level_1.h"
 
+#include <string>
+
 #include "core/RoundContext.h"
 #include "core/GameSettings.h"
+#include "core/ObjectPool.h"
 #include "core/SoundController.h"
 #include "effects/FX_Boom.h"
 #include "platform/math/Math.h"
@@ -11,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Instance.h"
+#include "platform/scene/Resources.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
 #include "stage1/Rock.h"
@@ -22,6 +26,41 @@ namespace {
 constexpr Color kLightEarth{0.50980395f, 0.3647059f, 0.3019608f, 1};
 constexpr Color kDarkEarth{0.27450982f, 0.20392157f, 0.1764706f, 1};
 }  // namespace
+
+Level_1::Level_1() = default;
+Level_1::~Level_1() = default;
+
+void Level_1::prewarmEffects() {
+    // As many as a stage of fast strikes has in the air at once: a flight
+    // lasts about 3 s, a cloud 3 s, and the small pieces break in numbers.
+    constexpr int kGoldPerKind = 64;
+    constexpr std::array<int, 4> kDustPerType{6, 8, 16, 40};
+    for (size_t kind = 0; kind < GoldParticles.size(); ++kind) {
+        ObjectPool& pool = goldPool(static_cast<int>(kind));
+        pool.prewarm(kGoldPerKind - static_cast<int>(pool.parkedCount()));
+    }
+    for (int type = 0; type < static_cast<int>(dustPools.size()); ++type) {
+        ObjectPool& pool = dustPool(type);
+        pool.prewarm(kDustPerType[static_cast<size_t>(type)] - static_cast<int>(pool.parkedCount()));
+    }
+}
+
+ObjectPool& Level_1::goldPool(int kind) {
+    if (goldPools.size() < GoldParticles.size()) goldPools.resize(GoldParticles.size());
+    std::unique_ptr<ObjectPool>& pool = goldPools[static_cast<size_t>(kind)];
+    if (!pool) pool = std::make_unique<ObjectPool>(world(), GoldParticles[static_cast<size_t>(kind)]->name);
+    return *pool;
+}
+
+ObjectPool& Level_1::dustPool(int rockType) {
+    std::unique_ptr<ObjectPool>& pool = dustPools[static_cast<size_t>(rockType)];
+    if (!pool) pool = std::make_unique<ObjectPool>(world(), "FX_Dust_" + std::to_string(rockType + 1));
+    return *pool;
+}
+
+GameObject& Level_1::takeGold(int kind) { return goldPool(kind).take(GoldParent.get()); }
+
+GameObject& Level_1::takeDust(int rockType) { return dustPool(rockType).take(RockParticlesParent.get()); }
 
 void Level_1::onCreate() {
     if (!claimInstance(*this)) return;

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace rs {
 class BoxCollider;
 class Camera;
 class GameObject;
+class ObjectPool;
 class RigidBody;
 class Transform;
 struct Template;
@@ -56,9 +59,17 @@ public:
     // Set by the round once the stage is over: touches are ignored from then on.
     bool level_1_passed = false;
 
+    Level_1();
+    ~Level_1() override;
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;
+
+    // The gold flights and dust clouds the strikes throw out come from pools,
+    // built while the round loads.
+    void prewarmEffects();
+    GameObject& takeGold(int kind);
+    GameObject& takeDust(int rockType);
 
     // Loads the scene with this index, for a control that calls it.
     void SelectLevel(int num);
@@ -97,6 +108,8 @@ private:
     void camShakeStep();
     void placeCamera(Vec2 shake);
     GameObject& spawnRock(bool tintFirst);
+    ObjectPool& goldPool(int kind);
+    ObjectPool& dustPool(int rockType);
     int stonesOnTable() const;
 
     Vec2 mouseStartPos;
@@ -115,6 +128,8 @@ private:
     float surfaceScale_ = 0;  // the gold surface's size for the level last shown
     CameraShake shake;
     int stage = 0;
+    std::vector<std::unique_ptr<ObjectPool>> goldPools;    // one per gold template
+    std::array<std::unique_ptr<ObjectPool>, 4> dustPools;  // one per rock type
 };
 
 }  // namespace rs

@@ -106,9 +106,9 @@ void Rock::onTriggerStay(Collider& other) {
     if (type == 0) {
         const int k = settings.RockPartCount[static_cast<size_t>(level.hammerVal)];
         Transform& self = transform();
-        std::vector<Transform*> chunks(self.children().begin(), self.children().end());
-        // The bound follows the chunks still attached, so at most half leave per hit.
-        for (int i = 0; i < clamp(k, 0, self.childCount()); ++i) shedChunk(*chunks[static_cast<size_t>(i)], false);
+        // A shed chunk leaves the front of the list, so the next one is first
+        // again. The bound follows the chunks still attached, so at most half leave per hit.
+        for (int i = 0; i < clamp(k, 0, self.childCount()); ++i) shedChunk(self.child(0), false);
         if (self.childCount() == 0) {
             destroy(gameObject());
         } else if (self.childCount() == 1) {
@@ -166,7 +166,7 @@ void Rock::CreateParticles() {
         body->addForce(Vec3{x, se * y, sf * z} * sd);
     }
 
-    GameObject& dust = instantiate("FX_Dust_" + std::to_string(type + 1), level.RockParticlesParent.get());
+    GameObject& dust = level.takeDust(type);
     dust.transform().setPosition({at.x, 1.86f, at.z});
     destroy(dust, 3);
 
@@ -180,7 +180,7 @@ void Rock::CreateGold() {
     const int n = instanceOf<GameSettings>(world())->GoldPartCount[static_cast<size_t>(level.hammerVal)] + w.random().range(0, 3);
     for (int i = 0; i < n; ++i) {
         const int pick = w.random().range(0, static_cast<int>(level.GoldParticles.size()));
-        GameObject& g = instantiate(*level.GoldParticles[static_cast<size_t>(pick)], level.GoldParent.get());
+        GameObject& g = level.takeGold(pick);
         const float a = w.random().range(-0.4f, 0.4f);
         const float b = w.random().range(-0.4f, 0.4f);
         g.transform().setPosition({at.x + a, 1.86f, at.z + b});

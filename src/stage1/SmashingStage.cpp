@@ -18,6 +18,11 @@ SmashingStage::SmashingStage() {
     hints.pauseAfter = 3;
 }
 
+// The strikes' gold and dust are built while the round loads, not in the frames that throw them.
+void SmashingStage::prepare(RoundContext&) {
+    if (Level_1* level = controller.get()) level->prewarmEffects();
+}
+
 Routine SmashingStage::leave(RoundContext&) {
     controller->level_1_passed = true;
     Transform& hammer = *Hammer;

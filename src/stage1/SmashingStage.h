@@ -17,6 +17,7 @@ public:
     Ref<GameObject> group;  // the stage-1 props
 
     SmashingStage();
+    void prepare(RoundContext& round) override;
     Routine leave(RoundContext& round) override;
     void clear(RoundContext& round) override;
 };

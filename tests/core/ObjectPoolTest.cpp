@@ -7,6 +7,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Random.h"
 #include "platform/scene/World.h"
 
 namespace rs {
@@ -153,6 +154,83 @@ TEST(ObjectPool, AReusedObjectComesBackAsTheTemplateMadeItAndMovesLikeANewOne) {
     // One routine runs in the new life, counted from its new first frame.
     EXPECT_EQ(tracer.routineFrames, fresh.getComponent<Tracer>()->routineFrames);
     EXPECT_EQ(trail.emittedCount(), trailOf(fresh).emittedCount());
+}
+
+// A flare whose glow starts switched off and lights a spark under it; its
+// own emitter waits to be enabled by whoever spawns it.
+void addFlare(World& world) {
+    world.resources().add("Flare", [](World& w) -> GameObject& {
+        GameObject& flare = w.createObject("Flare");
+        flare.addComponent<Tracer>();
+        flare.addComponent<ParticleEmitter>().setEnabled(false);
+        GameObject& glow = w.createObject("Glow", &flare.transform());
+        glow.addComponent<ParticleEmitter>();
+        GameObject& spark = w.createObject("Spark", &glow.transform());
+        spark.addComponent<ParticleEmitter>().setEnabled(false);
+        w.createObject("Halo", &flare.transform());
+        glow.setActive(false);
+        return flare;
+    });
+}
+
+struct Switches {
+    bool tracer, emitter, glow, glowEmitter, spark, sparkEmitter, halo;
+    bool operator==(const Switches&) const = default;
+};
+
+Switches switchesOf(GameObject& flare) {
+    GameObject& glow = flare.transform().child(0).gameObject();
+    GameObject& spark = glow.transform().child(0).gameObject();
+    return {flare.getComponent<Tracer>()->enabled(),
+            flare.getComponent<ParticleEmitter>()->enabled(),
+            glow.activeSelf(),
+            glow.getComponent<ParticleEmitter>()->enabled(),
+            spark.activeSelf(),
+            spark.getComponent<ParticleEmitter>()->enabled(),
+            flare.transform().child(1).gameObject().activeSelf()};
+}
+
+TEST(ObjectPool, AReusedObjectsChildrenAndComponentsAreSwitchedAsTheTemplateLeftThem) {
+    const Switches asMade{true, false, false, true, true, false, true};
+    for (const bool prewarmed : {false, true}) {
+        SCOPED_TRACE(prewarmed ? "prewarmed" : "built on first take");
+        PoolWorld s;
+        addFlare(s.world);
+        ObjectPool pool(s.world, "Flare");
+        if (prewarmed) pool.prewarm(1);
+        GameObject& used = pool.take(nullptr);
+        EXPECT_EQ(switchesOf(used), asMade);
+        // Its last user flipped every switch.
+        GameObject& glow = used.transform().child(0).gameObject();
+        GameObject& spark = glow.transform().child(0).gameObject();
+        used.getComponent<Tracer>()->setEnabled(false);
+        used.getComponent<ParticleEmitter>()->setEnabled(true);
+        glow.setActive(true);
+        glow.getComponent<ParticleEmitter>()->setEnabled(false);
+        spark.setActive(false);
+        spark.getComponent<ParticleEmitter>()->setEnabled(true);
+        used.transform().child(1).gameObject().setActive(false);
+        s.run(2);
+        s.world.destroy(used);
+        s.run(1);
+
+        GameObject& reused = pool.take(nullptr);
+        ASSERT_EQ(&reused, &used);
+        EXPECT_EQ(switchesOf(reused), asMade);
+        s.run(1);
+        EXPECT_EQ(reused.getComponent<Tracer>()->starts, 1) << "its behaviour runs again, enabled as made";
+        EXPECT_FALSE(glow.activeInHierarchy());
+    }
+}
+
+TEST(ObjectPool, BuildingAheadLeavesTheWorldsDrawsToPlay) {
+    PoolWorld s;
+    addFlare(s.world);
+    const Random before = s.world.random();
+    ObjectPool pool(s.world, "Flare");
+    pool.prewarm(3);
+    Random expected = before;
+    EXPECT_EQ(s.world.random().next(), expected.next());
 }
 
 TEST(ObjectPool, APoolGoneFirstLeavesItsObjectsToBeDestroyedAsUsual) {
