@@ -40,7 +40,8 @@ void Routine::InnerAwaiter::await_suspend(Handle outer) const {
     p.world = p.root->world;
     p.caller = outer;
     p.root->leaf = inner;
-    inner.resume();
+    Handle start = inner;  // libc++ 13's resume() is not const
+    start.resume();
 }
 
 void Routine::FinalAwaiter::await_suspend(Handle h) const noexcept {
