@@ -1,6 +1,9 @@
 // Stage one at its worst: 200 debris hulls, a dozen rocks and a moving trigger
-// on a static table at 60 frames a second. The engine's cost per frame against
-// Bullet stepping the same bodies directly, in one run.
+// on a static table at 60 frames a second, kicked awake every second so they
+// settle and wake again; meanwhile the drill's churn: small balls that pass
+// through each other thrown in every few frames and taken away two seconds
+// later. The engine's cost per frame against Bullet doing the same directly,
+// in one run.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -18,27 +21,12 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
 #include "platform/scene/World.h"
 
 #include "AllocationCounter.h"
 
 using namespace rs;
-
-// ---- allocation counting ----------------------------------------------------
-
-
-static void* countedAligned(size_t size, int alignment) {
-    ++heapAllocations();
-    void* p = nullptr;
-    if (posix_memalign(&p, static_cast<size_t>(std::max(alignment, int(sizeof(void*)))), size)) return nullptr;
-    return p;
-}
-static void countedAlignedFree(void* p) { std::free(p); }
-static void* countedAlloc(size_t size) {
-    ++heapAllocations();
-    return std::malloc(size);
-}
-static void countedFree(void* p) { std::free(p); }
 
 // ---- the scene ----------------------------------------------------------------
 
@@ -102,6 +90,20 @@ Vec3 triggerAt(int frame) {
 }
 
 bool kickFrame(int frame) { return frame % 60 == 30; }
+
+// The churn: kChurnBatch balls every kChurnEvery frames, each living kChurnLife frames.
+constexpr int kChurnEvery = 3;
+constexpr int kChurnBatch = 5;
+constexpr int kChurnLife = 120;
+constexpr float kChurnRadius = 0.012f;
+constexpr float kChurnRollingFriction = 0.002f;
+constexpr int kChurnLayer = 10;
+bool churnFrame(int frame) { return frame % kChurnEvery == 0; }
+Vec3 churnAt(int frame, int k) {
+    const float a = 0.7f * static_cast<float>(frame + k);
+    return {0.3f * std::sin(a), 1.3f, 0.3f * std::cos(a)};
+}
+Vec3 churnPush(Lcg& r) { return {r.next(-70, 70), r.next(100, 120), r.next(-70, 70)}; }
 Vec3 kick(Lcg& r) { return {r.next(-20, 20), 150 * 0.8f * r.next(0.5f, 1.3f), r.next(-20, 20)}; }
 
 class StayCounter final : public Behaviour {
@@ -141,14 +143,36 @@ struct EngineRun {
         auto& box = hammer->addComponent<BoxCollider>();
         box.setSize({0.7f, 0.5f, 0.5f});
         box.setTrigger(true);
+        world.physics().ignoreLayerCollision(kChurnLayer, kChurnLayer);
+        churnParent = &world.createObject("Shavings");
     }
     void tick() {
         hammer->transform().setPosition(triggerAt(frame));
         if (kickFrame(frame))
             for (RigidBody* b : debris) b->addForce(kick(r));
+        if (churnFrame(frame)) churn();
         world.tick(kFrame);
         ++frame;
     }
+    void churn() {
+        while (!churned.empty() && churned.front().second + kChurnLife <= frame) {
+            if (GameObject* g = churned.front().first.get()) world.destroy(*g);
+            churned.erase(churned.begin());
+        }
+        for (int k = 0; k < kChurnBatch; ++k) {
+            GameObject& g = world.createObject("Shaving", &churnParent->transform());
+            g.setLayer(kChurnLayer);
+            g.transform().setPosition(churnAt(frame, k));
+            RigidBody& b = g.addComponent<RigidBody>();
+            b.angularDrag = 3;
+            b.rollingFriction = kChurnRollingFriction;
+            g.addComponent<SphereCollider>().setRadius(kChurnRadius);
+            b.addForce(churnPush(r));
+            churned.emplace_back(Ref<GameObject>(g), frame);
+        }
+    }
+    GameObject* churnParent = nullptr;
+    std::vector<std::pair<Ref<GameObject>, int>> churned;
 };
 
 // ---- Bullet by hand -------------------------------------------------------------
@@ -182,6 +206,7 @@ struct DirectRun {
     std::vector<btRigidBody*> debris;
     btRigidBody* trigger = nullptr;
     std::vector<btTransform> poses;
+    btTransform churnPose;
     long stays = 0;
     Lcg r{99};
     int frame = 0;
@@ -211,6 +236,37 @@ struct DirectRun {
         shapes.push_back(std::move(head));
         poses.resize(bodies.size());
     }
+    ~DirectRun() {
+        for (auto& c : churned) world.removeRigidBody(c.body.get());
+    }
+    // Balls pass through each other: a filter group of their own that their mask leaves out.
+    static constexpr int kBallGroup = 1 << 6;
+    btSphereShape ball{kChurnRadius};
+    struct Churned {
+        std::unique_ptr<btRigidBody> body;
+        int born;
+    };
+    std::vector<Churned> churned;
+    void churn() {
+        while (!churned.empty() && churned.front().born + kChurnLife <= frame) {
+            world.removeRigidBody(churned.front().body.get());
+            churned.erase(churned.begin());
+        }
+        for (int k = 0; k < kChurnBatch; ++k) {
+            btVector3 inertia;
+            ball.calculateLocalInertia(1, inertia);
+            auto b = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &ball, inertia));
+            const Vec3 at = churnAt(frame, k);
+            b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+            b->setSleepingThresholds(0.2f, 0.25f);
+            b->setDamping(0, 1 - std::pow(1 + 3.0f * kStep, -1 / kStep));
+            b->setRollingFriction(kChurnRollingFriction);
+            world.addRigidBody(b.get(), kBallGroup, btBroadphaseProxy::AllFilter & ~kBallGroup);
+            const Vec3 f = churnPush(r);
+            b->applyCentralForce(btVector3(f.x, f.y, f.z));
+            churned.push_back({std::move(b), frame});
+        }
+    }
     btRigidBody* add(float mass, btCollisionShape* shape, btVector3 at, int flags) {
         btVector3 inertia(0, 0, 0);
         if (mass > 0) shape->calculateLocalInertia(mass, inertia);
@@ -229,6 +285,7 @@ struct DirectRun {
                 b->applyCentralForce(btVector3(f.x, f.y, f.z));
                 b->activate(true);
             }
+        if (churnFrame(frame)) churn();
         accumulator += kFrame;
         int n = 0;
         while (accumulator >= kStep - 1e-6f && n < 5) {
@@ -238,6 +295,8 @@ struct DirectRun {
             world.stepSimulation(kStep, 0, kStep);
             for (size_t i = 0; i < bodies.size(); ++i)
                 if (bodies[i]->isActive()) poses[i] = bodies[i]->getWorldTransform();
+            for (Churned& c : churned)
+                if (c.body->isActive()) churnPose = c.body->getWorldTransform();
             for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
                 const btPersistentManifold* pm = dispatcher.getManifoldByIndexInternal(m);
                 if (pm->getBody0() != trigger && pm->getBody1() != trigger) continue;
@@ -268,8 +327,6 @@ double timeFrames(Run& run, int frames, long& allocs) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
-    btAlignedAllocSetCustomAligned(countedAligned, countedAlignedFree);
-    btAlignedAllocSetCustom(countedAlloc, countedFree);
 
     std::vector<std::shared_ptr<Mesh>> meshes;
     for (uint32_t s = 1; s <= 5; ++s) meshes.push_back(rockMesh(s));
@@ -296,10 +353,12 @@ int main(int argc, char** argv) {
     }
     std::printf("physics: %d debris hulls, %d rocks, a moving trigger, table; %.0f frames at 60 fps each\n", kDebris,
                 kRocks, frames);
-    std::printf("  (%ld allocations while the pile settled)\n", settling);
-    std::printf("  engine  %.3f ms/frame  (%.2f allocations/frame, %ld trigger stays)\n", engineMs / frames,
+    std::printf("  churn: %d balls every %d frames, each taken away after %d frames (%zu alive)\n", kChurnBatch,
+                kChurnEvery, kChurnLife, engine.churned.size());
+    std::printf("  (%ld heap calls while the pile settled)\n", settling);
+    std::printf("  engine  %.3f ms/frame  (%.2f heap calls/frame, %ld trigger stays)\n", engineMs / frames,
                 engineAllocs / frames, engine.stays);
-    std::printf("  bullet  %.3f ms/frame  (%.2f allocations/frame, %ld trigger stays)\n", directMs / frames,
+    std::printf("  bullet  %.3f ms/frame  (%.2f heap calls/frame, %ld trigger stays)\n", directMs / frames,
                 directAllocs / frames, direct.stays);
     std::printf("  ratio   %.3fx  (goal <= 1.25x); debris at the end: %d moving, %d on the table\n",
                 engineMs / directMs, awake, onTable);

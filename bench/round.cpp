@@ -1,7 +1,8 @@
 // Whole autoplay rounds headless at a fixed 1/60 s: the engine's time per frame
-// (median, 99th percentile, the worst frame and its stage), the scene build at
-// start and at each reload, heap allocations per frame in each stage, and the
-// peak memory. Objects, memory and allocations must not grow round to round.
+// (median, 99th percentile, the worst frame and its stage, and the same for
+// each stage), the scene build at start and at each reload, heap calls per
+// frame in each stage (malloc, calloc, realloc and new alike) and the peak
+// memory. Objects, memory and heap calls must not grow round to round.
 #include "AllocationCounter.h"
 
 #include <algorithm>
@@ -94,22 +95,29 @@ int main(int argc, char** argv) {
             worstStage = stage;
         }
     }
-    std::sort(all.begin(), all.end());
-    auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(p * all.size()))]; };
+    auto pct = [](std::vector<double>& v, double p) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(p * v.size()))];
+    };
     std::printf("round: %d autoplay rounds, %zu frames at 1/60 s\n", world.sceneLoads() - 1, all.size());
-    std::printf("  frame: median %.3f ms, p99 %.3f ms (goal < 2), worst %.3f ms in %s (goal < 8)\n", pct(0.5),
-                pct(0.99), worst, worstStage.c_str());
+    std::printf("  frame: median %.3f ms, p99 %.3f ms (goal < 1), worst %.3f ms in %s (goal < 2.5)\n", pct(all, 0.5),
+                pct(all, 0.99), worst, worstStage.c_str());
     std::printf("  start: designer file, meshes, clips and templates %.2f ms, then scene 0 %.2f ms\n", registerMs,
                 firstBuildMs);
     std::printf("  scene reload:");
     for (double r : reloadMs) std::printf(" %.2f ms", r);
     std::printf(" (goal < 50)\n");
-    for (auto& [name, st] : stages)
-        std::printf("  %-10s %6zu frames, %.2f allocations a frame\n", name.c_str(), st.frameMs.size(),
-                    st.frameMs.empty() ? 0.0 : double(st.allocations) / st.frameMs.size());
+    for (auto& [name, st] : stages) {
+        const size_t frames = st.frameMs.size();
+        const double worstMs = frames ? *std::max_element(st.frameMs.begin(), st.frameMs.end()) : 0.0;
+        std::printf("  %-10s %6zu frames: median %.3f ms, p99 %.3f ms, worst %.3f ms; %.2f heap calls a frame\n",
+                    name.c_str(), frames, pct(st.frameMs, 0.5), pct(st.frameMs, 0.99), worstMs,
+                    frames ? double(st.allocations) / frames : 0.0);
+    }
     std::printf("  objects at each round start:");
     for (size_t n : objectsAtRoundStart) std::printf(" %zu", n);
-    std::printf("\n  allocations per round:");
+    std::printf("\n  heap calls per round:");
     for (auto n : allocsPerRound) std::printf(" %llu", n);
     std::printf("\n  peak memory: %ld KiB\n", peakRssKb());
     return 0;

@@ -2,14 +2,16 @@
 #include <memory>
 #include <string>
 
+#include "app/AutoplayBot.h"
 #include "app/Options.h"
+#include "platform/scene/Ref.h"
 #include "platform/scene/World.h"
 
 namespace rs {
 
 class AudioDevice;
-class AutoplayBot;
 class Analytics;
+class Config;
 class Haptics;
 class InputRecorder;
 class InputSource;
@@ -20,8 +22,9 @@ class StrayInput;
 class App {
 public:
     // Throws UsageError for unusable flags and files (exit status 2).
-    // Backends the loop provides (sound, haptics, prefs) may be passed in.
-    explicit App(const Options& options, Services overrides = {});
+    // Backends the loop provides (sound, haptics, prefs) may be passed in;
+    // designerFile, when given, is used in place of reading options.config.
+    explicit App(const Options& options, Services overrides = {}, const Config* designerFile = nullptr);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -39,8 +42,26 @@ public:
     void setPlayerInput(InputSource* source);
     AutoplayBot* bot() { return bot_.get(); }
 
+    // The designer file in use: --config, else assets/scene.json.
+    const std::string& designerFilePath() const { return designerFilePath_; }
+    // Reads the designer file again. Good: the round restarts with it at the
+    // stage it was in ("config: reloaded FILE" on stderr). Broken: play goes on
+    // with the numbers in use, and the message stays on screen until a good file.
+    void reloadDesignerFile();
+    // The message of the broken designer file, empty while it is good.
+    const std::string& designerFileProblem() const { return designerFileProblem_; }
+
 private:
+    void restartRoundAt(AutoplayBot::Stage stage);
+    void showDesignerFileProblem();
+
     Options options_;
+    std::string designerFilePath_;
+    std::string designerFileProblem_;
+    Ref<GameObject> problemNotice_;
+    AutoplayBot::Stage stageInPlay_ = AutoplayBot::Stage::None;
+    InputSource* playerInput_ = nullptr;
+    int restarts_ = 0;  // scene loads that did not end a round
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<Haptics> haptics_;

@@ -18,15 +18,6 @@ namespace rs {
 
 namespace {
 
-AutoplayBot::Stage parseStage(const std::string& s) {
-    using S = AutoplayBot::Stage;
-    if (s == "drilling") return S::Drilling;
-    if (s == "freeing") return S::Freeing;
-    if (s == "polishing") return S::Polishing;
-    if (s == "setting") return S::Setting;
-    return S::None;
-}
-
 Camera* mainCamera(World& world) {
     RoundContext* d = instanceOf<RoundContext>(world);
     if (!d || !d->CamTransform) return nullptr;
@@ -35,8 +26,19 @@ Camera* mainCamera(World& world) {
 
 }  // namespace
 
+AutoplayBot::Stage AutoplayBot::stageNamed(const std::string& s) {
+    if (s == "drilling") return Stage::Drilling;
+    if (s == "freeing") return Stage::Freeing;
+    if (s == "polishing") return Stage::Polishing;
+    if (s == "setting") return Stage::Setting;
+    return Stage::None;
+}
+
 AutoplayBot::AutoplayBot(World& world, const std::string& handOverAt)
-    : world_(world), handOverStage_(parseStage(handOverAt)) {}
+    : world_(world), handOverStage_(stageNamed(handOverAt)) {}
+
+AutoplayBot::AutoplayBot(World& world, Stage catchUpTo, bool keepPlaying)
+    : world_(world), handOverStage_(catchUpTo), keepPlaying_(keepPlaying) {}
 
 const char* AutoplayBot::stageName(Stage s) {
     switch (s) {
@@ -99,10 +101,14 @@ void AutoplayBot::poll(uint64_t frame, std::vector<PointerEvent>& out) {
         step_ = 0;
         framesInStep_ = 0;
     }
-    if (handOverStage_ != Stage::None && now == handOverStage_) {
-        release(out);
-        handedOver_ = true;
-        return;
+    // Stages come in the order of the enum; the gem-freeing stage may be switched off.
+    if (!caughtUp_ && handOverStage_ != Stage::None && now >= handOverStage_) {
+        caughtUp_ = true;
+        if (!keepPlaying_) {
+            release(out);
+            handedOver_ = true;
+            return;
+        }
     }
     ++framesInStep_;
     switch (now) {

@@ -18,13 +18,20 @@ public:
 
     // handOverAt: "", "drilling", "freeing", "polishing" or "setting".
     AutoplayBot(World& world, const std::string& handOverAt = "");
+    // Plays up to the first stage at or after catchUpTo (a stage the designer
+    // file left out is passed over), then hands over or, with keepPlaying, plays on.
+    AutoplayBot(World& world, Stage catchUpTo, bool keepPlaying);
     void setPlayerInput(InputSource* player) { player_ = player; }
     void poll(uint64_t frame, std::vector<PointerEvent>& out) override;
 
     bool handedOver() const { return handedOver_; }
+    // Still on its way to the stage it was given (the app runs it fast meanwhile).
+    bool catchingUp() const { return handOverStage_ != Stage::None && !caughtUp_; }
     Stage stage() const { return stage_; }
     static Stage stageOf(World& world);
     static const char* stageName(Stage s);
+    // "drilling", "freeing", "polishing", "setting"; None for anything else.
+    static Stage stageNamed(const std::string& name);
 
 private:
     void press(Vec2 p, std::vector<PointerEvent>& out);
@@ -40,6 +47,8 @@ private:
     World& world_;
     Stage handOverStage_ = Stage::None;
     InputSource* player_ = nullptr;
+    bool keepPlaying_ = false;
+    bool caughtUp_ = false;
     bool handedOver_ = false;
     Stage stage_ = Stage::None;
     bool held_ = false;

@@ -56,6 +56,9 @@ const char* usageText() {
            "  --at-frame N[,N..]  frame(s) of the screenshot (default 0); several write FILE-N.png each\n"
            "  --skip-to STAGE     with --autoplay, in a window: the bot hands over at drilling, freeing,\n"
            "                      polishing or setting\n"
+           "  --watch             reload the designer file when it changes and restart the round at the\n"
+           "                      stage it was in (window)\n"
+           "  --reduced-motion    gentler camera shake and flashes\n"
            "  --stats             print draw calls, triangles and frame time once a second;\n"
            "                      with --headless: frames, objects and memory of each round\n"
            "  --stray-input       mix random extra pointer events into the input (soak tests)\n"
@@ -81,6 +84,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--stats") o.stats = true;
         else if (a == "--demo") o.demo = true;
         else if (a == "--stray-input") o.strayInput = true;
+        else if (a == "--watch") o.watch = true;
+        else if (a == "--reduced-motion") o.reducedMotion = true;
         else if (a == "--rounds") {
             const uint64_t n = parseCount(a, value());
             if (n == 0 || n > 1000000) throw UsageError("--rounds needs a number from 1 to 1000000");
@@ -125,12 +130,15 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.input.empty() && o.autoplay) throw UsageError("--input and --autoplay cannot be combined");
+    // A script's frames count from the start; a restarted round would not match them.
+    if (o.watch && !o.input.empty()) throw UsageError("--watch and --input cannot be combined");
     if (!o.skipTo.empty() && !o.autoplay) throw UsageError("--skip-to needs --autoplay");
     if (o.headless) {
         if (!o.screenshot.empty()) throw UsageError("--screenshot needs a window; it cannot be combined with --headless");
         if (o.demo) throw UsageError("--demo needs a window; it cannot be combined with --headless");
         if (!o.skipTo.empty())
             throw UsageError("--skip-to needs a window: with --headless nobody can take over from the bot");
+        if (o.watch) throw UsageError("--watch needs a window; it cannot be combined with --headless");
     }
     if (!o.config.empty()) refuseDirectory("--config", o.config);
     if (!o.input.empty()) refuseDirectory("--input", o.input);

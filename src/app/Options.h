@@ -27,6 +27,8 @@ struct Options {
     std::string screenshot;
     std::vector<uint64_t> atFrames{0};  // ascending; several make one file each
     std::string skipTo;        // drilling, freeing, polishing, setting
+    bool watch = false;        // reload the designer file when it changes (window only)
+    bool reducedMotion = false;  // gentler camera shake and flashes
 
     // The file of a screenshot: FILE as given for one frame, FILE-N.png for several.
     std::string screenshotPath(uint64_t frame) const;

@@ -46,9 +46,14 @@ void SaveController::Initialize() {
         sv = Save{*level};
         return;
     }
-    // A damaged record must not stop the game: play on as on a first run.
+    // A damaged record must not stop the game: play on as on a first run, but
+    // keep the old text beside it, under a key of its own, so nothing is lost.
+    std::string keptAs = std::string(kKey) + ".broken";
+    for (int n = 2; prefs.has(keptAs); ++n) keptAs = std::string(kKey) + ".broken-" + std::to_string(n);
+    prefs.set(keptAs, stored);
     logWarning(std::string("stored progress \"") + kKey + "\" is unreadable (" +
-               (stored.size() > 60 ? stored.substr(0, 60) + "..." : stored) + "); starting again from round 1");
+               (stored.size() > 60 ? stored.substr(0, 60) + "..." : stored) + "); kept as \"" + keptAs +
+               "\", starting again from round 1");
     sv = Save{};
     SavePrefs();
 }

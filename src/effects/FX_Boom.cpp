@@ -8,6 +8,11 @@
 
 namespace rs {
 
+// The burst is drawn once before ManiAnim runs: toned down from its first frame.
+void FX_Boom::onCreate() {
+    if (world().reducedMotion()) gameObject().getComponent<MeshRenderer>()->material().color.a *= world().motionScale();
+}
+
 void FX_Boom::onStart() {
     meshRenderer = gameObject().getComponent<MeshRenderer>();
     startRoutine(ManiAnim());
@@ -24,7 +29,7 @@ Routine FX_Boom::ManiAnim() {
     const float maxTime = lerp(0.5f, 0.25f, scale);
     while (t < maxTime) {
         t += time().deltaTime();
-        meshRenderer->material().color = Color{1, 1, 1, 0.6f * (1 - t / maxTime)};
+        meshRenderer->material().color = Color{1, 1, 1, 0.6f * world().motionScale() * (1 - t / maxTime)};
         const float k = 0.3f * (0.15f + s2 * t);
         transform().setLocalScale({k, k, k});
         co_await nextFrame();

@@ -14,6 +14,7 @@ class FX_Boom final : public Behaviour {
 public:
     float scale = 0;  // swing strength 0..1, set by the creator
 
+    void onCreate() override;
     void onStart() override;
     Routine ManiAnim();
 

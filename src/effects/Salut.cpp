@@ -2,11 +2,18 @@
 
 #include "effects/SalutCloud.h"
 #include "effects/SalutPart.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/World.h"
 
 namespace rs {
+
+// The flash shows from the launcher's first drawn frame, before Anim runs.
+void Salut::onCreate() {
+    if (!world().reducedMotion()) return;
+    transform().child(0).gameObject().getComponent<SpriteRenderer>()->color.a *= world().motionScale();
+}
 
 void Salut::onStart() { startRoutine(Anim()); }
 

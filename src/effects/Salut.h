@@ -21,6 +21,7 @@ public:
     static constexpr int kSparks = 30;
     static constexpr int kPuffs = 12;
 
+    void onCreate() override;
     void onStart() override;
     Routine Anim();
 

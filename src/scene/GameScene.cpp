@@ -36,7 +36,11 @@ void handStagesToDirector(SceneContext& ctx) {
 }  // namespace
 
 void registerGameScene(World& world, const std::string& configPath) {
-    auto config = std::make_shared<Config>(Config::load(configPath.empty() ? defaultConfigPath() : configPath));
+    registerGameScene(world, Config::load(configPath.empty() ? defaultConfigPath() : configPath));
+}
+
+void registerGameScene(World& world, const Config& designerFile) {
+    auto config = std::make_shared<Config>(designerFile);
     const GameClips clips = makeGameClips();
     auto parts = std::make_shared<std::vector<std::unique_ptr<ScenePart>>>();
     parts->push_back(makeCoreScene(world, *config, clips));

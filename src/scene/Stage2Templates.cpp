@@ -4,6 +4,7 @@
 #include "effects/RingParticle.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
@@ -11,6 +12,12 @@
 #include "scene/Stage2Assets.h"
 
 namespace rs {
+
+namespace {
+constexpr int kShavingLayer = 10;
+// Against the ring's friction: a rolling ball stops within a few centimetres.
+constexpr float kShavingRollingFriction = 0.002f;
+}  // namespace
 
 void registerStage2Templates(World& world, const Stage2Assets& a) {
     // One smoke plume; the stage turns its rate up with the heat.
@@ -51,9 +58,15 @@ void registerStage2Templates(World& world, const Stage2Assets& a) {
         world.resources().add(name, [name, mesh, mat, size](World& w) -> GameObject& {
             GameObject& piece = w.createObject(name);
             piece.addComponent<MeshRenderer>(mesh, mat);
+            // Shavings pass through each other: hundreds of them heaped would
+            // cost more contacts than the rest of the scene together.
+            piece.setLayer(kShavingLayer);
+            w.physics().ignoreLayerCollision(kShavingLayer, kShavingLayer);
             RigidBody& body = piece.addComponent<RigidBody>();
             body.setMass(1);
             body.angularDrag = 3.0f;  // a curl of metal does not roll far
+            // ... and comes to rest, where it stops costing anything.
+            body.rollingFriction = kShavingRollingFriction;
             // A small ball is the cheapest shape for hundreds of resting shavings.
             SphereCollider& ball = piece.addComponent<SphereCollider>();
             ball.setRadius(0.25f * (size.x + size.y + size.z) / 3.0f + 0.004f);

@@ -1,7 +1,5 @@
 #include "stage1/Level_1.h"
 
-#include <cmath>
-
 #include "core/RoundContext.h"
 #include "core/GameSettings.h"
 #include "core/SoundController.h"
@@ -101,8 +99,8 @@ void Level_1::onUpdate() {
     TigelAnim();
 }
 
-void Level_1::placeCamera(float shakeX, float shakeZ) {
-    camTransform->setPosition({Hammer->position().x * 0.15f + shakeX, 6, shakeZ - 2});
+void Level_1::placeCamera(Vec2 shake) {
+    camTransform->setPosition({Hammer->position().x * 0.15f + shake.x, 6, shake.y - 2});
 }
 
 void Level_1::hammerLogic() {
@@ -145,8 +143,7 @@ void Level_1::hammerLogic() {
         windUp = clamp01(windUp + 0.85f * dt);
         Hammer->setLocalEulerAngles({225 - 90 * HalfSmoothTo(0, 1, windUp), 0, 0});
         cam->fieldOfView = lerp(60, 65, windUp);
-        placeCamera(camShakeFloat2 * 0.04f * std::sin(50 * camShakeFloat1),
-                    camShakeFloat2 * 0.04f * std::sin(80 * camShakeFloat1));
+        placeCamera(shake.offset());
     }
     if (!passed && in.pointerUp() && !ended) release();
 }
@@ -168,11 +165,10 @@ void Level_1::release() {
     hammerRotY = rot.y;
     newIterationStated = false;
     instanceOf<SoundController>(world())->PlayClip(SoundType::stone);
-    camShakeFloat2 = windUp;
+    shake.arm(windUp, world().motionScale());
     camFieldOfView = cam->fieldOfView;
     crushed = false;
     shootNum += 1;
-    camShakeFloat3 = windUp * 0.45f;
     const GameSettings& settings = *instanceOf<GameSettings>(world());
     hammerVal = settings.StrengthClass(windUp);
     const float r = settings.HammerRadius[static_cast<size_t>(hammerVal)];
@@ -200,26 +196,13 @@ void Level_1::impact() {
     }
 
     windUp = 0;
-    camShakeFloat = 0;
-    camShakeFloat1 = 0;
-    camShake = true;
+    shake.start();
     RockPartsJump();
 }
 
 void Level_1::camShakeStep() {
-    if (!camShake) return;
-    if (camShakeFloat < camShakeFloat3) {
-        const float dt = time().deltaTime();
-        camShakeFloat += dt;
-        camShakeFloat1 += dt;
-        placeCamera(camShakeFloat2 * 0.04f * std::sin(50 * camShakeFloat1),
-                    camShakeFloat2 * 0.04f * std::sin(80 * camShakeFloat1));
-    } else {
-        camShake = false;
-        camShakeFloat = 0;
-        camShakeFloat1 = 0;
-        placeCamera(0, 0);
-    }
+    if (!shake.active()) return;
+    placeCamera(shake.advance(time().deltaTime()) ? shake.offset() : Vec2{0, 0});
 }
 
 void Level_1::RockPartsJump() {
@@ -241,27 +224,19 @@ float Level_1::HalfSmoothFrom(float x, float y, float t) { return halfSmoothFrom
 
 void Level_1::PlusGold() {
     if (!tigelCoroutineStarted) startRoutine(TigelCoroutine());
-    tigelAnimFloat2 = lerp(tigelAnimFloat2, TIGEL_LEVEL, tigelAnimFloat * 2);
-    TIGEL_LEVEL = clamp01(TIGEL_LEVEL + instanceOf<GameSettings>(world())->goldValue);
-    tigelAnimBool = true;
-    tigelAnimFloat = 0;
+    crucible.land(instanceOf<GameSettings>(world())->goldValue);
 }
 
 void Level_1::TigelAnim() {
-    if (!tigelAnimBool) return;
-    if (tigelAnimFloat < 0.5f) {
-        tigelAnimFloat += time().deltaTime();
-        UpdateTigel(lerp(tigelAnimFloat2, TIGEL_LEVEL, tigelAnimFloat * 2));
-    } else {
-        UpdateTigel(TIGEL_LEVEL);
-    }
+    float shown = 0;
+    if (crucible.advance(time().deltaTime(), shown)) UpdateTigel(shown);
 }
 
 void Level_1::UpdateTigel(float tigelLevelFloat) {
-    tigelScale = tigelLevelFloat < 0.2f ? tigelLevelFloat / 0.2f : 1.0f;
+    surfaceScale_ = Crucible::surfaceScaleFor(tigelLevelFloat);
     if (instanceOf<RoundContext>(world())->nextLevel) return;
     TigelLevel->setPosition({0, tigelLevelFloat * 0.166f + 1.302f, -2.372f});
-    TigelLevel->setLocalScale({tigelScale, tigelScale, tigelScale});
+    TigelLevel->setLocalScale({surfaceScale_, surfaceScale_, surfaceScale_});
 }
 
 Routine Level_1::TigelCoroutine() {
@@ -274,5 +249,7 @@ Routine Level_1::TigelCoroutine() {
     }
     TigelMaterial->color = TigelColors[1];
 }
+
+void Level_1::SelectLevel(int num) { world().loadScene(num); }
 
 }  // namespace rs

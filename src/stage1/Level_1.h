@@ -8,6 +8,8 @@
 #include "platform/render/Material.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "stage1/CameraShake.h"
+#include "stage1/Crucible.h"
 
 namespace rs {
 
@@ -58,6 +60,9 @@ public:
     void onStart() override;
     void onUpdate() override;
 
+    // Loads the scene with this index, for a control that calls it.
+    void SelectLevel(int num);
+
     Routine StartAnim();
     void RockPartsJump();
     static float HalfSmoothTo(float x, float y, float t);
@@ -76,10 +81,10 @@ public:
     float charge() const { return windUp; }
     bool striking() const { return swingingDown; }
     bool returning() const { return swingingBack; }
-    bool shaking() const { return camShake; }
-    float shakeDuration() const { return camShakeFloat3; }
-    float fillTarget() const { return TIGEL_LEVEL; }
-    float surfaceScale() const { return tigelScale; }
+    bool shaking() const { return shake.active(); }
+    float shakeDuration() const { return shake.duration(); }
+    float fillTarget() const { return crucible.fillTarget(); }
+    float surfaceScale() const { return surfaceScale_; }
 
 protected:
     Routine routineNamed(std::string_view name) override;
@@ -90,7 +95,7 @@ private:
     void release();
     void impact();
     void camShakeStep();
-    void placeCamera(float shakeX, float shakeZ);
+    void placeCamera(Vec2 shake);
     GameObject& spawnRock(bool tintFirst);
     int stonesOnTable() const;
 
@@ -106,16 +111,9 @@ private:
     float camFieldOfView = 0;
     bool ended = false;
     bool tigelCoroutineStarted = false;
-    float TIGEL_LEVEL = 0;
-    float tigelAnimFloat = 0;
-    bool tigelAnimBool = false;
-    float tigelAnimFloat2 = 0;
-    float tigelScale = 0;
-    bool camShake = false;
-    float camShakeFloat = 0;
-    float camShakeFloat1 = 0;
-    float camShakeFloat2 = 0;
-    float camShakeFloat3 = 0;
+    Crucible crucible;
+    float surfaceScale_ = 0;  // the gold surface's size for the level last shown
+    CameraShake shake;
     int stage = 0;
 };
 

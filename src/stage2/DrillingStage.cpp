@@ -14,6 +14,9 @@ DrillingStage::DrillingStage() {
     hints.pauseAfter = 2;
 }
 
+// The shavings are built while the round loads, not in the frames that throw them.
+void DrillingStage::prepare(RoundContext&) { controller->prewarmShavings(); }
+
 void DrillingStage::begin(RoundContext&) { controller->gameObject().setActive(true); }
 
 Routine DrillingStage::play(RoundContext& round) {

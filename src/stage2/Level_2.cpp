@@ -1,5 +1,6 @@
 #include "stage2/Level_2.h"
 
+#include "core/ObjectPool.h"
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
@@ -35,6 +36,9 @@ void setActiveIfChanged(GameObject& obj, bool on) {
     if (obj.activeSelf() != on) obj.setActive(on);
 }
 }  // namespace
+
+Level_2::Level_2() = default;
+Level_2::~Level_2() = default;
 
 void Level_2::onCreate() {
     if (!claimInstance(*this)) return;
@@ -212,12 +216,27 @@ void Level_2::throwShavings() {
         if (live < MaxShavings) ++live;
         else makeRoomForShaving();
         const int k = random().range(1, 8);
-        GameObject& piece = instantiate(kShavingNames[k - 1], parent);
+        GameObject& piece = shavingPool(k - 1).take(parent);
         piece.transform().setPosition(at);
         const float x = random().range(-70.0f, 70.0f);
         const float up = random().range(100.0f, 120.0f);
         const float z = random().range(-70.0f, 70.0f);
         piece.getComponent<RigidBody>()->addForce({x, up, z});
+    }
+}
+
+ObjectPool& Level_2::shavingPool(int kind) {
+    std::unique_ptr<ObjectPool>& pool = shavingPools[static_cast<size_t>(kind)];
+    if (!pool) pool = std::make_unique<ObjectPool>(world(), kShavingNames[kind]);
+    return *pool;
+}
+
+void Level_2::prewarmShavings() {
+    // The kinds are drawn evenly: a share and a half each covers a full tray.
+    const int perKind = (MaxShavings * 3 / 2 + 6) / 7;
+    for (int kind = 0; kind < 7; ++kind) {
+        ObjectPool& pool = shavingPool(kind);
+        pool.prewarm(perKind - static_cast<int>(pool.parkedCount()));
     }
 }
 
@@ -250,5 +269,7 @@ Routine Level_2::routineNamed(std::string_view name) {
     if (name == "HeatAnim") return HeatAnim();
     return {};
 }
+
+void Level_2::SelectLevel(int num) { world().loadScene(num); }
 
 }  // namespace rs

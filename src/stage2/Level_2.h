@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +12,7 @@
 namespace rs {
 
 class AudioSource;
+class ObjectPool;
 class ParticleEmitter;
 class Transform;
 
@@ -39,9 +42,17 @@ public:
     float progress = 0;
     float maxValY = 0;
 
+    Level_2();
+    ~Level_2() override;
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;
+
+    // Builds each kind's pool up to its share of MaxShavings, parked.
+    void prewarmShavings();
+
+    // Loads the scene with this index, for a control that calls it.
+    void SelectLevel(int num);
 
     Routine EndAnim();
     Routine HeatAnim();
@@ -61,6 +72,7 @@ protected:
 
 private:
     void throwShavings();
+    ObjectPool& shavingPool(int kind);
     int liveShavings() const;
     void makeRoomForShaving();
 
@@ -76,6 +88,8 @@ private:
     float vibroFloat = 1;
     float instrumentFloat = 0;
     float bitTurn = 0;  // accumulated turn of the bit about its long axis, degrees
+    // One per kind of shaving: a removed shaving waits there to be thrown again.
+    std::array<std::unique_ptr<ObjectPool>, 7> shavingPools;
 };
 
 }  // namespace rs

@@ -135,4 +135,6 @@ void Level_3::CheckRockIsFree() {
 }
 
 
+void Level_3::SelectLevel(int num) { world().loadScene(num); }
+
 }  // namespace rs

@@ -32,6 +32,9 @@ public:
     void onStart() override;
     void onUpdate() override;
 
+    // Loads the scene with this index, for a control that calls it.
+    void SelectLevel(int num);
+
     // The pick touched t (reported by the pick's trigger).
     void Triggered(Transform& t);
     // Re-examines the shell after a piece broke; may finish the stage.

@@ -69,6 +69,9 @@ TEST(CommandLine, BadFlagsAreOneClearLineAndStatusTwo) {
         {"--headless --frames 5 --demo", "ringsmith: --demo needs a window; it cannot be combined with --headless\n"},
         {"--headless --autoplay --skip-to drilling",
          "ringsmith: --skip-to needs a window: with --headless nobody can take over from the bot\n"},
+        {"--headless --frames 5 --watch", "ringsmith: --watch needs a window; it cannot be combined with --headless\n"},
+        {"--watch --input x.txt", "ringsmith: --watch and --input cannot be combined\n"},
+        {"--watch --watch", "ringsmith: --watch is given twice\n"},
     };
     for (const auto& c : cases) {
         const RunResult r = runBinary(c.args);

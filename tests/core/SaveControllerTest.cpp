@@ -131,11 +131,24 @@ TEST(SaveController, BrokenRecordStartsAgainFromZeroWithOneWarning) {
         EXPECT_EQ(lines(err), 1) << text << "\n" << err;
         EXPECT_NE(err.find("warning"), std::string::npos) << err;
         EXPECT_EQ(prefs.get("sv"), "{\"level\":0}") << text;
+        EXPECT_EQ(prefs.get("sv.broken", "(missing)"), text) << "the old text is kept";
         // Rewritten valid: the next load reads it silently.
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(loadStore(prefs).level, 0);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << text;
     }
+}
+
+TEST(SaveController, AnEarlierKeptRecordIsNeverReplaced) {
+    MemoryPrefs prefs;
+    prefs.set("sv.broken", "first");
+    prefs.set("sv", "second");
+    ::testing::internal::CaptureStderr();
+    loadStore(prefs);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(prefs.get("sv.broken"), "first");
+    EXPECT_EQ(prefs.get("sv.broken-2"), "second");
+    EXPECT_NE(err.find("sv.broken-2"), std::string::npos) << err;
 }
 
 TEST(SaveController, ASecondStoreRemovesItselfAndLeavesTheRecord) {

@@ -273,6 +273,8 @@ TEST_F(Level_2Drag, ADrillHeldJustAboveTheBottomThrowsNoMoreThanTheBoundOfShavin
             if (!c->gameObject().destroyPending()) ++n;
         return n;
     };
+    // Counted by handle: a shaving thrown again after its removal has a new
+    // handle (the old one reads as null), so it counts as a new shaving.
     int made = 0;
     std::vector<Ref<GameObject>> seen;
     for (int i = 0; i < 20 * 60; ++i) {

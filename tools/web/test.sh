@@ -13,4 +13,6 @@ if [ ! -f tools/web/node_modules/playwright-core/package.json ]; then
 fi
 chromium=$(command -v chromium || true)
 [ -n "$chromium" ] || { echo "web test: chromium is missing (tools/web/setup.sh installs it)" >&2; exit 1; }
-exec node tools/web/browser-test.mjs --root "$ROOT/build-web" --chromium "$chromium"
+node tools/web/browser-test.mjs --root "$ROOT/build-web" --chromium "$chromium"
+# Playtest links: options from the page address, designer files, stores kept apart.
+exec node tools/web/link-test.mjs --root "$ROOT/build-web" --scene "$ROOT/assets/scene.json" --chromium "$chromium"

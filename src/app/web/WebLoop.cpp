@@ -41,10 +41,11 @@ EM_JS(void, showPageMessage, (const char* text), {
 
 }  // namespace
 
-WebLoop::WebLoop(const char* canvasSelector)
+WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Config* designerFile)
     : canvas_(canvasSelector),
       deviceRatio_(emscripten_get_device_pixel_ratio()),
       drawScale_(deviceRatio_),
+      prefs_(page.playtest ? WebPrefs::kPlaytestPrefix : WebPrefs::kPrefix),
       input_(canvasSelector) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -69,7 +70,7 @@ WebLoop::WebLoop(const char* canvasSelector)
     audio_ = openAudioDevice();
     keepWebAudioRunning();
 
-    Options o;
+    Options o = page.options;
     o.dataDir = "/data";  // analytics lines stay in the page's memory
     o.screenWidth = width_;
     o.screenHeight = height_;
@@ -77,7 +78,7 @@ WebLoop::WebLoop(const char* canvasSelector)
     s.prefs = &prefs_;
     s.haptics = &haptics_;
     s.audio = audio_.get();
-    app_ = std::make_unique<App>(o, s);
+    app_ = std::make_unique<App>(o, s, designerFile);
     World& w = app_->world();
     app_->setPlayerInput(&input_);
     if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/DrawScale.h"
+#include "app/PageOptions.h"
 #include "app/web/WebHaptics.h"
 #include "app/web/WebInput.h"
 #include "app/web/WebPrefs.h"
@@ -13,6 +14,7 @@ namespace rs {
 
 class App;
 class AudioDevice;
+class Config;
 class GlRenderer;
 
 // The game in a browser page: a WebGL2 context on the page's canvas, touch and
@@ -21,7 +23,8 @@ class GlRenderer;
 class WebLoop {
 public:
     // Throws std::runtime_error when there is no WebGL2, UsageError for a bad scene file.
-    explicit WebLoop(const char* canvasSelector);
+    // designerFile, when given, is a playtest link's in place of the built-in one.
+    WebLoop(const char* canvasSelector, const PageOptions& page, const Config* designerFile = nullptr);
     ~WebLoop();
     WebLoop(const WebLoop&) = delete;
     WebLoop& operator=(const WebLoop&) = delete;

@@ -1,11 +1,14 @@
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "app/Options.h"
+#include "app/PageOptions.h"
 #include "app/web/WebLoop.h"
+#include "scene/Config.h"
 
 namespace {
 
@@ -13,19 +16,130 @@ EM_JS(void, showStartFailure, (const char* text), {
     if (Module['ringsmithMessage']) Module['ringsmithMessage'](UTF8ToString(text));
 });
 
-}  // namespace
+// The page address from its "?" on. The caller frees the text.
+EM_JS(char*, pageQuery, (), {
+    var text = location.search || "";
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+});
 
-int main() {
+EM_JS(int, prefersReducedMotion, (), {
     try {
-        auto loop = std::make_unique<rs::WebLoop>("#canvas");
+        return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// The browser's own word on where a path leads, beside the plain-path rule.
+EM_JS(int, staysOnThisSite, (const char* path), {
+    try {
+        return new URL(UTF8ToString(path), location.href).origin == location.origin ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// The designer file of a link, asked of the server each time (an edited file
+// must not come from the browser's cache) and never through a redirect.
+// Module.ringsmithDesignerFile.state: 0 on its way, 1 arrived, 2 failed.
+EM_JS(void, fetchDesignerFile, (const char* path), {
+    var f = Module['ringsmithDesignerFile'] = {state: 0, bytes: null, why: ""};
+    fetch(UTF8ToString(path), {cache: "no-cache", credentials: "same-origin", redirect: "error"})
+        .then(function(r) {
+            if (!r.ok) throw new Error("the site answered " + r.status);
+            return r.arrayBuffer();
+        })
+        .then(function(b) {
+            f.bytes = new Uint8Array(b);
+            f.state = 1;
+        }, function(e) {
+            f.why = String((e && e.message) || e);
+            f.state = 2;
+        });
+});
+
+EM_JS(int, designerFileState, (), { return Module['ringsmithDesignerFile'].state; });
+
+// The arrived bytes (state 1) or why it failed (state 2), with a closing zero; the caller frees them.
+EM_JS(char*, takeDesignerFile, (int* size), {
+    var f = Module['ringsmithDesignerFile'];
+    var bytes = f.state == 1 ? f.bytes : new TextEncoder().encode(f.why);
+    var ptr = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, ptr);
+    HEAPU8[ptr + bytes.length] = 0;
+    HEAP32[size >> 2] = bytes.length;
+    f.bytes = null;
+    return ptr;
+});
+
+void start(const rs::PageOptions& page, const rs::Config* designerFile) {
+    try {
+        auto loop = std::make_unique<rs::WebLoop>("#canvas", page, designerFile);
         // The loop lives as long as the page: main returns, the browser keeps calling.
         emscripten_set_main_loop_arg(&rs::WebLoop::frameOf, loop.release(), 0, 0);
     } catch (const rs::UsageError& e) {
-        showStartFailure((std::string("The game's data is damaged: ") + e.what()).c_str());
-        return 2;
+        const std::string what =
+            designerFile ? "This link's designer file cannot be used: " : "The game's data is damaged: ";
+        showStartFailure((what + e.what()).c_str());
     } catch (const std::exception& e) {
         showStartFailure((std::string("The game could not start: ") + e.what()).c_str());
-        return 1;
     }
+}
+
+// Looks every 20 ms until the designer file has arrived or failed.
+void awaitDesignerFile(void* arg) {
+    const int state = designerFileState();
+    if (state == 0) {
+        emscripten_async_call(&awaitDesignerFile, arg, 20);
+        return;
+    }
+    const std::unique_ptr<rs::PageOptions> page(static_cast<rs::PageOptions*>(arg));
+    int size = 0;
+    char* raw = takeDesignerFile(&size);
+    const std::string bytes(raw, static_cast<size_t>(size));
+    std::free(raw);
+    const std::string cannot = "This link's designer file cannot be used: ";
+    if (state != 1) {
+        showStartFailure((cannot + page->options.config + " could not be fetched from this site (" + bytes + ")").c_str());
+        return;
+    }
+    try {
+        const rs::Config file = rs::Config::fromText(bytes, page->options.config);
+        start(*page, &file);
+    } catch (const rs::ConfigError& e) {
+        showStartFailure((cannot + e.what()).c_str());
+    }
+}
+
+}  // namespace
+
+int main() {
+    char* query = pageQuery();
+    const std::string address(query);
+    std::free(query);
+    auto page = std::make_unique<rs::PageOptions>();
+    try {
+        *page = rs::parsePageQuery(address);
+    } catch (const rs::UsageError& e) {
+        showStartFailure((std::string("This link cannot be played: ") + e.what()).c_str());
+        return 2;
+    }
+    page->options.reducedMotion = prefersReducedMotion() != 0;
+    if (page->options.config.empty()) {
+        start(*page, nullptr);
+        return 0;
+    }
+    if (!staysOnThisSite(page->options.config.c_str())) {
+        showStartFailure(
+            ("This link cannot be played: config must be a file of this site; \"" + page->options.config + "\" is not")
+                .c_str());
+        return 2;
+    }
+    // The file arrives later; the game starts then, or its message shows instead.
+    fetchDesignerFile(page->options.config.c_str());
+    awaitDesignerFile(page.release());
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/services/Json.h"
 #include "platform/services/Log.h"
@@ -40,8 +41,8 @@ EM_JS(int, webPrefsStore, (const char* key, const char* value), {
 
 }  // namespace
 
-WebPrefs::WebPrefs() {
-    char* raw = webPrefsLoadAll(kPrefix);
+WebPrefs::WebPrefs(std::string prefix) : prefix_(std::move(prefix)) {
+    char* raw = webPrefsLoadAll(prefix_.c_str());
     // Parsed as a std::string like every other JSON text, so the wasm holds one parser.
     const std::string text(raw);
     std::free(raw);
@@ -53,7 +54,7 @@ WebPrefs::WebPrefs() {
 
 void WebPrefs::set(const std::string& key, const std::string& value) {
     values_[key] = value;
-    const std::string storageKey = kPrefix + key;
+    const std::string storageKey = prefix_ + key;
     if (webPrefsStore(storageKey.c_str(), value.c_str())) return;
     if (stored_) logWarning("local storage is not writable: progress lasts only while the page is open");
     stored_ = false;

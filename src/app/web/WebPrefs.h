@@ -10,13 +10,16 @@ namespace rs {
 // browsing, a quota) the game keeps running on the mirror, with one warning.
 class WebPrefs final : public MemoryPrefs {
 public:
-    WebPrefs();
+    // prefix: kPrefix for the player's own progress, kPlaytestPrefix for a playtest link's.
+    explicit WebPrefs(std::string prefix = kPrefix);
     void set(const std::string& key, const std::string& value) override;
     bool stored() const { return stored_; }
 
     static constexpr const char* kPrefix = "ringsmith.";
+    static constexpr const char* kPlaytestPrefix = "ringsmith-playtest.";
 
 private:
+    std::string prefix_;
     bool stored_ = true;
 };
 

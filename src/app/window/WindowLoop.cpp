@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/App.h"
+#include "app/FileWatcher.h"
 #include "app/window/DemoScene.h"
 #include "app/window/WindowInput.h"
 #include "platform/audio/AudioDevice.h"
@@ -94,6 +96,8 @@ int runWindow(const Options& o) {
     WindowInput input(window.w);
     if (o.input.empty()) app->setPlayerInput(&input);
     world.setRenderCallback([&](World& w) { renderer->render(w); });
+    std::optional<FileWatcher> designerFile;
+    if (o.watch) designerFile.emplace(app->designerFilePath());
 
     // Screenshots and tests advance by frames, never by the clock.
     const bool fixedStep = o.dt.has_value() || screenshot;
@@ -129,6 +133,7 @@ int runWindow(const Options& o) {
         }
         world.screen() = {fw, fh};
         const double now = glfwGetTime();
+        if (designerFile && designerFile->changed(now)) app->reloadDesignerFile();
         const float dt = fixedStep ? fixedDt : static_cast<float>(now - last);
         last = now;
 

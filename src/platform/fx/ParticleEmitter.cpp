@@ -24,6 +24,14 @@ void ParticleEmitter::stop() {
     begun_ = true;
 }
 void ParticleEmitter::clear() { particles_.clear(); }
+void ParticleEmitter::restart() {
+    rng_.reseed(world().random().next());
+    particles_.clear();
+    emitCarry_ = 0;
+    playing_ = false;
+    begun_ = false;
+    emitted_ = 0;
+}
 
 void ParticleEmitter::emitOne(float age) {
     const int cap = std::max(0, maxParticles);

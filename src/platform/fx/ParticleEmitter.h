@@ -38,6 +38,8 @@ public:
     // No new particles; the ones alive live out their time.
     void stop();
     void clear();
+    // As if just added: no particles, a fresh seed from the world, not begun.
+    void restart();
     bool isPlaying() const { return playing_; }
     int aliveCount() const { return static_cast<int>(particles_.size()); }
     uint64_t emittedCount() const { return emitted_; }

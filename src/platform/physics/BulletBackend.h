@@ -33,6 +33,10 @@ struct UnitTag {
     int layer = 0;
 };
 
+inline const UnitTag* tagOf(const btCollisionObject* o) {
+    return o ? static_cast<const UnitTag*>(o->getUserPointer()) : nullptr;
+}
+
 enum class Placement : uint8_t { None, Own, InBody };
 enum class OwnKind : uint8_t { Static, Kinematic, Trigger };
 
@@ -55,6 +59,7 @@ struct Collider::Backend {
     RigidBody* body = nullptr;        // the attached body as last resolved
     RigidBody* placedBody = nullptr;  // the body it was placed with
     bool resolveNeeded = true;
+    uint64_t chainKey = 0;  // the parents up to that body, when it was resolved
 
     Placement placement = Placement::None;
     // Standing alone: its own collision object.
@@ -64,6 +69,9 @@ struct Collider::Backend {
     bool inWorld = false;
     // In a dynamic body: the pose relative to the body and the compound index.
     btTransform relPose = btTransform::getIdentity();
+    // On its body's own object the pose follows only from the shape: known
+    // until the shape is rebuilt or the collider placed again.
+    bool ownObjectPoseKnown = false;
     int childIndex = -1;
 };
 
@@ -83,6 +91,7 @@ struct RigidBody::Backend {
     Vec3 angularVelocity;   // radians per second
     float appliedMass = -1;
     float appliedDrag = -1, appliedAngularDrag = -1;
+    float appliedFriction = -1, appliedRollingFriction = -1;
     Vec3 appliedGravity{1e30f, 0, 0};
     // The pose as last seen after writing back; anything else was a teleport.
     Vec3 seenPosition;
@@ -120,7 +129,16 @@ struct Physics::Backend {
     explicit Backend(const uint32_t* layerMask);
     ~Backend();
 
-    btDefaultCollisionConfiguration config;
+    // Pools for the game's busiest frames: smashing peaks at about 1,800
+    // overlapping pairs, each with a manifold and an algorithm; twice that
+    // keeps Bullet off the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 4096;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -130,7 +148,6 @@ struct Physics::Backend {
 
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
-    bool topologyDirty = true;   // a body came or went: re-resolve attachments
     bool structureDirty = true;  // something must be placed before a query
     bool matrixDirty = false;
     uint64_t nextSerial = 1;
@@ -147,20 +164,33 @@ struct Physics::Backend {
     void removeCollider(Collider& c);
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
+    void markSubtreeForResolve(Transform& t);
 
     // Brings Bullet in step with the scene: placement, shapes, poses, layers.
     void sync(Vec3 gravity);
     void writeBack();
-    // Freezes bodies that have rested long enough and thaws those a moving body hits.
+    // After a step: gathers the trigger pairs, freezes bodies that have rested
+    // long enough and thaws those a moving body hits.
     void settle();
     void freeze(RigidBody& b);
     void thaw(RigidBody& b);
     // Thaws every frozen body whose bounds touch the object's (its support moved or went).
     void wakeAround(const btCollisionObject& o);
     std::vector<RigidBody*> toThaw;
-    void collectTriggerPairs();
+    void addTriggerPair(const btPersistentManifold& m);
 
     // Internals of sync.
+    void resolveBody(Collider& c);
+    void syncCollider(Collider& c);
+    bool syncShape(Collider& c, Placement want, OwnKind kind);  // false: no shape to place
+    void syncOwnPose(Collider& c);
+    void syncPoseInBody(Collider& c, RigidBody& body);
+    void syncBody(RigidBody& b, Vec3 gravity);
+    void leaveSimulation(RigidBody& b);
+    void createBody(RigidBody& b);
+    void syncBodyPose(RigidBody& b, Vec3 pos, Quat rot, int layer, bool moved);
+    void syncBodyProperties(RigidBody& b, Vec3 gravity);
+    void reenterAll();  // after the layer matrix changed
     void unplace(Collider& c);
     void placeOwn(Collider& c, OwnKind kind, RigidBody* body);
     void rebuildBody(RigidBody& b);

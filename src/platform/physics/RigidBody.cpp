@@ -57,6 +57,28 @@ void RigidBody::setAngularVelocity(Vec3 degreesPerSecond) {
     }
 }
 
+void RigidBody::resetMotion() {
+    if (!backend_) return;
+    Backend& B = *backend_;
+    if (B.frozen) world().physics().backend().thaw(*this);
+    B.pendingForce = {};
+    B.velocity = {};
+    B.angularVelocity = {};
+    B.calmSteps = 0;
+    B.restPose = btTransform::getIdentity();
+    // Bullet's body keeps its motion while out of the world: cleared as a new one has none.
+    if (btRigidBody* o = B.body.get()) {
+        o->setLinearVelocity(btVector3(0, 0, 0));
+        o->setAngularVelocity(btVector3(0, 0, 0));
+        o->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        o->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        o->clearForces();
+        o->setHitFraction(1);
+        o->forceActivationState(ACTIVE_TAG);
+        o->setDeactivationTime(0);
+    }
+}
+
 void RigidBody::onAttach() {
     backend_ = std::make_unique<Backend>();
     world().physics().backend().addBody(*this);

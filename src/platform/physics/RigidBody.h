@@ -21,6 +21,8 @@ public:
     void setUseGravity(bool g);
     float drag = 0;         // linear damping
     float angularDrag = 0.05f;
+    float friction = 0.5f;       // sliding, against the other side's
+    float rollingFriction = 0;   // slows rolling, so a ball comes to rest
 
     // A force applied over one fixed step (continuous force).
     void addForce(Vec3 force);
@@ -28,6 +30,8 @@ public:
     void setVelocity(Vec3 v);
     Vec3 angularVelocity() const;
     void setAngularVelocity(Vec3 degreesPerSecond);
+    // At rest with no force waiting: a reused body keeps nothing of its last flight.
+    void resetMotion();
 
     struct Backend;
     Backend* backend() const { return backend_.get(); }

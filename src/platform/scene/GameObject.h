@@ -10,6 +10,7 @@
 
 namespace rs {
 
+class Recycler;
 class World;
 
 // A node of the scene: name, tag, layer, active flag, transform and components.
@@ -36,6 +37,9 @@ public:
     void setActive(bool active);
     // True once destroy has taken effect for this frame's end.
     bool destroyPending() const { return destroyPending_; }
+    // Where this object goes when destroyed during play: null destroys it.
+    // A scene load destroys it whatever this says.
+    void setRecycler(Recycler* r) { recycler_ = r; }
 
     template <class T, class... Args>
     T& addComponent(Args&&... args) {
@@ -76,6 +80,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
+    Recycler* recycler_ = nullptr;
     size_t worldIndex_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -46,6 +46,12 @@ Object::~Object() {
     t.freeSlots.push_back(slot_);
 }
 
+void Object::renewHandle() {
+    HandleTable::Slot& s = table().slots[slot_];
+    s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
+    generation_ = s.generation;
+}
+
 Object* Object::lookup(uint32_t slot, uint32_t generation) {
     if (generation == 0) return nullptr;
     const HandleTable& t = table();

@@ -19,6 +19,10 @@ public:
     // The live object behind a handle, or null once it is gone.
     static Object* lookup(uint32_t slot, uint32_t generation);
 
+    // Old handles read as null from here on, as if this had been destroyed:
+    // an object that is reused is a new one to everyone who held it.
+    void renewHandle();
+
 private:
     uint32_t slot_;
     uint32_t generation_;

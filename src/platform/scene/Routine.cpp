@@ -40,8 +40,7 @@ void Routine::InnerAwaiter::await_suspend(Handle outer) const {
     p.world = p.root->world;
     p.caller = outer;
     p.root->leaf = inner;
-    Handle start = inner;  // libc++ 13's resume() is not const
-    start.resume();
+    Handle(inner).resume();  // the browser's coroutine handle resumes only when not const
 }
 
 void Routine::FinalAwaiter::await_suspend(Handle h) const noexcept {

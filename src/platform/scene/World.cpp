@@ -9,22 +9,13 @@
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Recycler.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
 #include "platform/services/Prefs.h"
 
 namespace rs {
-
-namespace detail {
-void beginWait(Routine::promise_type& p, RoutineWait::Kind kind, double secondsToWait) {
-    p.wait = {};
-    p.wait.kind = kind;
-    p.wait.frame = p.world->time().framesBegun();
-    p.wait.pass = p.world->routinePass();
-    p.wait.until = p.world->time().time() + secondsToWait;
-}
-}  // namespace detail
 
 World::World(Services services, uint64_t seed) : services_(services), random_(seed) {
     if (!services_.prefs) { ownPrefs_ = std::make_unique<MemoryPrefs>(); services_.prefs = ownPrefs_.get(); }
@@ -39,9 +30,8 @@ World::World(Services services, uint64_t seed) : services_(services), random_(se
 }
 
 World::~World() {
-    for (RoutineEntry& e : routines_)
-        if (e.handle) e.handle.destroy();
-    routines_.clear();
+    routines_.stopEverything();
+    routines_.compact();
     // Children before parents, so no component outlives what it points into.
     while (!roots_.empty()) {
         Transform* r = roots_.back();
@@ -185,7 +175,9 @@ static void collectBehaviours(Transform& t, std::vector<Ref<Behaviour>>& out, bo
 }
 
 void World::onActivated(GameObject& obj) {
-    std::vector<Ref<Behaviour>> list;
+    // Taken from the scratch, so that an onCreate activating more objects gets its own list.
+    std::vector<Ref<Behaviour>> list = std::move(behaviourScratch_);
+    list.clear();
     collectBehaviours(obj.transform(), list, true);
     for (Ref<Behaviour>& r : list) {
         Behaviour* b = r.get();
@@ -193,13 +185,42 @@ void World::onActivated(GameObject& obj) {
         if (building()) pendingCreate_.push_back(b);
         else createIfActive(*b);
     }
+    behaviourScratch_ = std::move(list);
 }
 
 void World::onDeactivated(GameObject& obj) {
-    std::vector<Ref<Behaviour>> list;
+    std::vector<Ref<Behaviour>> list = std::move(behaviourScratch_);
+    list.clear();
     collectBehaviours(obj.transform(), list, false);
     for (Ref<Behaviour>& r : list)
         if (Behaviour* b = r.get()) stopRoutines(*b);
+    behaviourScratch_ = std::move(list);
+}
+
+void World::revive(GameObject& obj) {
+    std::vector<Ref<Behaviour>> list = std::move(behaviourScratch_);
+    list.clear();
+    collectBehaviours(obj.transform(), list, false);
+    for (Ref<Behaviour>& r : list) {
+        Behaviour* b = r.get();
+        if (!b) continue;
+        behaviours_[b->worldSlot_] = nullptr;
+        ++deadBehaviours_;
+        b->worldSlot_ = behaviours_.size();
+        behaviours_.push_back(b);
+        b->created_ = false;
+        b->started_ = false;
+    }
+    behaviourScratch_ = std::move(list);
+    reviveEmitters(obj.transform());
+    if (obj.activeSelf()) onActivated(obj);
+    else obj.setActive(true);
+}
+
+// A new emitter draws its seed when it is added: a revived one draws it now.
+void World::reviveEmitters(Transform& t) {
+    if (auto* e = t.gameObject().getComponent<ParticleEmitter>()) e->restart();
+    for (Transform* c : t.children()) reviveEmitters(*c);
 }
 
 void World::runStarts() {
@@ -228,104 +249,6 @@ void World::runEffects(float dt) {
         if (e->gameObject().activeInHierarchy()) e->simulate(dt);
 }
 
-// ---- routines --------------------------------------------------------------
-
-RoutineId World::startRoutine(Behaviour& owner, Routine r) {
-    Routine::Handle h = r.release();
-    if (!h) return {};
-    if (!owner.gameObject().activeInHierarchy()) {
-        // An inactive object runs no routines.
-        h.destroy();
-        return {};
-    }
-    h.promise().world = this;
-    const uint32_t id = nextRoutineId_++;
-    const size_t index = routines_.size();
-    routines_.push_back({h, &owner, Ref<Behaviour>(owner), id, false, true});
-    h.resume();
-    routines_[index].running = false;
-    if (h.done()) {
-        routines_[index].dead = true;
-        routinesDirty_ = true;
-    }
-    return RoutineId{id};
-}
-
-void World::stopRoutine(RoutineId id) {
-    for (RoutineEntry& e : routines_)
-        if (e.id == id.value && !e.dead) {
-            e.dead = true;
-            routinesDirty_ = true;
-        }
-}
-
-void World::stopRoutines(const Behaviour& owner) {
-    for (RoutineEntry& e : routines_)
-        if (e.owner == &owner && !e.dead) {
-            e.dead = true;
-            routinesDirty_ = true;
-        }
-}
-
-size_t World::runningRoutines() const {
-    size_t n = 0;
-    for (const RoutineEntry& e : routines_) n += e.dead ? 0 : 1;
-    return n;
-}
-
-void World::resumeRoutines(bool endOfFramePass) {
-    ++routinePass_;
-    const uint64_t frame = time_.framesBegun();
-    const double now = time_.time();
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry& e = routines_[i];
-        if (e.dead) continue;
-        if (!e.ownerRef || !e.owner->gameObject().activeInHierarchy()) {
-            e.dead = true;
-            routinesDirty_ = true;
-            continue;
-        }
-        const RoutineWait& w = e.handle.promise().wait;
-        bool ready = false;
-        using K = RoutineWait::Kind;
-        if (endOfFramePass) {
-            ready = w.kind == K::EndOfFrame && w.pass < routinePass_;
-        } else {
-            switch (w.kind) {
-                case K::None: ready = true; break;
-                case K::NextFrame: ready = frame > w.frame; break;
-                case K::Seconds: ready = frame > w.frame && now >= w.until; break;
-                case K::While: ready = frame > w.frame && w.test(w.testObject) != w.holdWhile; break;
-                case K::EndOfFrame: break;
-            }
-        }
-        if (!ready) continue;
-        Routine::Handle h = e.handle;
-        routines_[i].running = true;
-        Routine::resume(h);
-        routines_[i].running = false;
-        if (h.done()) {
-            routines_[i].dead = true;
-            routinesDirty_ = true;
-        }
-    }
-}
-
-void World::compactRoutines() {
-    if (!routinesDirty_) return;
-    routinesDirty_ = false;
-    size_t out = 0;
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        if (routines_[i].dead) {
-            routines_[i].handle.destroy();
-            continue;
-        }
-        routines_[out++] = routines_[i];
-    }
-    routines_.resize(out);
-}
-
 // ---- destruction -----------------------------------------------------------
 
 void World::destroyComponentNow(Component& c) {
@@ -345,9 +268,28 @@ void World::destroyComponentNow(Component& c) {
         }
 }
 
+void World::recycleNow(GameObject& obj) {
+    obj.destroyPending_ = false;
+    if (obj.activeSelf()) obj.setActive(false);
+    else onDeactivated(obj);  // under an inactive parent: its routines end all the same
+    renewHandles(obj.transform());
+    obj.recycler_->takeBack(obj);
+}
+
+void World::renewHandles(Transform& t) {
+    GameObject& g = t.gameObject();
+    g.renewHandle();
+    t.renewHandle();
+    for (const auto& c : g.components()) c->renewHandle();
+    for (Transform* child : t.children()) renewHandles(*child);
+}
+
 void World::destroyNow(GameObject& root) {
-    std::vector<GameObject*> order;  // parents before children
-    std::vector<Transform*> stack{&root.transform()};
+    std::vector<GameObject*> order = std::move(objectScratch_);  // parents before children
+    std::vector<Transform*> stack = std::move(transformScratch_);
+    order.clear();
+    stack.clear();
+    stack.push_back(&root.transform());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
@@ -383,6 +325,8 @@ void World::destroyNow(GameObject& root) {
         keep->transform_.parent_ = nullptr;
         keep.reset();
     }
+    objectScratch_ = std::move(order);
+    transformScratch_ = std::move(stack);
 }
 
 void World::processDestroys() {
@@ -399,14 +343,20 @@ void World::processDestroys() {
         delayedDestroys_.resize(out);
     }
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        std::vector<Ref<Component>> comps(componentDestroyQueue_.begin(), componentDestroyQueue_.end());
+        std::vector<Ref<Component>>& comps = componentRefScratch_;
+        comps.assign(componentDestroyQueue_.begin(), componentDestroyQueue_.end());
         componentDestroyQueue_.clear();
         for (Ref<Component>& r : comps)
             if (Component* c = r.get()) destroyComponentNow(*c);
-        std::vector<Ref<GameObject>> objs(destroyQueue_.begin(), destroyQueue_.end());
+        std::vector<Ref<GameObject>>& objs = objectRefScratch_;
+        objs.assign(destroyQueue_.begin(), destroyQueue_.end());
         destroyQueue_.clear();
-        for (Ref<GameObject>& r : objs)
-            if (GameObject* g = r.get()) destroyNow(*g);
+        for (Ref<GameObject>& r : objs) {
+            GameObject* g = r.get();
+            if (!g) continue;
+            if (g->recycler_) recycleNow(*g);
+            else destroyNow(*g);
+        }
     }
     if (deadBehaviours_ > 64 && deadBehaviours_ * 4 > behaviours_.size()) {
         size_t out = 0;
@@ -431,12 +381,12 @@ void World::tick(float realDt) {
     audio().update(time_.unscaledDeltaTime());
     runStarts();
     runUpdates();
-    resumeRoutines(false);
+    routines_.resume(false, time_.framesBegun(), time_.time());
     runEffects(time_.deltaTime());
     if (render_) render_(*this);
-    resumeRoutines(true);
+    routines_.resume(true, time_.framesBegun(), time_.time());
     processDestroys();
-    compactRoutines();
+    routines_.compact();
     if (pendingScene_ >= 0) {
         const int s = pendingScene_;
         pendingScene_ = -1;
@@ -457,14 +407,13 @@ void World::loadScene(int index) {
 }
 
 void World::clearScene() {
-    for (RoutineEntry& e : routines_) e.dead = true;
-    routinesDirty_ = true;
+    routines_.stopEverything();
     while (!roots_.empty()) destroyNow(roots_.back()->gameObject());
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
     delayedDestroys_.clear();
     pendingCreate_.clear();
-    compactRoutines();
+    routines_.compact();
     behaviours_.clear();
     deadBehaviours_ = 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/scene/Random.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/Routine.h"
+#include "platform/scene/RoutineScheduler.h"
 #include "platform/scene/Time.h"
 #include "platform/services/Screen.h"
 
@@ -34,6 +35,8 @@ struct Services {
     Analytics* analytics = nullptr;
     Haptics* haptics = nullptr;
     AudioDevice* audio = nullptr;
+    // The player asked for less motion: camera shake and flashes are toned down.
+    bool reducedMotion = false;
 };
 
 // Keeps the live components of one kind that the world steps each frame.
@@ -69,6 +72,10 @@ public:
     // Takes effect at the end of the frame (or after delay seconds of scaled time).
     void destroy(GameObject& obj, float delaySeconds = 0);
     void destroy(Component& c);
+    // Brings back an object a recycler took: active again, its behaviours as
+    // if just added (after every existing one in the update order, created
+    // anew, started on their next first frame) and its emitters reseeded.
+    void revive(GameObject& obj);
     const std::vector<Transform*>& roots() const { return roots_; }
     size_t objectCount() const { return objects_.size(); }
     // First object of that name, depth first from the roots (tests, tools).
@@ -89,6 +96,8 @@ public:
     void loadScene(int index);
     void loadSceneNow(int index);  // for the app's start and for tests
     int sceneLoads() const { return sceneLoads_; }
+    // Destroys every object of the scene at once: before its builders are replaced.
+    void unloadScene() { clearScene(); }
 
     // Services
     Time& time() { return time_; }
@@ -102,6 +111,9 @@ public:
     Analytics& analytics() { return *services_.analytics; }
     Haptics& haptics() { return *services_.haptics; }
     AudioDevice& audio() { return *services_.audio; }
+    bool reducedMotion() const { return services_.reducedMotion; }
+    // What is left of camera shake and flash brightness: 1, less with reduced motion.
+    float motionScale() const { return services_.reducedMotion ? 0.3f : 1.0f; }
 
     // The single instances of the behaviour types that keep one (claimInstance).
     Instances& instances() { return instances_; }
@@ -111,11 +123,11 @@ public:
     Registry<AudioSource>& audioSources() { return audioSources_; }
 
     // Routines (used through Behaviour)
-    RoutineId startRoutine(Behaviour& owner, Routine r);
-    void stopRoutine(RoutineId id);
-    void stopRoutines(const Behaviour& owner);
-    size_t runningRoutines() const;
-    uint64_t routinePass() const { return routinePass_; }
+    RoutineId startRoutine(Behaviour& owner, Routine r) { return routines_.start(*this, owner, std::move(r)); }
+    void stopRoutine(RoutineId id) { routines_.stop(id); }
+    void stopRoutines(const Behaviour& owner) { routines_.stopAll(owner); }
+    size_t runningRoutines() const { return routines_.running(); }
+    uint64_t routinePass() const { return routines_.pass(); }
 
     // Engine internals called by objects and components.
     void onActivated(GameObject& obj);    // became active in hierarchy
@@ -125,14 +137,6 @@ public:
     bool building() const { return buildDepth_ > 0; }
 
 private:
-    struct RoutineEntry {
-        Routine::Handle handle;
-        Behaviour* owner;
-        Ref<Behaviour> ownerRef;
-        uint32_t id;
-        bool dead;
-        bool running;
-    };
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -143,10 +147,11 @@ private:
     void runStarts();
     void runUpdates();
     void runEffects(float dt);
-    void resumeRoutines(bool endOfFrame);
-    void compactRoutines();
     void processDestroys();
     void destroyNow(GameObject& obj);
+    void recycleNow(GameObject& obj);
+    void renewHandles(Transform& t);
+    void reviveEmitters(Transform& t);
     void destroyComponentNow(Component& c);
     void clearScene();
 
@@ -174,10 +179,14 @@ private:
     std::vector<Behaviour*> pendingCreate_;
     int buildDepth_ = 0;
 
-    std::vector<RoutineEntry> routines_;
-    uint32_t nextRoutineId_ = 1;
-    bool routinesDirty_ = false;
-    uint64_t routinePass_ = 0;
+    RoutineScheduler routines_;
+
+    // Reused by the frame's bookkeeping, so a steady frame asks the heap for nothing.
+    std::vector<Ref<Behaviour>> behaviourScratch_;
+    std::vector<GameObject*> objectScratch_;
+    std::vector<Transform*> transformScratch_;
+    std::vector<Ref<Component>> componentRefScratch_;
+    std::vector<Ref<GameObject>> objectRefScratch_;
 
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

@@ -130,7 +130,7 @@ TEST_F(GlScene, HiddenThingsAreNotDrawn) {
     }
 }
 
-TEST_F(GlScene, RepeatedMeshesAreInstancedAndOwnMaterialsDrawApart) {
+TEST_F(GlScene, RepeatedMeshesAreInstancedEachWithItsOwnMaterial) {
     auto red = makeMaterial("Red", ShaderKind::Unlit, {1, 0, 0, 1});
     MeshRenderer& left = quad("L", {-1.2f, 0, 5}, red, 1);
     quad("M", {0, 0, 5}, red, 1);
@@ -145,7 +145,7 @@ TEST_F(GlScene, RepeatedMeshesAreInstancedAndOwnMaterialsDrawApart) {
 
     left.material().color = {0, 0, 1, 1};
     render();
-    EXPECT_EQ(gl_.renderer().stats().drawCalls, 2);
+    EXPECT_EQ(gl_.renderer().stats().drawCalls, 1) << "materials travel with the instances";
     expectColor(at(lx, y), {0, 0, 1, 1}, "left, own copy");
     expectColor(at(kW / 2, y), {1, 0, 0, 1}, "middle keeps the shared one");
     EXPECT_EQ(red->color, (Color{1, 0, 0, 1}));

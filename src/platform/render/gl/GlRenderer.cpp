@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
+#include "platform/render/gl/DynamicBuffer.h"
+#include "platform/render/gl/NormalMatrix.h"
 #include "platform/render/gl/ShaderSources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -22,33 +25,6 @@ namespace {
 const char* const kKindDefines[6] = {"KIND_MATTE", "KIND_METAL", "KIND_GEM",
                                      "KIND_UNLIT", "KIND_TRANSPARENT", "KIND_ADDITIVE"};
 
-std::string withHeader(const char* src, const char* define = nullptr) {
-    std::string s = "#version 300 es\n";
-    if (define) s += std::string("#define ") + define + "\n";
-    return s + src;
-}
-
-// Inverse transpose of the upper 3x3, column-major; false when singular.
-bool normalMatrix(const Mat4& m, float out[9]) {
-    const float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
-    const float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
-    const float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
-    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    const float det = a * A + b * B + c * C;
-    if (std::fabs(det) < 1e-20f) {
-        for (int k = 0; k < 9; ++k) out[k] = (k % 4 == 0) ? 1.0f : 0.0f;
-        return false;
-    }
-    const float s = 1.0f / det;
-    // Cofactor matrix / det is the inverse transpose; store it column by column.
-    const float cof[3][3] = {{A, B, C},
-                             {-(b * i - c * h), a * i - c * g, -(a * h - b * g)},
-                             {b * f - c * e, -(a * f - c * d), a * e - b * d}};
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row) out[col * 3 + row] = cof[row][col] * s;
-    return true;
-}
-
 float determinant3(const Mat4& m) {
     return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
            m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
@@ -58,166 +34,88 @@ float determinant3(const Mat4& m) {
 void setColor(GLint loc, const Color& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
 void setVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 
-// Grows a dynamic buffer to hold bytes, orphaning the old storage.
-void upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
-    glBindBuffer(target, buffer);
-    if (bytes > capacity) {
-        capacity = std::max(bytes, capacity * 2);
-        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
-    }
-    if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
-}
-
 }  // namespace
 
 GlRenderer::GlRenderer() {
     for (int k = 0; k < 6; ++k) {
-        surface_[k] = ShaderProgram(withHeader(shaders::kSurfaceVertex),
-                                    withHeader(shaders::kSurfaceFragment, kKindDefines[k]), kKindDefines[k]);
+        surface_[k] = ShaderProgram(shaders::withHeader(shaders::kSurfaceVertex),
+                                    shaders::withHeader(shaders::kSurfaceFragment, kKindDefines[k]), kKindDefines[k]);
         const ShaderProgram& p = surface_[k];
-        su_[k] = {p.uniform("uViewProj"), p.uniform("uColor"),      p.uniform("uEmission"), p.uniform("uSmooth"),
-                  p.uniform("uLightDir"), p.uniform("uLightColor"), p.uniform("uSky"),      p.uniform("uGround"),
-                  p.uniform("uCamPos"),   p.uniform("uTime")};
+        su_[k] = {p.uniform("uViewProj"), p.uniform("uLightDir"), p.uniform("uLightColor"),
+                  p.uniform("uSky"),      p.uniform("uGround"),   p.uniform("uCamPos"),
+                  p.uniform("uTime"),     p.uniform("uInstances"), p.uniform("uInstanceBase")};
+        // The instances always sit on texture unit 1 (the overlay's atlas on 0).
+        glUseProgram(p.id());
+        glUniform1i(su_[k].instances, 1);
     }
-    billboard_ = ShaderProgram(withHeader(shaders::kBillboardVertex), withHeader(shaders::kBillboardFragment),
-                               "billboard");
+    glUseProgram(0);
+    billboard_ = ShaderProgram(shaders::withHeader(shaders::kBillboardVertex),
+                               shaders::withHeader(shaders::kBillboardFragment), "billboard");
     bbViewProj_ = billboard_.uniform("uViewProj");
-    bbModel_ = billboard_.uniform("uModel");
     bbRight_ = billboard_.uniform("uCamRight");
     bbUp_ = billboard_.uniform("uCamUp");
-    bbShape_ = billboard_.uniform("uShape");
     bbAdditive_ = billboard_.uniform("uAdditive");
-    backdrop_ = ShaderProgram(withHeader(shaders::kBackdropVertex), withHeader(shaders::kBackdropFragment),
-                              "backdrop");
+    backdrop_ = ShaderProgram(shaders::withHeader(shaders::kBackdropVertex),
+                              shaders::withHeader(shaders::kBackdropFragment), "backdrop");
     bdMode_ = backdrop_.uniform("uMode");
     bdTop_ = backdrop_.uniform("uTop");
     bdBottom_ = backdrop_.uniform("uBottom");
     bdStrength_ = backdrop_.uniform("uStrength");
     glGenVertexArrays(1, &backdropVao_);
-    screen_ = ShaderProgram(withHeader(shaders::kScreenVertex), withHeader(shaders::kScreenFragment), "screen");
-    scScreen_ = screen_.uniform("uScreen");
-    scAtlas_ = screen_.uniform("uAtlas");
     try {
         font_ = std::make_unique<FontAtlas>();
     } catch (const std::exception& e) {
         logWarning(std::string("text is not drawn: ") + e.what());
     }
+    overlay_ = std::make_unique<ScreenOverlay>(font_.get());
 
-    glGenBuffers(1, &instanceVbo_);
-    // Billboard quad: four corners as a strip, then per-instance centre, size, colour.
+    glGenTextures(1, &instanceTexture_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, instanceTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Billboard quad: four corners as a strip, then per-instance centre, size,
+    // colour and shape; one buffer and array for each blend mode.
     const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
-    glGenBuffers(1, &billboardVbo_);
-    glBindVertexArray(quadVao_);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    for (GLuint a = 1; a <= 3; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
+    for (BillboardBatch& batch : billboardBatches_) {
+        glGenVertexArrays(1, &batch.vao);
+        glGenBuffers(1, &batch.vbo);
+        glBindVertexArray(batch.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+        constexpr GLsizei stride = sizeof(Billboard);
+        const struct {
+            GLint size;
+            size_t offset;
+        } perBillboard[4] = {{3, offsetof(Billboard, center)},
+                             {2, offsetof(Billboard, size)},
+                             {4, offsetof(Billboard, color)},
+                             {1, offsetof(Billboard, shape)}};
+        for (GLuint a = 1; a <= 4; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+            glVertexAttribPointer(a, perBillboard[a - 1].size, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(perBillboard[a - 1].offset));
+        }
     }
-    // Screen-space vertices.
-    glGenVertexArrays(1, &screenVao_);
-    glGenBuffers(1, &screenVbo_);
-    glBindVertexArray(screenVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, screenVbo_);
-    const GLsizei stride = sizeof(ScreenVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ScreenVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ScreenVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ScreenVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(ScreenVertex, outline)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ScreenVertex, mode)));
     glBindVertexArray(0);
 }
 
 GlRenderer::~GlRenderer() {
-    for (auto& [key, g] : meshes_) {
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
+    glDeleteTextures(1, &instanceTexture_);
+    for (BillboardBatch& batch : billboardBatches_) {
+        glDeleteVertexArrays(1, &batch.vao);
+        glDeleteBuffers(1, &batch.vbo);
     }
-    glDeleteBuffers(1, &instanceVbo_);
-    glDeleteVertexArrays(1, &quadVao_);
     glDeleteBuffers(1, &quadVbo_);
-    glDeleteBuffers(1, &billboardVbo_);
-    glDeleteVertexArrays(1, &screenVao_);
-    glDeleteBuffers(1, &screenVbo_);
     glDeleteVertexArrays(1, &backdropVao_);
-}
-
-GlRenderer::GpuMesh* GlRenderer::gpuMesh(const std::shared_ptr<Mesh>& mesh) {
-    GpuMesh& g = meshes_[mesh.get()];
-    // Same address but another mesh (the old one died): upload afresh.
-    const bool sameMesh = !g.source.owner_before(mesh) && !mesh.owner_before(g.source) && !g.source.expired();
-    if (g.vao && sameMesh && g.version == mesh->version()) return &g;
-    if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        constexpr GLsizei stride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        for (GLuint a = 3; a <= 9; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-    }
-    g.source = mesh;
-    g.version = mesh->version();
-    const Mesh& m = *mesh;
-    const size_t n = m.positions.size();
-    std::vector<float> verts;
-    verts.reserve(n * 8);
-    for (size_t i = 0; i < n; ++i) {
-        const Vec3 p = m.positions[i];
-        const Vec3 nn = i < m.normals.size() ? m.normals[i] : Vec3::up();
-        const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
-        const float v[8] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, uv.x, uv.y};
-        verts.insert(verts.end(), v, v + 8);
-    }
-    std::vector<uint32_t> indices;
-    g.submeshes.clear();
-    for (const auto& s : m.submeshes) {
-        const uint32_t first = static_cast<uint32_t>(indices.size());
-        for (uint32_t idx : s) indices.push_back(idx < n ? idx : 0);
-        g.submeshes.emplace_back(first, static_cast<uint32_t>(s.size() / 3 * 3));
-    }
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
-                 GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
-    return &g;
-}
-
-void GlRenderer::pruneMeshes() {
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.source.expired()) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ibo);
-            it = meshes_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void GlRenderer::collect(GameObject& obj) {
@@ -236,17 +134,6 @@ void GlRenderer::collect(GameObject& obj) {
     for (Transform* child : obj.transform().children()) collect(child->gameObject());
 }
 
-void GlRenderer::setupInstanceAttribs(size_t offset) {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    constexpr GLsizei stride = sizeof(Instance);
-    for (GLuint k = 0; k < 4; ++k)
-        glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offset + offsetof(Instance, model) + k * 4 * sizeof(float)));
-    for (GLuint k = 0; k < 3; ++k)
-        glVertexAttribPointer(7 + k, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offset + offsetof(Instance, normal) + k * 3 * sizeof(float)));
-}
-
 void GlRenderer::render(World& world) {
     world_ = &world;
     stats_ = {};
@@ -254,7 +141,7 @@ void GlRenderer::render(World& world) {
     if (scr.width <= 0 || scr.height <= 0) return;
     if (++framesSincePrune_ >= 300) {
         framesSincePrune_ = 0;
-        pruneMeshes();
+        meshes_.prune();
     }
     camera_ = nullptr;
     light_ = nullptr;
@@ -265,19 +152,25 @@ void GlRenderer::render(World& world) {
     images_.clear();
     for (Transform* root : world.roots()) collect(root->gameObject());
 
+    // Whatever ran since the last frame (the overlay, the app) may have changed state.
+    state_.forget();
+    for (bool& set : frameUniformsSet_) set = false;
+    glVertexAttrib4f(3, -1, 0, 0, 1);  // meshes' vertices name no slot: their instance is the draw's
+    billboardUniformsSet_ = false;
     glViewport(0, 0, scr.width, scr.height);
     const Color bg = camera_ ? camera_->background : Color{0.08f, 0.08f, 0.09f, 1};
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glDepthMask(GL_TRUE);
+    state_.depthMask(true);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float time = static_cast<float>(world.time().realtime());
-    currentProgram_ = 0;
     if (camera_ && camera_->gradient) drawBackdrop(0);
     if (camera_) drawScene(time);
     if (camera_ && camera_->vignette > 0) drawBackdrop(1);
     drawScreen(static_cast<float>(scr.width), static_cast<float>(scr.height), time);
     glBindVertexArray(0);
+    glFrontFace(GL_CW);
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::drawScene(float time) {
@@ -295,7 +188,7 @@ void GlRenderer::drawScene(float time) {
         const auto& mesh = mr->mesh();
         const auto& mats = mr->sharedMaterials();
         if (!mesh || mats.empty() || mesh->positions.empty()) continue;
-        GpuMesh* g = gpuMesh(mesh);
+        MeshCache::Entry* g = &meshes_.get(mesh);
         const Mat4 model = mr->transform().localToWorldMatrix();
         const float depth = dot(Vec3{model.m[12], model.m[13], model.m[14]} - camPos_, camForward_);
         const bool mirrored = determinant3(model) < 0;
@@ -303,105 +196,153 @@ void GlRenderer::drawScene(float time) {
             if (g->submeshes[s].second == 0) continue;
             const Material* mat = mats[std::min<size_t>(s, mats.size() - 1)].get();
             if (!mat) continue;
-            (mat->isTransparent() ? transparent_ : opaque_).push_back({g, s, mat, model, depth, mirrored});
+            (mat->isTransparent() ? transparent_ : opaque_).push_back({g, mesh.get(), s, mat, model, depth, mirrored});
         }
     }
+    state_.vertexArrayUnknown();  // uploads bound the meshes' arrays
     std::sort(opaque_.begin(), opaque_.end(), [](const SurfaceItem& a, const SurfaceItem& b) {
         if (a.material->shader != b.material->shader) return a.material->shader < b.material->shader;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.submesh != b.submesh) return a.submesh < b.submesh;
-        if (a.material != b.material) return a.material < b.material;
         return a.mirrored < b.mirrored;
     });
+    // Back to front, as blending needs.
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth > b.depth; });
 
     // Instance data for the whole frame, uploaded once.
     instances_.clear();
-    for (const SurfaceItem& it : opaque_) pushInstance(it.model);
-    for (const SurfaceItem& it : transparent_) pushInstance(it.model);
-    upload(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, instances_.data(),
-           instances_.size() * sizeof(Instance));
-
-    // Sprites and emitters: their billboards uploaded once, each item keeping its range.
-    billboards_.clear();
-    billboardData_.clear();
-    for (SpriteRenderer* sp : sprites_) {
-        const Transform& t = sp->transform();
-        const Vec3 p = t.position(), s = t.lossyScale();
-        const Color c = sp->color;
-        const uint32_t first = static_cast<uint32_t>(billboardData_.size());
-        billboardData_.push_back({{p.x, p.y, p.z}, {sp->size.x * s.x, sp->size.y * s.y}, {c.r, c.g, c.b, c.a}});
-        billboards_.push_back({Mat4::identity(), dot(p - camPos_, camForward_), first, 1,
-                               static_cast<int>(sp->shape), sp->additive});
-    }
-    for (ParticleEmitter* pe : emitters_) {
-        if (pe->particles().empty()) continue;
-        const uint32_t first = static_cast<uint32_t>(billboardData_.size());
-        for (const auto& p : pe->particles()) {
-            const Color c = pe->colorAt(p);
-            const float sz = pe->sizeAt(p);
-            billboardData_.push_back({{p.position.x, p.position.y, p.position.z}, {sz, sz}, {c.r, c.g, c.b, c.a}});
-        }
-        const Mat4 model = pe->worldSpace ? Mat4::identity() : pe->transform().localToWorldMatrix();
-        billboards_.push_back({model, dot(pe->transform().position() - camPos_, camForward_), first,
-                               static_cast<uint32_t>(billboardData_.size() - first),
-                               static_cast<int>(SpriteRenderer::Shape::SoftDisc),
-                               pe->blend == ParticleEmitter::Blend::Additive});
-    }
-    upload(GL_ARRAY_BUFFER, billboardVbo_, billboardCapacity_, billboardData_.data(),
-           billboardData_.size() * sizeof(Billboard));
+    for (const SurfaceItem& it : opaque_) pushInstance(it.model, *it.material);
+    for (const SurfaceItem& it : transparent_) pushInstance(it.model, *it.material);
+    uploadInstances();
+    collectBillboards();
 
     // Opaque: depth written, back faces culled (clockwise is front, left-handed).
-    glEnable(GL_DEPTH_TEST);
+    state_.depthTest(true);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
+    state_.depthMask(true);
+    state_.cullFace(true);
     glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
+    state_.blend(GlState::Blend::Off);
+    mergedInUse_ = 0;
     size_t i = 0;
     while (i < opaque_.size()) {
         size_t j = i + 1;
         const SurfaceItem& a = opaque_[i];
+        // Materials travel with the instances: a run needs one shader, not one material.
         while (j < opaque_.size() && opaque_[j].mesh == a.mesh && opaque_[j].submesh == a.submesh &&
-               opaque_[j].material == a.material && opaque_[j].mirrored == a.mirrored)
+               opaque_[j].material->shader == a.material->shader && opaque_[j].mirrored == a.mirrored)
             ++j;
-        drawSurface(a, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), time);
+        if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices)
+            mergedBatchFor(a.material->shader).add(*a.source, a.submesh, static_cast<uint32_t>(i), a.mirrored);
+        else
+            drawSurface(a, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), time);
         i = j;
     }
+    drawMerged(time);
 
-    // Transparent surfaces and billboards together, back to front, depth kept but not written.
-    order_.clear();
-    for (size_t k = 0; k < transparent_.size(); ++k)
-        order_.push_back({transparent_[k].depth, static_cast<int32_t>(k)});
-    for (size_t k = 0; k < billboards_.size(); ++k)
-        order_.push_back({billboards_[k].depth, -1 - static_cast<int32_t>(k)});
-    std::stable_sort(order_.begin(), order_.end(),
-                     [](const std::pair<float, int32_t>& x, const std::pair<float, int32_t>& y) {
-                         return x.first > y.first;
-                     });
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
+    // Transparent surfaces back to front, then the billboards, depth kept but not written.
+    state_.depthMask(false);
     const uint32_t firstTransparent = static_cast<uint32_t>(opaque_.size());
-    for (const auto& [depth, idx] : order_) {
-        if (idx >= 0) {
-            const SurfaceItem& it = transparent_[static_cast<size_t>(idx)];
-            glEnable(GL_CULL_FACE);
-            if (it.material->shader == ShaderKind::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            drawSurface(it, firstTransparent + static_cast<uint32_t>(idx), 1, time);
-        } else {
-            drawBillboards(billboards_[static_cast<size_t>(-1 - idx)]);
-        }
+    for (size_t k = 0; k < transparent_.size(); ++k) {
+        const SurfaceItem& it = transparent_[k];
+        state_.blend(it.material->shader == ShaderKind::Additive ? GlState::Blend::Additive : GlState::Blend::Alpha);
+        drawSurface(it, firstTransparent + static_cast<uint32_t>(k), 1, time);
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glFrontFace(GL_CW);
+    drawBillboards(billboardBatches_[0], false);
+    drawBillboards(billboardBatches_[1], true);
+    state_.depthMask(true);
+    state_.blend(GlState::Blend::Off);
 }
 
-void GlRenderer::pushInstance(const Mat4& m) {
-    Instance in;
+void GlRenderer::pushInstance(const Mat4& m, const Material& material) {
+    Instance in{};
+    const Color& c = material.color;
+    const Color& e = material.emission;
+    in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
+    in.emission[0] = e.r, in.emission[1] = e.g, in.emission[2] = e.b, in.emission[3] = e.a;
     std::copy(m.m, m.m + 16, in.model);
-    normalMatrix(m, in.normal);
+    float n[9];
+    normalMatrix(m, n);
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = n[col * 3 + row];
+    in.normal[3] = material.smoothness;
     instances_.push_back(in);
+}
+
+void GlRenderer::uploadInstances() {
+    if (instances_.empty()) return;
+    const int rows = static_cast<int>((instances_.size() + kInstancesPerRow - 1) / kInstancesPerRow);
+    instances_.resize(static_cast<size_t>(rows) * kInstancesPerRow);  // whole rows
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, instanceTexture_);
+    constexpr int width = kInstancesPerRow * kInstanceTexels;
+    if (rows > instanceRows_) {
+        instanceRows_ = std::max(rows, instanceRows_ * 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, instanceRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, GL_RGBA, GL_FLOAT, instances_.data());
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::collectBillboards() {
+    // Sprites and emitters: every billboard of the frame uploaded once, the
+    // alpha-blended ones first, back to front by their item, then the additive ones.
+    billboards_.clear();
+    collectedBillboards_.clear();
+    for (SpriteRenderer* sp : sprites_) {
+        const Transform& t = sp->transform();
+        const Vec3 p = t.position(), s = t.lossyScale();
+        const Color c = sp->color;
+        const uint32_t first = static_cast<uint32_t>(collectedBillboards_.size());
+        const float shape = static_cast<float>(static_cast<int>(sp->shape));
+        collectedBillboards_.push_back(
+            {{p.x, p.y, p.z}, {sp->size.x * s.x, sp->size.y * s.y}, {c.r, c.g, c.b, c.a}, shape});
+        billboards_.push_back({Mat4::identity(), dot(p - camPos_, camForward_), first, 1,
+                               static_cast<int>(sp->shape), sp->additive, false});
+    }
+    for (ParticleEmitter* pe : emitters_) {
+        if (pe->particles().empty()) continue;
+        const uint32_t first = static_cast<uint32_t>(collectedBillboards_.size());
+        const float shape = static_cast<float>(static_cast<int>(SpriteRenderer::Shape::SoftDisc));
+        for (const auto& p : pe->particles()) {
+            const Color c = pe->colorAt(p);
+            const float sz = pe->sizeAt(p);
+            collectedBillboards_.push_back(
+                {{p.position.x, p.position.y, p.position.z}, {sz, sz}, {c.r, c.g, c.b, c.a}, shape});
+        }
+        const bool local = !pe->worldSpace;
+        billboards_.push_back({local ? pe->transform().localToWorldMatrix() : Mat4::identity(),
+                               dot(pe->transform().position() - camPos_, camForward_), first,
+                               static_cast<uint32_t>(collectedBillboards_.size() - first),
+                               static_cast<int>(SpriteRenderer::Shape::SoftDisc),
+                               pe->blend == ParticleEmitter::Blend::Additive, local});
+    }
+    billboardOrder_.clear();
+    for (uint32_t k = 0; k < billboards_.size(); ++k) billboardOrder_.push_back(k);
+    std::stable_sort(billboardOrder_.begin(), billboardOrder_.end(),
+                     [&](uint32_t x, uint32_t y) { return billboards_[x].depth > billboards_[y].depth; });
+    for (int additive = 0; additive < 2; ++additive) {
+        BillboardBatch& batch = billboardBatches_[additive];
+        batch.data.clear();
+        for (uint32_t k : billboardOrder_) {
+            const BillboardItem& b = billboards_[k];
+            if (b.additive != (additive == 1)) continue;
+            for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+                Billboard bb = collectedBillboards_[i];
+                if (b.local) {
+                    const Vec3 c = b.model.transformPoint({bb.center[0], bb.center[1], bb.center[2]});
+                    bb.center[0] = c.x;
+                    bb.center[1] = c.y;
+                    bb.center[2] = c.z;
+                }
+                batch.data.push_back(bb);
+            }
+        }
+        if (!batch.data.empty())
+            uploadDynamic(GL_ARRAY_BUFFER, batch.vbo, batch.capacity, batch.data.data(),
+                          batch.data.size() * sizeof(Billboard));
+    }
 }
 
 void GlRenderer::lightUniforms(const SurfaceUniforms& u, float time) {
@@ -425,21 +366,45 @@ void GlRenderer::lightUniforms(const SurfaceUniforms& u, float time) {
     glUniform1f(u.time, time);
 }
 
+void GlRenderer::useSurfaceProgram(ShaderKind shader, float time) {
+    const int kind = static_cast<int>(shader);
+    state_.program(surface_[kind].id());
+    if (!frameUniformsSet_[kind]) {
+        lightUniforms(su_[kind], time);
+        frameUniformsSet_[kind] = true;
+    }
+}
+
+MergedBatch& GlRenderer::mergedBatchFor(ShaderKind shader) {
+    const int kind = static_cast<int>(shader);
+    for (size_t k = 0; k < mergedInUse_; ++k)
+        if (merged_[k]->shaderKind() == kind) return *merged_[k];
+    if (mergedInUse_ == merged_.size()) merged_.push_back(std::make_unique<MergedBatch>());
+    MergedBatch& batch = *merged_[mergedInUse_++];
+    batch.clear(kind);
+    return batch;
+}
+
+void GlRenderer::drawMerged(float time) {
+    for (size_t k = 0; k < mergedInUse_; ++k) {
+        MergedBatch& batch = *merged_[k];
+        if (batch.empty()) continue;
+        useSurfaceProgram(static_cast<ShaderKind>(batch.shaderKind()), time);
+        state_.frontFace(GL_CW);  // mirrored pieces had their winding turned back
+        batch.draw();
+        state_.vertexArrayUnknown();
+        ++stats_.drawCalls;
+        stats_.triangles += batch.triangles();
+    }
+}
+
 void GlRenderer::drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time) {
     const int kind = static_cast<int>(it.material->shader);
     const SurfaceUniforms& u = su_[kind];
-    if (currentProgram_ != surface_[kind].id()) {
-        glUseProgram(surface_[kind].id());
-        currentProgram_ = surface_[kind].id();
-        lightUniforms(u, time);
-    }
-    const Material& m = *it.material;
-    setColor(u.color, m.color);
-    setColor(u.emission, m.emission);
-    glUniform1f(u.smooth, m.smoothness);
-    glFrontFace(it.mirrored ? GL_CCW : GL_CW);
-    glBindVertexArray(it.mesh->vao);
-    setupInstanceAttribs(static_cast<size_t>(firstInstance) * sizeof(Instance));
+    useSurfaceProgram(it.material->shader, time);
+    state_.frontFace(it.mirrored ? GL_CCW : GL_CW);
+    state_.vertexArray(it.mesh->vao);
+    glUniform1i(u.instanceBase, static_cast<GLint>(firstInstance));
     const auto [first, n] = it.mesh->submeshes[it.submesh];
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)),
@@ -448,190 +413,46 @@ void GlRenderer::drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint
     stats_.triangles += static_cast<uint64_t>(n / 3) * count;
 }
 
-void GlRenderer::drawBillboards(const BillboardItem& b) {
-    if (currentProgram_ != billboard_.id()) {
-        glUseProgram(billboard_.id());
-        currentProgram_ = billboard_.id();
+void GlRenderer::drawBillboards(const BillboardBatch& batch, bool additive) {
+    if (batch.data.empty()) return;
+    state_.program(billboard_.id());
+    if (!billboardUniformsSet_) {
         glUniformMatrix4fv(bbViewProj_, 1, GL_FALSE, viewProj_.m);
         setVec3(bbRight_, camRight_);
         setVec3(bbUp_, camUp_);
+        billboardUniformsSet_ = true;
     }
-    glUniformMatrix4fv(bbModel_, 1, GL_FALSE, b.model.m);
-    glUniform1i(bbShape_, b.shape);
-    glUniform1i(bbAdditive_, b.additive ? 1 : 0);
-    if (b.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
-    const size_t base = static_cast<size_t>(b.first) * sizeof(Billboard);
-    constexpr GLsizei stride = sizeof(Billboard);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Billboard, center)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Billboard, size)));
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Billboard, color)));
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+    glUniform1i(bbAdditive_, additive ? 1 : 0);
+    state_.blend(additive ? GlState::Blend::Additive : GlState::Blend::Alpha);
+    state_.cullFace(false);
+    state_.vertexArray(batch.vao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.data.size()));
     ++stats_.drawCalls;
-    stats_.triangles += 2ull * b.count;
-}
-
-void GlRenderer::pushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                          const Color& c, const Color& o, float mode) {
-    const ScreenVertex a{x0, y0, u0, v0, {c.r, c.g, c.b, c.a}, {o.r, o.g, o.b, o.a}, mode};
-    ScreenVertex b = a, d = a, e = a;
-    b.x = x1; b.u = u1;
-    d.x = x1; d.y = y1; d.u = u1; d.v = v1;
-    e.y = y1; e.v = v1;
-    // Clockwise or not does not matter here: culling is off for the overlay.
-    screenVerts_.push_back(a);
-    screenVerts_.push_back(b);
-    screenVerts_.push_back(d);
-    screenVerts_.push_back(a);
-    screenVerts_.push_back(d);
-    screenVerts_.push_back(e);
-}
-
-float GlRenderer::measure(std::string_view s, size_t begin, size_t end, float k) const {
-    float w = 0;
-    uint32_t prev = 0;
-    for (size_t i = begin; i < end;) {
-        const uint32_t cp = FontAtlas::nextCodePoint(s, i);
-        w += (font_->glyph(cp).advance + (prev ? font_->kerning(prev, cp) : 0)) * k;
-        prev = cp;
-    }
-    return w;
-}
-
-void GlRenderer::addText(const Text& t, float sw, float sh) {
-    if (!font_ || t.text.empty()) return;
-    const std::string_view s = t.text;
-    const float k = t.heightFraction * sh / font_->bakedHeight();
-    const float maxW = t.maxWidthFraction * sw;
-    // Lines: explicit breaks, and word wrap where a line grows past maxW.
-    lines_.clear();
-    size_t lineBegin = 0, lastSpace = std::string_view::npos;
-    float width = 0;
-    uint32_t prev = 0;
-    for (size_t i = 0; i < s.size();) {
-        const size_t at = i;
-        const uint32_t cp = FontAtlas::nextCodePoint(s, i);
-        if (cp == '\n') {
-            lines_.push_back({lineBegin, at, width});
-            lineBegin = i;
-            width = 0;
-            lastSpace = std::string_view::npos;
-            prev = 0;
-            continue;
-        }
-        const float adv = (font_->glyph(cp).advance + (prev ? font_->kerning(prev, cp) : 0)) * k;
-        if (cp == ' ') lastSpace = at;
-        if (cp != ' ' && width + adv > maxW && lastSpace != std::string_view::npos) {
-            lines_.push_back({lineBegin, lastSpace, measure(s, lineBegin, lastSpace, k)});
-            lineBegin = lastSpace + 1;
-            lastSpace = std::string_view::npos;
-            width = measure(s, lineBegin, i, k);
-            prev = cp;
-            continue;
-        }
-        width += adv;
-        prev = cp;
-    }
-    lines_.push_back({lineBegin, s.size(), width});
-
-    const float lineH = font_->lineHeight() * k;
-    const float blockH = lineH * static_cast<float>(lines_.size());
-    const float cx = t.anchor.x * sw;
-    const float top = t.anchor.y * sh + blockH * 0.5f;
-    for (size_t li = 0; li < lines_.size(); ++li) {
-        const Line& line = lines_[li];
-        float pen = cx - line.width * 0.5f;
-        const float baseline = top - font_->ascent() * k - lineH * static_cast<float>(li);
-        prev = 0;
-        for (size_t i = line.begin; i < line.end;) {
-            const uint32_t cp = FontAtlas::nextCodePoint(s, i);
-            const FontAtlas::Glyph& g = font_->glyph(cp);
-            if (prev) pen += font_->kerning(prev, cp) * k;
-            if (g.u1 > g.u0)
-                pushQuad(pen + g.x0 * k, baseline + g.y0 * k, pen + g.x1 * k, baseline + g.y1 * k, g.u0, g.v1, g.u1,
-                         g.v0, t.color, t.outline, 0);
-            pen += g.advance * k;
-            prev = cp;
-        }
-    }
-}
-
-void GlRenderer::addImage(const ScreenImage& img, float sw, float sh, float time) {
-    float size = img.heightFraction * sh;
-    float ax = img.anchor.x * sw, ay = img.anchor.y * sh;
-    if (img.followWorldPoint) {
-        if (!camera_) return;
-        const Vec3 p = camera_->worldToScreenPoint(img.worldPoint);
-        if (p.z <= 0) return;  // behind the camera
-        ax = p.x + img.anchor.x;
-        ay = p.y + img.anchor.y;
-    }
-    float mode = 1;
-    float tipX = 0.46f, tipY = 0.94f;  // where the finger's tip is in its square
-    if (img.shape == ScreenImage::Shape::Circle) { mode = 2; tipX = tipY = 0.5f; }
-    if (img.shape == ScreenImage::Shape::Arrow) { mode = 3; tipX = tipY = 0.5f; }
-    if (img.animate) {
-        // A tap: the finger lifts and presses about once a second; the others pulse.
-        const float phase = std::fmod(time * 1.2f, 1.0f);
-        if (mode == 1) ay -= size * 0.08f * (1.0f - std::fabs(std::sin(phase * kPi)));
-        else size *= 1.0f + 0.08f * std::sin(time * 5.0f);
-    }
-    const float x0 = ax - tipX * size, y0 = ay - tipY * size;
-    pushQuad(x0, y0, x0 + size, y0 + size, 0, 0, 1, 1, img.color, img.outline, mode);
+    stats_.triangles += 2ull * batch.data.size();
 }
 
 void GlRenderer::drawBackdrop(int mode) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    if (mode == 0) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    }
-    glUseProgram(backdrop_.id());
-    currentProgram_ = backdrop_.id();
+    state_.depthTest(false);
+    state_.depthMask(false);
+    state_.cullFace(false);
+    state_.blend(mode == 0 ? GlState::Blend::Off : GlState::Blend::OverOpaque);
+    state_.program(backdrop_.id());
     glUniform1i(bdMode_, mode);
     setColor(bdTop_, camera_->backgroundTop);
     setColor(bdBottom_, camera_->backgroundBottom);
     glUniform1f(bdStrength_, std::clamp(camera_->vignette, 0.0f, 1.0f));
-    glBindVertexArray(backdropVao_);
+    state_.vertexArray(backdropVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
     ++stats_.triangles;
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    currentProgram_ = 0;
 }
 
 void GlRenderer::drawScreen(float sw, float sh, float time) {
-    screenVerts_.clear();
-    for (ScreenImage* im : images_) addImage(*im, sw, sh, time);
-    for (Text* t : texts_) addText(*t, sw, sh);
-    currentProgram_ = 0;
-    if (screenVerts_.empty()) return;
-    upload(GL_ARRAY_BUFFER, screenVbo_, screenCapacity_, screenVerts_.data(),
-           screenVerts_.size() * sizeof(ScreenVertex));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(screen_.id());
-    glUniform2f(scScreen_, sw, sh);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, font_ ? font_->texture() : 0);
-    glUniform1i(scAtlas_, 0);
-    glBindVertexArray(screenVao_);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(screenVerts_.size()));
+    const size_t triangles = overlay_->draw(images_, texts_, camera_, sw, sh, time);
+    state_.forget();  // the overlay sets its own state
+    if (triangles == 0) return;
     ++stats_.drawCalls;
-    stats_.triangles += screenVerts_.size() / 3;
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    stats_.triangles += triangles;
 }
 
 }  // namespace rs

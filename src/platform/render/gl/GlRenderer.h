@@ -1,16 +1,17 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Color.h"
 #include "platform/math/Mat4.h"
-#include "platform/math/Vec2.h"
 #include "platform/render/Material.h"
 #include "platform/render/gl/FontAtlas.h"
 #include "platform/render/gl/Gl.h"
+#include "platform/render/gl/GlState.h"
+#include "platform/render/gl/MergedBatch.h"
+#include "platform/render/gl/MeshCache.h"
+#include "platform/render/gl/ScreenOverlay.h"
 #include "platform/render/gl/ShaderProgram.h"
 
 namespace rs {
@@ -33,6 +34,11 @@ struct RenderStats {
 
 // The forward renderer on OpenGL ES 3.0 / WebGL2. Needs a current context;
 // compiles every shader and bakes the font in its constructor.
+// A frame: opaque surfaces in instanced runs (one draw each, the instances'
+// matrices and materials read from one texture uploaded per frame; small
+// meshes seen once merged into one draw per shader), transparent surfaces
+// back to front, then every billboard in one draw per blend mode, then the
+// screen overlay. GL state is set only where it changes.
 class GlRenderer {
 public:
     // Throws std::runtime_error when a shader fails to build.
@@ -48,14 +54,9 @@ public:
     bool hasFont() const { return font_ != nullptr; }
 
 private:
-    struct GpuMesh {
-        std::weak_ptr<Mesh> source;
-        uint32_t version = 0;
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        std::vector<std::pair<uint32_t, uint32_t>> submeshes;  // first index, count
-    };
     struct SurfaceItem {
-        GpuMesh* mesh;
+        MeshCache::Entry* mesh;
+        const Mesh* source;
         uint32_t submesh;
         const Material* material;
         Mat4 model;
@@ -65,68 +66,71 @@ private:
     struct BillboardItem {
         Mat4 model;  // local-space particles; identity otherwise
         float depth;
-        uint32_t first, count;
+        uint32_t first, count;  // into the collected billboards
         int shape;
         bool additive;
+        bool local;
     };
+    // kInstanceTexels RGBA32F texels: the model matrix's columns, the normal
+    // matrix's (smoothness in the first's w), colour, emission.
     struct Instance {
         float model[16];
-        float normal[9];
+        float normal[12];
+        float color[4];
+        float emission[4];
     };
     struct Billboard {
         float center[3];
         float size[2];
         float color[4];
+        float shape;
     };
-    struct ScreenVertex {
-        float x, y, u, v;
-        float color[4];
-        float outline[4];
-        float mode;
+    // The billboards of one blend mode: drawn from their own buffer in one draw.
+    struct BillboardBatch {
+        GLuint vao = 0, vbo = 0;
+        size_t capacity = 0;
+        std::vector<Billboard> data;
     };
     struct SurfaceUniforms {
-        GLint viewProj, color, emission, smooth, lightDir, lightColor, sky, ground, camPos, time;
+        GLint viewProj, lightDir, lightColor, sky, ground, camPos, time, instances, instanceBase;
     };
-    struct Line {
-        size_t begin, end;
-        float width;
-    };
+    static constexpr int kInstancesPerRow = 112;  // as the surface vertex shader reads them
+    static constexpr int kInstanceTexels = 9;
 
     void collect(GameObject& obj);
-    GpuMesh* gpuMesh(const std::shared_ptr<Mesh>& mesh);
-    void pruneMeshes();
     void drawScene(float time);
     void drawScreen(float sw, float sh, float time);
     void drawBackdrop(int mode);  // 0 the gradient, 1 the vignette
-    void pushInstance(const Mat4& m);
+    void pushInstance(const Mat4& m, const Material& material);
+    void uploadInstances();
+    void collectBillboards();
     void lightUniforms(const SurfaceUniforms& u, float time);
+    void useSurfaceProgram(ShaderKind kind, float time);
     void drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time);
-    void drawBillboards(const BillboardItem& b);
-    void addText(const Text& t, float sw, float sh);
-    float measure(std::string_view s, size_t begin, size_t end, float k) const;
-    void addImage(const ScreenImage& img, float sw, float sh, float time);
-    void pushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Color& c,
-                  const Color& outline, float mode);
-    void setupInstanceAttribs(size_t byteOffset);
+    MergedBatch& mergedBatchFor(ShaderKind kind);
+    void drawMerged(float time);
+    void drawBillboards(const BillboardBatch& batch, bool additive);
 
     ShaderProgram surface_[6];
     SurfaceUniforms su_[6]{};
+    bool frameUniformsSet_[6]{};  // per program, this frame
     ShaderProgram billboard_;
-    GLint bbViewProj_ = -1, bbModel_ = -1, bbRight_ = -1, bbUp_ = -1, bbShape_ = -1, bbAdditive_ = -1;
+    GLint bbViewProj_ = -1, bbRight_ = -1, bbUp_ = -1, bbAdditive_ = -1;
     ShaderProgram backdrop_;
     GLint bdMode_ = -1, bdTop_ = -1, bdBottom_ = -1, bdStrength_ = -1;
     GLuint backdropVao_ = 0;
-    ShaderProgram screen_;
-    GLint scScreen_ = -1, scAtlas_ = -1;
     std::unique_ptr<FontAtlas> font_;
+    std::unique_ptr<ScreenOverlay> overlay_;
 
-    std::unordered_map<const Mesh*, GpuMesh> meshes_;
-    GLuint instanceVbo_ = 0;
-    size_t instanceCapacity_ = 0;
-    GLuint quadVao_ = 0, quadVbo_ = 0, billboardVbo_ = 0;
-    size_t billboardCapacity_ = 0;
-    GLuint screenVao_ = 0, screenVbo_ = 0;
-    size_t screenCapacity_ = 0;
+    MeshCache meshes_;
+    GlState state_;
+    GLuint instanceTexture_ = 0;
+    int instanceRows_ = 0;  // allocated height of the instance texture
+    std::vector<std::unique_ptr<MergedBatch>> merged_;
+    size_t mergedInUse_ = 0;
+    GLuint quadVbo_ = 0;
+    BillboardBatch billboardBatches_[2];  // alpha-blended back to front, additive
+    bool billboardUniformsSet_ = false;   // this frame
 
     // Per-frame lists, kept between frames so steady state allocates nothing.
     World* world_ = nullptr;
@@ -139,12 +143,9 @@ private:
     std::vector<ScreenImage*> images_;
     std::vector<SurfaceItem> opaque_, transparent_;
     std::vector<BillboardItem> billboards_;
+    std::vector<uint32_t> billboardOrder_;
     std::vector<Instance> instances_;
-    std::vector<Billboard> billboardData_;
-    std::vector<ScreenVertex> screenVerts_;
-    std::vector<std::pair<float, int32_t>> order_;
-    std::vector<Line> lines_;
-    GLuint currentProgram_ = 0;
+    std::vector<Billboard> collectedBillboards_;
 
     Mat4 viewProj_;
     Vec3 camPos_, camForward_, camRight_, camUp_;

@@ -2,26 +2,45 @@
 
 namespace rs::shaders {
 
-// Attributes 3..6 hold the instance's model matrix, 7..9 its normal matrix.
+std::string withHeader(const char* src, const char* define) {
+    std::string s = "#version 300 es\n";
+    if (define) s += std::string("#define ") + define + "\n";
+    return s + src;
+}
+
+// Each instance is 9 texels of uInstances, 112 to a row: its model matrix's
+// four columns, its normal matrix's three (the first's w its smoothness), its
+// colour and its emission. A draw's instances are consecutive from
+// uInstanceBase; merged geometry names each vertex's instance in aSlot
+// (otherwise -1, the attribute's constant value).
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec3 aNrm0;
-layout(location = 8) in vec3 aNrm1;
-layout(location = 9) in vec3 aNrm2;
+layout(location = 3) in float aSlot;
 uniform mat4 uViewProj;
+uniform highp sampler2D uInstances;
+uniform int uInstanceBase;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out float vSmooth;
 void main() {
-    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    int i = aSlot >= 0.0 ? int(aSlot + 0.5) : uInstanceBase + gl_InstanceID;
+    ivec2 at = ivec2((i % 112) * 9, i / 112);
+    mat4 model = mat4(texelFetch(uInstances, at, 0), texelFetch(uInstances, at + ivec2(1, 0), 0),
+                      texelFetch(uInstances, at + ivec2(2, 0), 0), texelFetch(uInstances, at + ivec2(3, 0), 0));
+    vec4 n0 = texelFetch(uInstances, at + ivec2(4, 0), 0);
+    mat3 normal = mat3(n0.xyz, texelFetch(uInstances, at + ivec2(5, 0), 0).xyz,
+                       texelFetch(uInstances, at + ivec2(6, 0), 0).xyz);
+    vSmooth = n0.w;
+    vColor = texelFetch(uInstances, at + ivec2(7, 0), 0);
+    vEmission = texelFetch(uInstances, at + ivec2(8, 0), 0);
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = mat3(aNrm0, aNrm1, aNrm2) * aNormal;
+    vNormal = normal * aNormal;
     vUv = aUv;
     gl_Position = uViewProj * w;
 }
@@ -29,9 +48,9 @@ void main() {
 
 const char* const kSurfaceFragment = R"(
 precision highp float;
-uniform vec4 uColor;
-uniform vec4 uEmission;
-uniform float uSmooth;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in float vSmooth;
 uniform vec3 uLightDir;   // the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uSky;
@@ -63,21 +82,21 @@ void main() {
     vec3 H = normalize(L + V);
     float ndl = max(dot(N, L), 0.0);
     vec3 c;
-    float a = uColor.a;
+    float a = vColor.a;
 #if defined(KIND_MATTE)
     float wrap = max((dot(N, L) + 0.35) / 1.35, 0.0);
-    float specular = pow(max(dot(N, H), 0.0), mix(8.0, 80.0, uSmooth)) * uSmooth * 0.6;
-    c = uColor.rgb * (ambient(N) + uLightColor * wrap * 0.9) + uLightColor * specular + uEmission.rgb;
+    float specular = pow(max(dot(N, H), 0.0), mix(8.0, 80.0, vSmooth)) * vSmooth * 0.6;
+    c = vColor.rgb * (ambient(N) + uLightColor * wrap * 0.9) + uLightColor * specular + vEmission.rgb;
     a = 1.0;
 #elif defined(KIND_METAL)
     vec3 R = reflect(-V, N);
     float nv = max(dot(N, V), 0.0);
-    vec3 F = mix(uColor.rgb, vec3(1.0), pow(1.0 - nv, 5.0) * 0.7);
-    float shin = mix(12.0, 300.0, uSmooth);
+    vec3 F = mix(vColor.rgb, vec3(1.0), pow(1.0 - nv, 5.0) * 0.7);
+    float shin = mix(12.0, 300.0, vSmooth);
     float specular = pow(max(dot(N, H), 0.0), shin) * (shin + 8.0) / 40.0;
-    c = uColor.rgb * mix(0.5, 0.15, uSmooth) * (ambient(N) + uLightColor * ndl)
-      + F * studio(R) * mix(0.35, 0.85, uSmooth)
-      + F * uLightColor * specular + uEmission.rgb;
+    c = vColor.rgb * mix(0.5, 0.15, vSmooth) * (ambient(N) + uLightColor * ndl)
+      + F * studio(R) * mix(0.35, 0.85, vSmooth)
+      + F * uLightColor * specular + vEmission.rgb;
     a = 1.0;
 #elif defined(KIND_GEM)
     // Facet normal from the screen derivatives: crisp cuts on any mesh.
@@ -90,19 +109,19 @@ void main() {
     vec3 R = reflect(-V, n);
     float specular = pow(max(dot(n, H), 0.0), 120.0) * 4.0;
     float sparkle = pow(max(sin(uTime * 2.5 + facet * 37.0), 0.0), 40.0) * 1.6 * step(0.55, facet);
-    vec3 body = uColor.rgb * (0.35 + 0.75 * facet + 0.45 * ndl + 0.25 * pow(nv, 4.0));
-    vec3 glint = mix(vec3(1.0), uColor.rgb, 0.25);
+    vec3 body = vColor.rgb * (0.35 + 0.75 * facet + 0.45 * ndl + 0.25 * pow(nv, 4.0));
+    vec3 glint = mix(vec3(1.0), vColor.rgb, 0.25);
     c = body * (0.7 + 0.5 * ambient(n)) + glint * (fres * 0.7 + specular + sparkle)
-      + glint * studio(R) * 0.15 + uEmission.rgb;
+      + glint * studio(R) * 0.15 + vEmission.rgb;
     a = 1.0;
 #elif defined(KIND_UNLIT)
-    c = uColor.rgb + uEmission.rgb;
+    c = vColor.rgb + vEmission.rgb;
     a = 1.0;
 #elif defined(KIND_TRANSPARENT)
     float wrap = max((dot(N, L) + 0.6) / 1.6, 0.0);
-    c = uColor.rgb * (0.55 + 0.25 * ambient(N) + 0.35 * uLightColor * wrap) + uEmission.rgb;
+    c = vColor.rgb * (0.55 + 0.25 * ambient(N) + 0.35 * uLightColor * wrap) + vEmission.rgb;
 #else  // additive
-    c = uColor.rgb + uEmission.rgb;
+    c = vColor.rgb + vEmission.rgb;
 #endif
     fragColor = vec4(min(c, vec3(1.0)), a);
 }
@@ -114,37 +133,38 @@ layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec3 aCenter;
 layout(location = 2) in vec2 aSize;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aShape;
 uniform mat4 uViewProj;
-uniform mat4 uModel;  // local-space particles; identity otherwise
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
 out vec2 vUv;
 out vec4 vColor;
+flat out int vShape;
 void main() {
-    vec3 c = (uModel * vec4(aCenter, 1.0)).xyz;
-    vec3 p = c + (uCamRight * aCorner.x * aSize.x + uCamUp * aCorner.y * aSize.y);
+    vec3 p = aCenter + (uCamRight * aCorner.x * aSize.x + uCamUp * aCorner.y * aSize.y);
     vUv = aCorner * 2.0;
     vColor = aColor;
+    vShape = int(aShape + 0.5);
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
 const char* const kBillboardFragment = R"(
 precision mediump float;
-uniform int uShape;     // 0 disc, 1 soft disc, 2 square, 3 star
 uniform int uAdditive;
 in vec2 vUv;
 in vec4 vColor;
+flat in int vShape;     // 0 disc, 1 soft disc, 2 square, 3 star
 out vec4 fragColor;
 void main() {
     float r = length(vUv);
     float m;
-    if (uShape == 0) {
+    if (vShape == 0) {
         m = 1.0 - smoothstep(0.9, 1.0, r);
-    } else if (uShape == 1) {
+    } else if (vShape == 1) {
         m = clamp(1.0 - r, 0.0, 1.0);
         m = m * m * (3.0 - 2.0 * m);
-    } else if (uShape == 2) {
+    } else if (vShape == 2) {
         m = 1.0;
     } else {
         float ang = atan(vUv.y, vUv.x);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace rs::shaders {
 
@@ -12,5 +13,8 @@ extern const char* const kBackdropVertex;
 extern const char* const kBackdropFragment;
 extern const char* const kScreenVertex;
 extern const char* const kScreenFragment;
+
+// The source with the version line (and a #define after it when given).
+std::string withHeader(const char* source, const char* define = nullptr);
 
 }  // namespace rs::shaders

@@ -1,0 +1,90 @@
+// An autoplay round drawn by the real renderer into an offscreen GL context
+// (a virtual display is enough: ./run bench render gives it one): draws, GL
+// calls and the renderer's CPU time per frame, by stage: the time of the
+// calling thread (the renderer and whatever the driver does on it; a
+// software driver shades vertices there too, its pixels on its own threads).
+// Goals per frame in every stage: at most 60 draws and 800 GL calls.
+#include "GlCallCounter.h"
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/AutoplayBot.h"
+#include "platform/render/OffscreenGl.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Prefs.h"
+#include "scene/GameScene.h"
+
+using namespace rs;
+
+namespace {
+
+struct StageStats {
+    std::vector<unsigned long long> draws, calls;
+    std::vector<double> cpuMs;
+};
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+template <class T>
+T median(std::vector<T> v) {
+    if (v.empty()) return T{};
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    constexpr int kWidth = 390, kHeight = 844;
+    test::OffscreenGl gl;
+    if (const std::string why = gl.open(kWidth, kHeight); !why.empty()) {
+        std::fprintf(stderr, "render: %s\n", why.c_str());
+        return 1;
+    }
+    MemoryPrefs prefs;
+    MemoryAnalytics analytics;
+    Services s;
+    s.prefs = &prefs;
+    s.analytics = &analytics;
+    World world(s, 1);
+    world.screen() = {kWidth, kHeight};
+    registerGameScene(world, "");
+    AutoplayBot bot(world);
+    world.input().setSource(&bot);
+    std::map<std::string, StageStats> stages;
+    world.setRenderCallback([&](World& w) {
+        const std::string stage = AutoplayBot::stageName(bot.stage());
+        const unsigned long long calls0 = glCalls(), draws0 = glDraws();
+        const double t0 = threadCpuMs();
+        gl.renderer().render(w);
+        const double ms = threadCpuMs() - t0;
+        StageStats& st = stages[stage];
+        st.draws.push_back(glDraws() - draws0);
+        st.calls.push_back(glCalls() - calls0);
+        st.cpuMs.push_back(ms);
+        glFinish();  // the driver's work stays out of the next frame's time
+    });
+    world.loadSceneNow(0);
+    const int cap = 60 * 300 * rounds;
+    for (int f = 0; f < cap && world.sceneLoads() - 1 < rounds; ++f) world.tick(1.0f / 60);
+
+    std::printf("render: %d autoplay round(s) at %dx%d, per frame by stage (goals: 60 draws, 800 gl calls)\n",
+                world.sceneLoads() - 1, kWidth, kHeight);
+    for (auto& [name, st] : stages) {
+        std::printf("  %-10s draws %llu (max %llu)  gl calls %llu (max %llu)  cpu %.2f ms\n", name.c_str(),
+                    median(st.draws), *std::max_element(st.draws.begin(), st.draws.end()), median(st.calls),
+                    *std::max_element(st.calls.begin(), st.calls.end()), median(st.cpuMs));
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+#include "platform/scene/Recycler.h"
+#include "platform/scene/Ref.h"
+
+namespace rs {
+
+class GameObject;
+class Transform;
+class World;
+struct Template;
+
+// Objects of one template kept for reuse, so that a stage spawning hundreds
+// of them asks the heap for nothing once the pool is warm. Destroying a taken
+// object hands it back here at the end of the frame (deactivated, routines
+// ended, parked out of the scene); taking one brings a parked one back as the
+// template made it (pose, motion, behaviours started anew), or builds a new one.
+class ObjectPool final : public Recycler {
+public:
+    ObjectPool(World& world, std::string_view templateName);
+    ~ObjectPool();
+    ObjectPool(const ObjectPool&) = delete;
+    ObjectPool& operator=(const ObjectPool&) = delete;
+
+    GameObject& take(Transform* parent);
+    // Builds objects up front (while the scene loads), so that play finds them parked.
+    void prewarm(int count);
+    size_t parkedCount() const { return parked_.size(); }
+
+    void takeBack(GameObject& obj) override;
+
+private:
+    void rememberPose(const GameObject& g);
+    void handOut(GameObject& g);
+
+    World& world_;
+    const Template& template_;
+    Ref<Transform> parking_;
+    std::vector<Ref<GameObject>> parked_;
+    // The objects out in the scene, to let go of them with the pool. A
+    // taken-back one reads as null here (its handles were renewed).
+    std::vector<Ref<GameObject>> out_;
+    bool poseKnown_ = false;
+    Vec3 templatePosition_;
+    Quat templateRotation_;
+    Vec3 templateScale_;
+};
+
+}  // namespace rs

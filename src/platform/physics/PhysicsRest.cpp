@@ -1,0 +1,129 @@
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/BulletBackend.h"
+#include "platform/scene/GameObject.h"
+
+namespace rs {
+
+namespace {
+// A body that stays within kRestDrift and kRestTurn of where it was for
+// kCalmSteps steps is resting, however it jitters meanwhile; a moving body
+// faster than kDisturbingSpeed that touches a frozen one wakes it.
+constexpr float kRestDrift = 0.004f;     // m
+constexpr float kRestTurn = 0.06f;       // rad, about 3.4 degrees
+constexpr float kFlyingSpeed = 0.6f;     // m/s: nothing this fast is resting
+constexpr int kCalmSteps = 10;           // 0.2 s
+constexpr float kDisturbingSpeed = 2.5f; // m/s
+constexpr float kDisturbingImpulse = 2.5f; // N s in one step: a unit mass stopped from 2.5 m/s
+}  // namespace
+
+void Physics::Backend::freeze(RigidBody& b) {
+    RigidBody::Backend& B = *b.backend();
+    btRigidBody& o = *B.body;
+    removeFromWorld(o);
+    o.setLinearVelocity(btVector3(0, 0, 0));
+    o.setAngularVelocity(btVector3(0, 0, 0));
+    o.setMassProps(0, btVector3(0, 0, 0));
+    o.setCollisionFlags(o.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    // Frozen pieces and the table make no pairs.
+    B.tag.frozen = true;
+    addToWorld(o);
+    o.forceActivationState(ISLAND_SLEEPING);
+    B.frozen = true;
+}
+
+void Physics::Backend::thaw(RigidBody& b) {
+    RigidBody::Backend& B = *b.backend();
+    if (!B.frozen) return;
+    btRigidBody& o = *B.body;
+    const bool wasIn = B.inWorld;
+    if (wasIn) removeFromWorld(o);
+    o.setCollisionFlags(o.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    btVector3 inertia(0, 0, 0);
+    if (!B.tag.empty) o.getCollisionShape()->calculateLocalInertia(B.appliedMass, inertia);
+    o.setMassProps(B.appliedMass, inertia);
+    o.updateInertiaTensor();
+    B.tag.frozen = false;
+    B.frozen = false;
+    B.calmSteps = 0;
+    if (wasIn) {
+        addToWorld(o);
+        o.setGravity(toBt(B.appliedGravity));
+    }
+    o.forceActivationState(ACTIVE_TAG);
+    o.activate(true);
+}
+
+void Physics::Backend::wakeAround(const btCollisionObject& obj) {
+    if (!obj.getCollisionShape()) return;
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    const btVector3 pad(0.01f, 0.01f, 0.01f);
+    lo -= pad;
+    hi += pad;
+    for (RigidBody* b : bodies) {
+        RigidBody::Backend& B = *b->backend();
+        if (!B.frozen || !B.inWorld || B.body.get() == &obj) continue;
+        btVector3 blo, bhi;
+        B.body->getAabb(blo, bhi);
+        if (blo.x() <= hi.x() && bhi.x() >= lo.x() && blo.y() <= hi.y() && bhi.y() >= lo.y() && blo.z() <= hi.z() &&
+            bhi.z() >= lo.z())
+            thaw(*b);
+    }
+}
+
+void Physics::Backend::settle() {
+    // One pass over the contacts, before anything changes the world (a thaw
+    // re-enters a body and takes its manifolds with it): trigger pairs, and
+    // the frozen bodies that a moving one hits.
+    toThaw.clear();
+    pairs.clear();
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const UnitTag* t0 = tagOf(m->getBody0());
+        const UnitTag* t1 = tagOf(m->getBody1());
+        if (!t0 || !t1) continue;
+        if (t0->trigger || t1->trigger) addTriggerPair(*m);
+        if (t0->trigger != t1->trigger) {
+            // A body inside a trigger keeps moving in Bullet's eyes, or the trigger would stop seeing it.
+            const UnitTag* other = t0->trigger ? t1 : t0;
+            if (other->dynamic && other->body) other->body->backend()->calmSteps = 0;
+            continue;
+        }
+        // A hard hit by a moving body wakes a frozen one, so heaps still give way.
+        const bool f0 = t0->body && t0->body->backend()->frozen;
+        const bool f1 = t1->body && t1->body->backend()->frozen;
+        if (f0 == f1 || m->getNumContacts() == 0) continue;
+        const btRigidBody* rb = btRigidBody::upcast(f0 ? m->getBody1() : m->getBody0());
+        if (!rb || rb->isStaticOrKinematicObject()) continue;
+        float impulse = 0;
+        for (int k = 0; k < m->getNumContacts(); ++k) impulse += m->getContactPoint(k).getAppliedImpulse();
+        if (impulse > kDisturbingImpulse || rb->getLinearVelocity().length() > kDisturbingSpeed)
+            toThaw.push_back(f0 ? t0->body : t1->body);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (RigidBody* b : toThaw) thaw(*b);
+
+    for (RigidBody* b : bodies) {
+        RigidBody::Backend& B = *b->backend();
+        if (B.frozen || !B.inWorld || !B.body || B.tag.empty) continue;
+        const btRigidBody& o = *B.body;
+        const btTransform& pose = o.getWorldTransform();
+        const bool still = B.calmSteps > 0 && o.getLinearVelocity().length() < kFlyingSpeed &&
+                           (pose.getOrigin() - B.restPose.getOrigin()).length() < kRestDrift &&
+                           pose.getRotation().angleShortestPath(B.restPose.getRotation()) < kRestTurn;
+        if (!still) {
+            B.restPose = pose;
+            B.calmSteps = 1;
+        } else if (++B.calmSteps >= kCalmSteps) {
+            freeze(*b);
+        }
+    }
+}
+
+}  // namespace rs

@@ -1,0 +1,133 @@
+#include "platform/render/gl/ScreenOverlay.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "platform/math/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Text.h"
+#include "platform/render/gl/DynamicBuffer.h"
+#include "platform/render/gl/FontAtlas.h"
+#include "platform/render/gl/ShaderSources.h"
+
+namespace rs {
+namespace {
+
+// The atlas seen through the metrics that text layout needs.
+class AtlasMetrics final : public FontMetrics {
+public:
+    explicit AtlasMetrics(const FontAtlas& atlas) : atlas_(atlas) {}
+    Glyph glyph(uint32_t cp) const override {
+        const FontAtlas::Glyph& g = atlas_.glyph(cp);
+        return {g.u0, g.v0, g.u1, g.v1, g.x0, g.y0, g.x1, g.y1, g.advance};
+    }
+    float kerning(uint32_t a, uint32_t b) const override { return atlas_.kerning(a, b); }
+    float bakedHeight() const override { return atlas_.bakedHeight(); }
+    float ascent() const override { return atlas_.ascent(); }
+    float lineHeight() const override { return atlas_.lineHeight(); }
+
+private:
+    const FontAtlas& atlas_;
+};
+
+}  // namespace
+
+ScreenOverlay::ScreenOverlay(const FontAtlas* font) : font_(font) {
+    program_ = ShaderProgram(shaders::withHeader(shaders::kScreenVertex), shaders::withHeader(shaders::kScreenFragment),
+                             "screen");
+    uScreen_ = program_.uniform("uScreen");
+    uAtlas_ = program_.uniform("uAtlas");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, outline)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, mode)));
+    glBindVertexArray(0);
+}
+
+ScreenOverlay::~ScreenOverlay() {
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteBuffers(1, &vbo_);
+}
+
+void ScreenOverlay::pushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                             const Color& c, const Color& o, float mode) {
+    const Vertex a{x0, y0, u0, v0, {c.r, c.g, c.b, c.a}, {o.r, o.g, o.b, o.a}, mode};
+    Vertex b = a, d = a, e = a;
+    b.x = x1; b.u = u1;
+    d.x = x1; d.y = y1; d.u = u1; d.v = v1;
+    e.y = y1; e.v = v1;
+    // Clockwise or not does not matter here: culling is off for the overlay.
+    vertices_.push_back(a);
+    vertices_.push_back(b);
+    vertices_.push_back(d);
+    vertices_.push_back(a);
+    vertices_.push_back(d);
+    vertices_.push_back(e);
+}
+
+void ScreenOverlay::addText(const Text& t, float sw, float sh) {
+    if (!font_ || t.text.empty()) return;
+    glyphs_.clear();
+    layout_.layout(t, sw, sh, AtlasMetrics(*font_), glyphs_);
+    for (const GlyphQuad& q : glyphs_) pushQuad(q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, t.color, t.outline, 0);
+}
+
+void ScreenOverlay::addImage(const ScreenImage& img, const Camera* camera, float sw, float sh, float time) {
+    float size = img.heightFraction * sh;
+    float ax = img.anchor.x * sw, ay = img.anchor.y * sh;
+    if (img.followWorldPoint) {
+        if (!camera) return;
+        const Vec3 p = camera->worldToScreenPoint(img.worldPoint);
+        if (p.z <= 0) return;  // behind the camera
+        ax = p.x + img.anchor.x;
+        ay = p.y + img.anchor.y;
+    }
+    float mode = 1;
+    float tipX = 0.46f, tipY = 0.94f;  // where the finger's tip is in its square
+    if (img.shape == ScreenImage::Shape::Circle) { mode = 2; tipX = tipY = 0.5f; }
+    if (img.shape == ScreenImage::Shape::Arrow) { mode = 3; tipX = tipY = 0.5f; }
+    if (img.animate) {
+        // A tap: the finger lifts and presses about once a second; the others pulse.
+        const float phase = std::fmod(time * 1.2f, 1.0f);
+        if (mode == 1) ay -= size * 0.08f * (1.0f - std::fabs(std::sin(phase * kPi)));
+        else size *= 1.0f + 0.08f * std::sin(time * 5.0f);
+    }
+    const float x0 = ax - tipX * size, y0 = ay - tipY * size;
+    pushQuad(x0, y0, x0 + size, y0 + size, 0, 0, 1, 1, img.color, img.outline, mode);
+}
+
+size_t ScreenOverlay::draw(const std::vector<ScreenImage*>& images, const std::vector<Text*>& texts,
+                           const Camera* camera, float sw, float sh, float time) {
+    vertices_.clear();
+    for (ScreenImage* im : images) addImage(*im, camera, sw, sh, time);
+    for (Text* t : texts) addText(*t, sw, sh);
+    if (vertices_.empty()) return 0;
+    uploadDynamic(GL_ARRAY_BUFFER, vbo_, capacity_, vertices_.data(), vertices_.size() * sizeof(Vertex));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_.id());
+    glUniform2f(uScreen_, sw, sh);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, font_ ? font_->texture() : 0);
+    glUniform1i(uAtlas_, 0);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    return vertices_.size() / 3;
+}
+
+}  // namespace rs
