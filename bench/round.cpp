@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -34,8 +35,17 @@ long peakRssKb() {
     return 0;
 }
 
+// This thread's CPU time: on a shared machine the wall clock also counts the
+// time the frame was preempted, which is the machine's load, not the game's.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
 struct StageStats {
     std::vector<double> frameMs;
+    std::vector<double> cpuMs;
     unsigned long long allocations = 0;
 };
 
@@ -60,8 +70,9 @@ int main(int argc, char** argv) {
     const double firstBuildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 
     std::map<std::string, StageStats> stages;
-    std::vector<double> all;
-    double worst = 0;
+    std::vector<double> all, allCpu;
+    double worst = 0, worstCpu = 0;
+    std::string worstCpuStage;
     std::string worstStage;
     std::vector<double> reloadMs;
     std::vector<size_t> objectsAtRoundStart{world.objectCount()};
@@ -72,9 +83,11 @@ int main(int argc, char** argv) {
     for (int f = 0; f < cap && world.sceneLoads() - 1 < rounds; ++f) {
         const std::string stage = AutoplayBot::stageName(bot.stage());
         const unsigned long long before = heapAllocations();
+        const double cpu0 = threadCpuMs();
         const auto a = Clock::now();
         world.tick(1.0f / 60);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+        const double cpuMs = threadCpuMs() - cpu0;
         const unsigned long long allocs = heapAllocations() - before;
         if (world.sceneLoads() != loads) {
             // This frame ended with a reload: time it apart from play.
@@ -88,6 +101,12 @@ int main(int argc, char** argv) {
         roundAllocs += allocs;
         StageStats& st = stages[stage];
         st.frameMs.push_back(ms);
+        st.cpuMs.push_back(cpuMs);
+        allCpu.push_back(cpuMs);
+        if (cpuMs > worstCpu) {
+            worstCpu = cpuMs;
+            worstCpuStage = stage;
+        }
         st.allocations += allocs;
         all.push_back(ms);
         if (ms > worst) {
@@ -103,6 +122,8 @@ int main(int argc, char** argv) {
     std::printf("round: %d autoplay rounds, %zu frames at 1/60 s\n", world.sceneLoads() - 1, all.size());
     std::printf("  frame: median %.3f ms, p99 %.3f ms (goal < 1), worst %.3f ms in %s (goal < 2.5)\n", pct(all, 0.5),
                 pct(all, 0.99), worst, worstStage.c_str());
+    std::printf("  frame cpu time (preemption left out): median %.3f ms, p99 %.3f ms, worst %.3f ms in %s\n",
+                pct(allCpu, 0.5), pct(allCpu, 0.99), worstCpu, worstCpuStage.c_str());
     std::printf("  start: designer file, meshes, clips and templates %.2f ms, then scene 0 %.2f ms\n", registerMs,
                 firstBuildMs);
     std::printf("  scene reload:");
@@ -115,7 +136,9 @@ int main(int argc, char** argv) {
                     name.c_str(), frames, pct(st.frameMs, 0.5), pct(st.frameMs, 0.99), worstMs,
                     frames ? double(st.allocations) / frames : 0.0);
     }
-    std::printf("  objects at each round start:");
+    std::printf("  cpu time p99 by stage:");
+    for (auto& [name, st] : stages) std::printf(" %s %.3f ms", name.c_str(), pct(st.cpuMs, 0.99));
+    std::printf("\n  objects at each round start:");
     for (size_t n : objectsAtRoundStart) std::printf(" %zu", n);
     std::printf("\n  heap calls per round:");
     for (auto n : allocsPerRound) std::printf(" %llu", n);

@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Screenshots of every stage and the finale for each ring form, into docs/rounds/.
+# Screenshots of every stage and the finale for each ring form.
+#   tools/shots.sh [--screen WxH] [OUTDIR]     (default 540x960 into docs/rounds/)
 # A headless autoplay round finds the frames; the window build under Xvfb then
-# replays the same round (same seed, same frame time) and photographs them.
+# replays the same round (same seed, same frame time, same screen) and photographs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/release/ringsmith
+screen=540x960
 out=docs/rounds
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --screen)
+            [ $# -ge 2 ] || { echo "shots.sh: --screen needs WxH" >&2; exit 2; }
+            [[ "$2" =~ ^[0-9]+x[0-9]+$ ]] || { echo "shots.sh: --screen takes WxH, e.g. 390x844, not '$2'" >&2; exit 2; }
+            screen=$2; shift 2 ;;
+        -*) echo "shots.sh: unknown option '$1' (usage: tools/shots.sh [--screen WxH] [OUTDIR])" >&2; exit 2 ;;
+        *) out=$1; shift ;;
+    esac
+done
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +33,7 @@ d["director"]["TEST_level_3"] = sys.argv[2] == "true"
 json.dump(d, open(sys.argv[1], "w"))
 PY
     printf '{"sv":"{\\"level\\":%d}"}' "$level" > "$data/prefs.json"
-    "$bin" --headless --autoplay --rounds 1 --frames 20000 --config "$cfg" --data-dir "$data"
+    "$bin" --headless --autoplay --rounds 1 --frames 20000 --screen "$screen" --config "$cfg" --data-dir "$data"
     # Frames of interest, from the round's events: name=frame pairs.
     local plan
     plan=$(python3 - "$data/analytics.jsonl" "$freeing" <<'PY'
@@ -49,7 +61,7 @@ PY
     for p in $plan; do frames="$frames,${p#*=}"; done
     rm -f "$data/prefs.json.tmp"
     printf '{"sv":"{\\"level\\":%d}"}' "$level" > "$data/prefs.json"
-    xvfb-run -a -s '-screen 0 1280x1024x24' "$bin" --autoplay --config "$cfg" --data-dir "$data" \
+    xvfb-run -a -s '-screen 0 1280x1024x24' "$bin" --autoplay --screen "$screen" --config "$cfg" --data-dir "$data" \
         --screenshot "$work/$name.png" --at-frame "${frames#,}" 2>/dev/null
     for p in $plan; do mv "$work/$name-${p#*=}.png" "$out/$name-${p%%=*}.png"; done
 }

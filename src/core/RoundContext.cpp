@@ -14,6 +14,14 @@ Vec3 SmoothLerp(Vec3 v1, Vec3 v2, float t) {
 
 void RoundContext::onCreate() { claimInstance(*this); }
 
+void RoundContext::showGesture(ScreenImage::Gesture g, Vec2 reach) {
+    if (fingerType < 0 || fingerType >= static_cast<int>(Fingers.size()) || !Fingers[fingerType]) return;
+    if (ScreenImage* img = Fingers[fingerType]->getComponent<ScreenImage>()) {
+        img->gesture = g;
+        img->gestureReach = reach;
+    }
+}
+
 void RoundContext::setFinger(int f) {
     fingerType = f;
     fingerFloat = 0;

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/math/Vec3.h"
+#include "platform/math/Vec2.h"
 #include "platform/render/Material.h"
+#include "platform/render/Text.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 
@@ -46,6 +48,8 @@ public:
     bool speedAnim = false;  // taps speed up time (the pouring)
     std::string playing;     // the stage whose hints are up, by name
     void setFinger(int f);
+    // The current finger shows this motion.
+    void showGesture(ScreenImage::Gesture g, Vec2 reach);
     void showText(int x);
 
     // Camera keys by name.

@@ -38,6 +38,7 @@ Routine GameController::ManiAnim() {
         r.nextLevel = false;
         r.setFinger(hints.finger);
         if (hints.text >= 0) r.showText(hints.text);
+        r.showGesture(hints.gesture, hints.gestureReach);
         r.Fingers[hints.finger]->setActive(true);
         r.ended = false;
         r.playing = stage->name;

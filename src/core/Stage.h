@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/math/Vec2.h"
+#include "platform/render/Text.h"
 #include "platform/scene/Behaviour.h"
 
 namespace rs {
@@ -10,6 +12,8 @@ class RoundContext;
 // What the round shows and reports around a stage.
 struct StageHints {
     int finger = 0;               // the hint finger
+    ScreenImage::Gesture gesture = ScreenImage::Gesture::Tap;  // the motion it shows
+    Vec2 gestureReach{0, 0};      // where it travels, in fractions of the screen height
     int text = -1;                // the hint text; -1 keeps the one before
     int analytics = 0;            // level started/complete number; 0 sends none
     bool startedOnEntry = false;  // reported started when its entry begins, not when play begins

@@ -17,6 +17,8 @@ using namespace layout;
 PouringStage::PouringStage() {
     // The pouring counts as started when the hammer leaves.
     hints.finger = 0;
+    // One tap.
+    hints.gesture = ScreenImage::Gesture::Tap;
     hints.text = 1;
     hints.analytics = 2;
     hints.startedOnEntry = true;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DeviceSwitches.h"
 #include "core/GameController.h"
 #include "core/GameSettings.h"
 #include "core/RoundContext.h"
@@ -55,19 +56,22 @@ TuningValues readTuning(const Config& c) {
 struct HintText {
     const char* name;
     const char* text;
+    float height;  // of its centre, as a fraction of the screen height
 };
 
 // One per stage, in the director's order; the gem-freeing stage keeps the drilling text.
+// Each text sits where its stage's props leave the screen free: below the
+// table while smashing and drilling, above the props otherwise.
 constexpr HintText kTexts[] = {
-    {"Tutorial_Text_0", "Swipe and let go to smash the rocks!"},
-    {"Tutorial_Text_1", "Tap to pour the gold!"},
-    {"Tutorial_Text_2", "Press and hold to drill!"},
-    {"Tutorial_Text_3", "Rub the gem to make it shine!"},
-    {"Tutorial_Text_4", "Drag the gem into the ring!"},
+    {"Tutorial_Text_0", "Swipe and let go to smash the rocks!", 0.09f},
+    {"Tutorial_Text_1", "Tap to pour the gold!", 0.86f},
+    {"Tutorial_Text_2", "Press and hold to drill!", 0.09f},
+    {"Tutorial_Text_3", "Rub the gem to make it shine!", 0.84f},
+    {"Tutorial_Text_4", "Drag the gem into the ring!", 0.86f},
 };
 
-// Where each finger taps: smashing and pouring, the gem, the ring's setting.
-constexpr Vec2 kFingerAnchors[] = {{0.6f, 0.5f}, {0.55f, 0.45f}, {0.5f, 0.55f}};
+// Where each finger starts its gesture: smashing and pouring, the gem, the gem above the ring.
+constexpr Vec2 kFingerAnchors[] = {{0.6f, 0.5f}, {0.55f, 0.45f}, {0.5f, 0.7f}};
 
 class CoreScene final : public ScenePart {
 public:
@@ -129,11 +133,26 @@ public:
             GameObject& o = w.createObject(h.name, &hints.transform());
             Text& t = o.addComponent<Text>();
             t.text = h.text;
-            t.anchor = {0.5f, 0.82f};
+            t.anchor = {0.5f, h.height};
             t.heightFraction = 0.04f;
             o.setActive(false);
             round.Tutorial_Text.emplace_back(&o);
         }
+
+        GameObject& switches = w.createObject("Switches");
+        ScreenImage* icons[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            GameObject& o = w.createObject(i == 0 ? "SoundSwitch" : "VibrationSwitch", &switches.transform());
+            ScreenImage& img = o.addComponent<ScreenImage>();
+            img.shape = i == 0 ? ScreenImage::Shape::Speaker : ScreenImage::Shape::Vibration;
+            img.animate = false;
+            img.color = {1, 1, 1, 0.9f};
+            img.outline = {0.05f, 0.04f, 0.03f, 0.75f};
+            icons[i] = &img;
+        }
+        DeviceSwitches& ds = switches.addComponent<DeviceSwitches>();
+        ds.SoundIcon = icons[0];
+        ds.VibrationIcon = icons[1];
     }
 
 private:

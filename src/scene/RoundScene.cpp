@@ -19,8 +19,11 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/World.h"
+#include "scene/CastingLayout.h"
 #include "scene/Config.h"
+#include "scene/MouldFill.h"
 #include "scene/ScenePart.h"
+#include "scene/ShownOnceMoved.h"
 #include "pouring/PouringStage.h"
 #include "stage4/SettingStage.h"
 
@@ -28,6 +31,9 @@ namespace rs {
 namespace {
 
 using MeshPtr = std::shared_ptr<Mesh>;
+
+// The sparks' trails draw from a generator of their own, not the game's.
+constexpr uint64_t kEmberSeed = 0x5a17;
 
 // The three ring forms: a plain band, a wide flat band, and a twisted-profile band.
 struct RingForm {
@@ -45,26 +51,72 @@ MeshPtr finishedRingMesh(const RingForm& f) {
     return band;
 }
 
-// The claws of the setting, at the ring's top in local -y (the ring hangs upside down).
-MeshPtr settingMesh() {
-    MeshPtr cup = MeshBuilder::cylinder(0.13f, 0.17f, 0.12f, 16, true);
-    for (int i = 0; i < 4; ++i) {
-        MeshPtr claw = MeshBuilder::box({0.035f, 0.16f, 0.035f});
-        const float a = (45.0f + 90.0f * i) * kDeg2Rad;
-        MeshBuilder::transform(*claw, {0.14f * std::cos(a), 0.1f, 0.14f * std::sin(a)});
+// The setting, at the ring's top in local -y (the ring hangs upside down); one
+// per form so the three rings read apart: four claws, a closed bezel, a crown of six.
+MeshPtr settingMesh(int form) {
+    if (form == 1) {
+        MeshPtr bezel = MeshBuilder::cylinder(0.17f, 0.19f, 0.16f, 24, true);
+        MeshPtr lip = MeshBuilder::torus(0.175f, 0.025f, 24, 6);
+        MeshBuilder::transform(*lip, {0, 0.08f, 0});
+        MeshBuilder::append(*bezel, *lip);
+        return bezel;
+    }
+    const int claws = form == 0 ? 4 : 6;
+    const float reach = form == 0 ? 0.14f : 0.155f;
+    MeshPtr cup = MeshBuilder::cylinder(0.13f, form == 0 ? 0.17f : 0.2f, 0.12f, 16, true);
+    for (int i = 0; i < claws; ++i) {
+        MeshPtr claw = MeshBuilder::box({0.035f, form == 0 ? 0.16f : 0.22f, 0.035f});
+        const float a = (45.0f + 360.0f / static_cast<float>(claws) * static_cast<float>(i)) * kDeg2Rad;
+        MeshBuilder::transform(*claw, {reach * std::cos(a), form == 0 ? 0.1f : 0.13f, reach * std::sin(a)});
         MeshBuilder::append(*cup, *claw);
     }
     return cup;
 }
 
-// One half of the mould with a half-ring cavity; each form gets its own.
+// The crown ring's band carries a row of beads along each edge.
+void addBeads(Mesh& band, const RingForm& f) {
+    constexpr int kBeads = 28;
+    for (int side = -1; side <= 1; side += 2) {
+        for (int i = 0; i < kBeads; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / kBeads;
+            MeshPtr bead = MeshBuilder::icosphere(0.028f, 1);
+            // The band stands around x: beads on circles at either edge of its width.
+            MeshBuilder::transform(*bead, {side * f.minorRadius * f.widthScale * 0.8f, f.majorRadius * std::cos(a),
+                                           f.majorRadius * std::sin(a)});
+            MeshBuilder::append(band, *bead);
+        }
+    }
+}
+
+// One half of the mould with the groove the ring is cast in, drawn as a dark
+// channel on the top face; each form gets its own width.
 MeshPtr mouldHalfMesh(int form) {
     MeshPtr block = MeshBuilder::box({0.75f, 0.5f, 1.5f});
     MeshBuilder::transform(*block, {0.375f, 0, 0});
-    MeshPtr rim = MeshBuilder::torus(kRingForms[form].majorRadius * 0.9f, 0.05f + 0.02f * form, 32, 8);
-    MeshBuilder::transform(*rim, {0, 0.26f, 0});
-    MeshBuilder::append(*block, *rim, true);
+    MeshPtr groove = MeshBuilder::torus(0.42f, 0.07f + 0.02f * form, 40, 8);
+    MeshBuilder::transform(*groove, {0, kMouldGrooveHeight - 0.06f, 0}, Quat::identity(), {1, 0.2f, 1});
+    MeshBuilder::append(*block, *groove, true);
     return block;
+}
+
+// The pouring cup: an outer wall, a lip and an inner wall down to its floor,
+// so it reads as a vessel from any side.
+MeshPtr cupMesh() {
+    return MeshBuilder::lathe({{0.001f, -0.3f},
+                               {0.24f, -0.3f},
+                               {0.24f, -0.3f},
+                               {0.3f, -0.1f},
+                               {0.33f, 0.25f},
+                               {0.36f, 0.3f},
+                               {0.36f, 0.3f},
+                               {0.31f, 0.3f},
+                               {0.31f, 0.3f},
+                               {0.285f, 0.22f},
+                               {0.255f, -0.1f},
+                               {0.2f, -0.24f},
+                               {0.2f, -0.24f},
+                               {0.001f, -0.24f}},
+                              28);
 }
 
 AnimationClip pourTilt() {
@@ -72,6 +124,11 @@ AnimationClip pourTilt() {
     c.length = 5;
     c.tracks.push_back({"", AnimationClip::Track::Property::EulerAngles,
                         {{0, {10, 0, 0}}, {0.8f, {-55, 0, 0}}, {4.0f, {-60, 0, 0}}, {4.8f, {0, 0, 0}}}});
+    // The gold in the cup sinks as it runs out, to a film on the floor.
+    c.tracks.push_back({"Look/Melt", AnimationClip::Track::Property::Position,
+                        {{0.7f, {0, 0.16f, 0}}, {4.2f, {0, -0.22f, 0}}}});
+    c.tracks.push_back({"Look/Melt", AnimationClip::Track::Property::Scale,
+                        {{0.7f, {1, 1, 1}}, {4.2f, {0.75f, 1, 0.75f}}}});
     return c;
 }
 
@@ -91,10 +148,18 @@ public:
         salutScale_ = config.number("round.fireworkScale", 0.1f, 5.0f);
         salutDelay_ = config.number("round.fireworkDelay", 0.0f, 5.0f);
 
-        gold_ = makeMaterial("MoltenGold", ShaderKind::Metal, {1.0f, 0.72f, 0.2f, 1});
-        gold_->emission = {1.0f, 0.45f, 0.08f, 1};
-        polishedGold_ = makeMaterial("RingGold", ShaderKind::Metal, {1.0f, 0.8f, 0.35f, 1});
-        polishedGold_->smoothness = 0.9f;
+        // Molten gold glows but keeps its shading, so it reads as liquid metal.
+        gold_ = makeMaterial("MoltenGold", ShaderKind::Metal, {1.0f, 0.68f, 0.18f, 1});
+        gold_->emission = {0.55f, 0.2f, 0.02f, 1};
+        gold_->smoothness = 0.85f;
+        groove_ = makeMaterial("MouldGroove", ShaderKind::Metal, {0.2f, 0.2f, 0.22f, 1});
+        groove_->smoothness = 0.3f;
+        // Yellow, rose and white gold: one metal per ring form.
+        const Color metals[3] = {{1.0f, 0.8f, 0.35f, 1}, {0.98f, 0.62f, 0.5f, 1}, {0.88f, 0.88f, 0.9f, 1}};
+        for (int f = 0; f < 3; ++f) {
+            ringMetals_[f] = makeMaterial("RingGold " + std::to_string(f + 1), ShaderKind::Metal, metals[f]);
+            ringMetals_[f]->smoothness = 0.9f;
+        }
         // A steel mould and a graphite crucible: both read apart from the oak bench.
         clay_ = makeMaterial("Mould", ShaderKind::Metal, {0.56f, 0.56f, 0.6f, 1});
         clay_->smoothness = 0.5f;
@@ -105,31 +170,59 @@ public:
         velvet_->smoothness = 0.2f;
         trim_ = makeMaterial("PillowTrim", ShaderKind::Metal, {0.95f, 0.75f, 0.3f, 1});
         spark_ = makeMaterial("Spark", ShaderKind::Additive, {1, 1, 1, 1});
+        sparkCore_ = makeMaterial("SparkCore", ShaderKind::Additive, {1, 1, 0.95f, 1});
         for (int f = 0; f < 3; ++f) {
             finishedRings_[f] = finishedRingMesh(kRingForms[f]);
+            if (f == 2) addBeads(*finishedRings_[f], kRingForms[f]);
+            settings_[f] = settingMesh(f);
             mouldHalves_[f] = mouldHalfMesh(f);
         }
-        setting_ = settingMesh();
-        cupBody_ = MeshBuilder::lathe({{0.001f, -0.3f}, {0.24f, -0.3f}, {0.3f, -0.1f}, {0.33f, 0.25f}, {0.36f, 0.3f}}, 28);
-        lava_ = MeshBuilder::cylinder(0.3f, 0.3f, 0.02f, 24);
+        cupBody_ = cupMesh();
+        melt_ = MeshBuilder::sphere(0.5f, 24, 8);
+        MeshBuilder::transform(*melt_, {}, Quat::identity(), {0.54f, 0.04f, 0.54f});
         stream_ = MeshBuilder::cylinder(0.05f, 0.07f, 1.0f, 12, false);
         MeshBuilder::transform(*stream_, {0, -0.5f, 0});  // hangs down from its top
         pillow_ = MeshBuilder::sphere(0.5f, 28, 16);
         MeshBuilder::transform(*pillow_, {}, Quat::identity(), {1.9f, 0.45f, 1.4f});
         sparkMesh_ = MeshBuilder::icosphere(0.5f, 1);
 
+        // A spark: its coloured shell, a white-hot core, a glow around it and a
+        // trail of embers left behind in the air.
         partPrefab_ = &world.resources().add("Salut_Part", [this](World& w) -> GameObject& {
             GameObject& g = w.createObject("SalutPart");
             g.addComponent<MeshRenderer>(sparkMesh_, spark_);
+            GameObject& core = w.createObject("Core", &g.transform());
+            core.transform().setLocalScale({0.42f, 0.42f, 0.42f});
+            core.addComponent<MeshRenderer>(sparkMesh_, sparkCore_);
+            GameObject& glow = w.createObject("Glow", &g.transform());
+            SpriteRenderer& halo = glow.addComponent<SpriteRenderer>();
+            halo.size = {3.2f, 3.2f};
+            halo.additive = true;
+            halo.color = {1, 0.85f, 0.6f, 0.28f};
+            GameObject& trail = w.createObject("Trail", &g.transform());
+            ParticleEmitter& embers = trail.addComponent<ParticleEmitter>(kEmberSeed);
+            embers.rate = 45;
+            embers.lifetime = 0.5f;
+            embers.lifetimeJitter = 0.3f;
+            embers.speed = 0.05f;
+            embers.startSize = 0.05f;
+            embers.endSize = 0;
+            embers.startColor = {1, 0.92f, 0.65f, 0.95f};
+            embers.endColor = {1, 0.35f, 0.08f, 0};
+            embers.gravity = {0, -0.6f, 0};
+            embers.blend = ParticleEmitter::Blend::Additive;
+            embers.maxParticles = 40;
             g.addComponent<SalutPart>();
             return g;
         });
+        // The burst's flashes: twinkles that fly out and fade in the camera's plane.
         cloudPrefab_ = &world.resources().add("Salut_Cloud", [](World& w) -> GameObject& {
             GameObject& g = w.createObject("SalutCloud");
             SpriteRenderer& s = g.addComponent<SpriteRenderer>();
-            s.size = {1, 1};
-            s.shape = SpriteRenderer::Shape::SoftDisc;
-            s.color = {1, 1, 1, 0.8f};
+            s.size = {0.55f, 0.55f};
+            s.shape = SpriteRenderer::Shape::Star;
+            s.additive = true;
+            s.color = {1, 1, 1, 0.9f};
             g.addComponent<SalutCloud>();
             return g;
         });
@@ -153,10 +246,20 @@ public:
         GameObject& tilt = w.createObject("Tilt", &cup.transform());
         Animator& tiltAnim = tilt.addComponent<Animator>();
         tiltAnim.clip = pourTilt();
-        w.createObject("Body", &tilt.transform()).addComponent<MeshRenderer>(cupBody_, iron_);
-        GameObject& lava = w.createObject("Lava", &tilt.transform());
-        lava.transform().setLocalPosition({0, 0.2f, 0});
-        lava.addComponent<MeshRenderer>(lava_, gold_);
+        // The cup waits at the edge of the smashing shot: it shows up only as it comes in.
+        GameObject& look = w.createObject("Look", &tilt.transform());
+        cup.addComponent<ShownOnceMoved>().Shown = look;
+        look.addComponent<MeshRenderer>(cupBody_, iron_);
+        GameObject& melt = w.createObject("Melt", &look.transform());
+        melt.transform().setLocalPosition({0, 0.16f, 0});
+        melt.addComponent<MeshRenderer>(melt_, gold_);
+        // The heat over the cup on its way in; the sequence puts it out as the cup arrives.
+        GameObject& lava = w.createObject("Lava", &look.transform());
+        lava.transform().setLocalPosition({0, 0.25f, 0});
+        SpriteRenderer& heat = lava.addComponent<SpriteRenderer>();
+        heat.size = {0.9f, 0.9f};
+        heat.additive = true;
+        heat.color = {1.0f, 0.55f, 0.15f, 0.35f};
         PouringStage& pouring = cup.addComponent<PouringStage>();
         pouring.Cup = cup.transform();
         pouring.CupTilt = tilt.transform();
@@ -172,13 +275,29 @@ public:
             h.transform().setLocalPosition({half ? 0.02f : -0.02f, 0, 0});
             h.transform().setLocalScale({half ? 1.0f : -1.0f, 1, 1});
             MeshRenderer& r = h.addComponent<MeshRenderer>(mouldHalves_[0], clay_);
-            r.setMaterials({clay_, gold_});
+            r.setMaterials({clay_, groove_});
             (half ? pouring.FormMeshRenderer2 : pouring.FormMeshRenderer1) = r;
             pouring.FormHalves[half] = h.transform();
         }
         form.setActive(false);
         pouring.Form = form.transform();
         pouring.FormMeshes.assign(mouldHalves_.begin(), mouldHalves_.end());
+
+        // The gold in the groove: empty until the stream runs, then it fills.
+        GameObject& fill = w.createObject("MouldFill");
+        MouldFill& filling = fill.addComponent<MouldFill>();
+        filling.Stream = stream;
+        if (Transform* castRing = ctx.round ? ctx.round->prop("CastRing") : nullptr) filling.CastRing = castRing->gameObject();
+        for (size_t f = 0; f < 3; ++f) {
+            const Transform* cast = ctx.round ? ctx.round->prop("CastRing_" + std::to_string(f)) : nullptr;
+            const MeshRenderer* castLook = cast ? cast->gameObject().getComponent<MeshRenderer>() : nullptr;
+            if (!castLook) continue;
+            GameObject& molten = w.createObject("Filling_" + std::to_string(f), &fill.transform());
+            molten.transform().setPosition(kCastingInMould);
+            molten.transform().setLocalEulerAngles(kCastingInMouldEuler);
+            molten.addComponent<MeshRenderer>(castLook->mesh(), gold_);
+            filling.Forms.emplace_back(&molten);
+        }
 
         // Steam off the hot cast when the mould opens.
         GameObject& smoke = w.createObject("Smoke");
@@ -215,11 +334,11 @@ public:
             seat.transform().setLocalEulerAngles({0, -90, 0});
             seat.transform().setLocalScale({0.3f, 0.3f, 0.3f});
             GameObject& band = w.createObject("Band", &ring.transform());
-            band.addComponent<MeshRenderer>(finishedRings_[f], polishedGold_);
+            band.addComponent<MeshRenderer>(finishedRings_[f], ringMetals_[f]);
             GameObject& claws = w.createObject("Setting", &ring.transform());
             claws.transform().setLocalPosition({0, -(kRingForms[f].majorRadius + kRingForms[f].minorRadius), 0});
             claws.transform().setLocalEulerAngles({180, 0, 0});
-            claws.addComponent<MeshRenderer>(setting_, polishedGold_);
+            claws.addComponent<MeshRenderer>(settings_[f], ringMetals_[f]);
             ring.setActive(false);
             setting.Rings.emplace_back(&ring.transform());
             setting.Seats.emplace_back(&seat.transform());
@@ -268,9 +387,10 @@ private:
     std::vector<Color> salutColors_;
     float salutScale_ = 1;
     float salutDelay_ = 0;
-    MaterialPtr gold_, polishedGold_, clay_, iron_, velvet_, trim_, spark_;
-    std::array<MeshPtr, 3> finishedRings_, mouldHalves_;
-    MeshPtr setting_, cupBody_, lava_, stream_, pillow_, sparkMesh_;
+    MaterialPtr gold_, clay_, groove_, iron_, velvet_, trim_, spark_, sparkCore_;
+    std::array<MaterialPtr, 3> ringMetals_;
+    std::array<MeshPtr, 3> finishedRings_, mouldHalves_, settings_;
+    MeshPtr cupBody_, melt_, stream_, pillow_, sparkMesh_;
     const Template* partPrefab_ = nullptr;
     const Template* cloudPrefab_ = nullptr;
 };

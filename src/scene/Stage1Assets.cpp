@@ -109,6 +109,8 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
         }
         a->gems.push_back(makeGem(tri, 0.55f, 0.05f, 0.02f, 0.12f, "Ruby 3"));
     }
+    // The gem is what the smashing is for: large enough to read on a phone, filling the plate.
+    for (const auto& g : a->gems) MeshBuilder::transform(*g, {}, Quat::identity(), {1.6f, 1.6f, 1.6f});
 
     const float groupScale = 0.5f * a->hammerScale;
     for (int k = 0; k < 3; ++k) a->hammerModels.push_back(hammerModel(k, groupScale));
@@ -132,7 +134,9 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
                                       {0.245f, 0.085f},
                                       {0, 0.085f}},
                                      32);
-    a->tigelLevel = MeshBuilder::cylinder(0.25f, 0.25f, 0.02f, 24);
+    // A low dome, not a flat disc: the light runs over the melt's surface.
+    a->tigelLevel = MeshBuilder::sphere(0.5f, 24, 10);
+    MeshBuilder::transform(*a->tigelLevel, {}, Quat::identity(), {0.5f, 0.05f, 0.5f});
     a->plate = MeshBuilder::lathe({{0, -0.035f}, {0.2f, -0.035f}, {0.2f, -0.035f}, {0.27f, 0.03f}, {0.26f, 0.036f},
                                    {0.2f, 0.0f}, {0.2f, 0.0f}, {0, 0}},
                                   32);
@@ -148,12 +152,16 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     a->slab_ = material("Anvil stone", ShaderKind::LitMatte, {0.3f, 0.3f, 0.33f, 1}, 0.2f);
     a->tigel = material("Crucible", ShaderKind::Metal, a->TigelColors[0], 0.5f, a->tigelEmission);
     a->gold = material("Gold", ShaderKind::Metal, a->goldColor, 0.85f, {0.2f, 0.14f, 0.02f, 1});
-    a->molten = material("Molten gold", ShaderKind::Metal, {1, 0.78f, 0.3f, 1}, 0.9f, {0.9f, 0.5f, 0.08f, 1});
+    a->molten = material("Molten gold", ShaderKind::Metal, {1, 0.7f, 0.2f, 1}, 0.9f, {0.5f, 0.2f, 0.02f, 1});
     a->aimMat = material("Aim", ShaderKind::Additive, a->aimColor, 0);
     a->boomMat = material("Boom", ShaderKind::Transparent, {1, 1, 1, 0.6f}, 0);
     a->plateMat = material("Plate", ShaderKind::Metal, {0.78f, 0.76f, 0.72f, 1}, 0.75f);
-    a->gem = material("Gem", ShaderKind::Gem, {0.85f, 0.08f, 0.15f, 1}, 0.95f);
-    a->gemPlain = material("Gem rough", ShaderKind::Gem, {0.7f, 0.1f, 0.16f, 1}, 0.6f);
+    const std::vector<Color> gemColors = c.colors("stage34.gem.colors", 2);
+    for (size_t m = 0; m < 2; ++m) {
+        const Color g = gemColors[m];
+        a->gem[m] = material("Gem", ShaderKind::Gem, g, 0.95f);
+        a->gemPlain[m] = material("Gem rough", ShaderKind::Gem, {g.r * 0.82f, g.g * 0.82f, g.b * 0.82f, 1}, 0.6f);
+    }
     return a;
 }
 

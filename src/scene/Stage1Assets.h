@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -35,7 +36,10 @@ struct Stage1Assets {
 
     // Materials.
     MaterialPtr stone, debrisA, debrisB, wood, darkWood, steel, table_, slab_, tigel, gold, molten, aimMat, boomMat,
-        plateMat, gem, gemPlain;
+        plateMat;
+    // The gem that comes out of the rock, per gem material (stored count % 2),
+    // cut and rough: the same stone the later stages polish and set.
+    std::array<MaterialPtr, 2> gem, gemPlain;
 
     // Which stone and cluster shape comes next; restarted at every scene load so
     // a round plays the same whatever came before it.

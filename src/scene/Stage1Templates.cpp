@@ -5,6 +5,8 @@
 
 #include "effects/FX_Boom.h"
 #include "effects/Gold.h"
+#include "core/SaveController.h"
+#include "platform/scene/Instance.h"
 #include "effects/Ruby.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
@@ -19,6 +21,8 @@ namespace {
 
 // New pieces start here: they meet only the table until they settle onto the default layer.
 constexpr int kNewPieceLayer = 8;
+// The gem's glints draw from a generator of their own, not the game's.
+constexpr uint64_t kGlintSeed = 0x6e3;
 
 void dustEmitter(ParticleEmitter& e, int burst, float size, float speed, float radius) {
     e.rate = 0;
@@ -127,8 +131,27 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
         res.add(gemNames[i], [a, i, name = std::string(gemNames[i])](World& w) -> GameObject& {
             GameObject& o = w.createObject(name);
             o.setTag("gem");
-            o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain : a->gem);
+            // The stone of this round's material, as the store's count says when it comes out.
+            const size_t m = [&] { const SaveController* save = instanceOf<SaveController>(w); return save ? static_cast<size_t>(save->sv.level % 2) : 0; }();
+            o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain[m] : a->gem[m]);
             o.addComponent<Ruby>();
+            // Glints around the gem as it flies out and lies on the plate.
+            GameObject& glints = w.createObject("Glints", &o.transform());
+            ParticleEmitter& e = glints.addComponent<ParticleEmitter>(kGlintSeed);
+            e.burst = 24;
+            e.rate = 16;
+            e.lifetime = 0.7f;
+            e.lifetimeJitter = 0.4f;
+            e.speed = 0.35f;
+            e.speedJitter = 0.6f;
+            e.shape = ParticleEmitter::Shape::Sphere;
+            e.shapeRadius = 0.2f;
+            e.startSize = 0.09f;
+            e.endSize = 0;
+            e.startColor = {1, 0.95f, 0.9f, 1};
+            e.endColor = {1, 0.45f, 0.5f, 0};
+            e.blend = ParticleEmitter::Blend::Additive;
+            e.maxParticles = 64;
             return o;
         });
     }

@@ -10,6 +10,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
+#include "scene/CastRingLift.h"
+#include "scene/CastingLayout.h"
 #include "scene/ScenePart.h"
 #include "scene/Stage2Assets.h"
 #include "stage2/DrillingStage.h"
@@ -30,6 +32,9 @@ GameObject& part(World& w, const char* name, Transform* parent, Vec3 localPos,
 // stage's lowest height (-3.5) leaves the bit just through the head.
 constexpr float kDrillMount = 2.108f;
 constexpr const char* kFormNames[3] = {"CastRing_0", "CastRing_1", "CastRing_2"};
+// Each form under the ring group: beside the group's origin, turned back upright.
+constexpr Vec3 kFormOffset{0.276f, 0, 0};
+constexpr Vec3 kFormEuler{180, 0, 0};
 
 class Stage2Scene final : public ScenePart {
 public:
@@ -56,14 +61,23 @@ public:
 
         // Child 0 holds the three forms; each form's first child is its hole.
         GameObject& forms = part(w, "Rings", &ring.transform(), {});
+        // The casting lies in the mould where it was poured and is carried up and over to the drill.
+        CastRingLift& lift = forms.addComponent<CastRingLift>();
+        lift.liftStart = layout::kCastRingLift.from;
+        lift.liftEnd = layout::kCastRingLift.to;
+        lift.castPosition = kCastingInMould;
+        lift.castRotation = Quat::euler(kCastingInMouldEuler);
+        lift.arcHeight = kLiftArcHeight;
+        lift.formOffset = kFormOffset;
+        lift.formRotation = Quat::euler(kFormEuler);
         std::vector<Ref<Transform>> rings;
         Transform* firstHole = nullptr;
         constexpr float kPlugHeight = RingMeshes::kHeadTop - RingMeshes::kHeadBottom;
         for (int i = 0; i < 3; ++i) {
             // Turned back upright inside the upside-down ring group.
-            GameObject& form = part(w, kFormNames[i], &forms.transform(), {0.276f, 0, 0}, m.forms[static_cast<size_t>(i)],
+            GameObject& form = part(w, kFormNames[i], &forms.transform(), kFormOffset, m.forms[static_cast<size_t>(i)],
                                     a.castGold);
-            form.transform().setLocalEulerAngles({180, 0, 0});
+            form.transform().setLocalEulerAngles(kFormEuler);
             form.addComponent<MeshCollider>().setSharedMesh(m.forms[static_cast<size_t>(i)]);
             GameObject& hole = part(w, "Hole", &form.transform(), {0, RingMeshes::kHeadBottom, 0}, m.plug, a.plugGold);
             part(w, "HoleCentre", &hole.transform(), {0, kPlugHeight, 0});

@@ -11,6 +11,9 @@ namespace rs {
 
 FreeingStage::FreeingStage() {
     hints.finger = 1;
+    // Move the pick over the crust.
+    hints.gesture = ScreenImage::Gesture::Drag;
+    hints.gestureReach = {0.08f, -0.04f};
     hints.camera = "freeing";
 }
 

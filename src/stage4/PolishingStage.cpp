@@ -13,6 +13,9 @@ namespace rs {
 
 PolishingStage::PolishingStage() {
     hints.finger = 1;
+    // Rub the brush back and forth over the gem.
+    hints.gesture = ScreenImage::Gesture::Rub;
+    hints.gestureReach = {0.07f, 0.02f};
     hints.text = 3;
     hints.analytics = 4;
     hints.camera = "polishing";

@@ -3,6 +3,8 @@
 #include "core/RoundContext.h"
 #include "core/RoundLayout.h"
 #include "core/SoundController.h"
+#include "platform/math/Math.h"
+#include "platform/math/Quat.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/Tween.h"
@@ -14,6 +16,9 @@ using namespace layout;
 
 SettingStage::SettingStage() {
     hints.finger = 2;
+    // From the gem down into the setting.
+    hints.gesture = ScreenImage::Gesture::Drag;
+    hints.gestureReach = {0, -0.13f};
     hints.text = 4;
     hints.analytics = 5;
     hints.camera = "setting";
@@ -32,25 +37,27 @@ Routine SettingStage::enter(RoundContext& round, Stage* previous) {
     Transform& gem = *round.prop("Gem");
     ring.gameObject().setActive(true);
     Rings[form]->gameObject().setActive(true);
-    const Vec3 gemStartRot = gem.localEulerAngles();
+    // Rotations blend the short way: the seat's angles may name the same
+    // orientation by other numbers, and the gem must not turn over on its way.
+    const Quat gemStartRot = gem.localRotation();
     const Vec3 gemStartScale = gem.localScale();
     // The third form sits in the holder with a placement of its own. Held
     // across the waits as handles, looked at again after each one.
     const Ref<Transform> gemInner = &gem.child(2);
     const Vec3 gemStartPos1 = gemInner->localPosition();
-    const Vec3 gemStartRot1 = gemInner->localEulerAngles();
+    const Quat gemStartRot1 = gemInner->localRotation();
     const Vec3 gemStartScale1 = gemInner->localScale();
     co_await tween(2, [&](float t) {
         const float u = t / 2;
         ring.setPosition(SmoothLerp(kFinalRingForward.from, kFinalRingForward.to, u));
         if (const Transform* tt = seat.get()) {
-            gem.setLocalEulerAngles(SmoothLerp(gemStartRot, tt->localEulerAngles(), u));
+            gem.setLocalRotation(slerp(gemStartRot, tt->localRotation(), smoothStep(0, 1, u)));
             gem.setLocalScale(SmoothLerp(gemStartScale, tt->localScale(), u));
         }
         Transform* inner = gemInner.get();
         if (form == 2 && inner) {
             inner->setLocalPosition(SmoothLerp(gemStartPos1, {0, 0, 0}, u));
-            inner->setLocalEulerAngles(SmoothLerp(gemStartRot1, {0, 0, 0}, u));
+            inner->setLocalRotation(slerp(gemStartRot1, Quat::identity(), smoothStep(0, 1, u)));
             inner->setLocalScale(SmoothLerp(gemStartScale1, {1, 1, 1}, u));
         }
         round.followCamera(u);

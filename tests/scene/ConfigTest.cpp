@@ -62,7 +62,7 @@ TEST(DesignerFile, EveryBrokenValueIsOneMessageNamingTheField) {
     const Case cases[] = {
         {"beyond a double", replaced(base, "\"hammerScale\": 1.6", "\"hammerScale\": 1e400"),
          "tuning.hammerScale: is a number too large to hold"},
-        {"beyond a double in a keyframe", replaced(base, "-7.3\n", "-1e400\n"),
+        {"beyond a double in a keyframe", replaced(base, "-7.6\n", "-1e400\n"),
          "director.CamPos[1][2]: is a number too large to hold"},
         {"beyond a float", replaced(base, "\"goldValue\": 0.05", "\"goldValue\": 1e39"),
          "tuning.goldValue: 1e+39 is too large a number"},

@@ -2,10 +2,14 @@
 
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/App.h"
 #include "app/FileWatcher.h"
@@ -61,11 +65,42 @@ GLFWwindow* openWindow(const Options& o) {
 }  // namespace
 
 int runWindow(const Options& o) {
+    // Start-up, step by step, for --stats: launch to the first frame on screen.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point launched = Clock::now();
+    Clock::time_point mark = launched;
+    char startup[256] = "";
+    auto lap = [&](const char* what) {
+        const Clock::time_point now = Clock::now();
+        const size_t used = std::strlen(startup);
+        std::snprintf(startup + used, sizeof startup - used, "%s%s %.1f ms", used ? ", " : "", what,
+                      std::chrono::duration<double, std::milli>(now - mark).count());
+        mark = now;
+    };
+    // The game builds its meshes, clips and first scene while the display and
+    // the GL context come up: neither needs the other until the first frame.
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<App> app;
+    std::exception_ptr loadFailure;
+    double loadMs = 0;
+    std::jthread loader([&] {
+        const Clock::time_point begun = Clock::now();
+        try {
+            audio = openAudioDevice();
+            Services services;
+            services.audio = audio.get();
+            app = std::make_unique<App>(o, services);
+        } catch (...) {
+            loadFailure = std::current_exception();
+        }
+        loadMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    });
     GlfwSession glfw;
     if (!glfw.ok) {
         std::fputs("ringsmith: cannot open a window (no display?); run with --headless\n", stderr);
         return 1;
     }
+    lap("display");
     WindowHandle window;
     window.w = openWindow(o);
     if (!window.w) {
@@ -73,6 +108,7 @@ int runWindow(const Options& o) {
         return 1;
     }
     glfwMakeContextCurrent(window.w);
+    lap("window");
     const bool screenshot = !o.screenshot.empty();
     glfwSwapInterval(screenshot ? 0 : 1);
 
@@ -84,10 +120,10 @@ int runWindow(const Options& o) {
         return 1;
     }
 
-    std::unique_ptr<AudioDevice> audio = openAudioDevice();
-    Services services;
-    services.audio = audio.get();
-    auto app = std::make_unique<App>(o, services);
+    lap("shaders");
+    loader.join();
+    lap("waiting for the game");
+    if (loadFailure) std::rethrow_exception(loadFailure);
     World& world = app->world();
     if (o.demo) {
         registerDemoScene(world);
@@ -110,6 +146,7 @@ int runWindow(const Options& o) {
     bool paused = false;
     int status = 0;
     size_t nextShot = 0;
+    bool firstShown = false;
 
     while (!glfwWindowShouldClose(window.w)) {
         glfwPollEvents();
@@ -138,6 +175,7 @@ int runWindow(const Options& o) {
         last = now;
 
         const bool more = app->frame(dt);
+        if (o.stats && !firstShown) lap("first frame");
         const double frameEnd = glfwGetTime();
 
         if (screenshot && app->framesRun() > o.atFrames[nextShot]) {
@@ -152,6 +190,13 @@ int runWindow(const Options& o) {
             if (nextShot == o.atFrames.size()) break;
         }
         glfwSwapBuffers(window.w);
+        if (o.stats && !firstShown) {
+            firstShown = true;
+            lap("swap");
+            std::printf("stats: first frame shown %.1f ms after start (%s; alongside: sound and game %.1f ms)\n",
+                        std::chrono::duration<double, std::milli>(Clock::now() - launched).count(), startup, loadMs);
+            std::fflush(stdout);
+        }
 
         if (o.stats) {
             ++statsFrames;

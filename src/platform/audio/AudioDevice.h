@@ -21,8 +21,21 @@ public:
     virtual void setPaused(bool paused) = 0;
     // Once a frame, with the frame's real seconds: carries the fades on.
     virtual void update(float /*realSeconds*/) {}
+    // The player's sound switch: everything keeps playing, unheard.
+    void setMuted(bool muted) {
+        if (muted == muted_) return;
+        muted_ = muted;
+        applyMuted(muted);
+    }
+    bool muted() const { return muted_; }
 
     static constexpr float kStopFadeSeconds = 0.04f;
+
+protected:
+    virtual void applyMuted(bool /*muted*/) {}
+
+private:
+    bool muted_ = false;
 };
 
 // No sound card (headless, tests): voices play in silence for their length.

@@ -9,7 +9,7 @@ namespace rs {
 
 void ParticleEmitter::onAttach() {
     // Seeded from the world's generator once, in creation order: deterministic.
-    rng_.reseed(world().random().next());
+    rng_.reseed(ownSeed_ ? ownSeed_ : world().random().next());
     world().emitters().add(this);
 }
 void ParticleEmitter::onDetach() { world().emitters().remove(this); }

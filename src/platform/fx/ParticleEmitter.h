@@ -17,6 +17,12 @@ public:
     enum class Shape { Point, Sphere, Cone };
     enum class Blend { Alpha, Additive };
 
+    ParticleEmitter() = default;
+    // With a seed of its own the emitter takes no draw from the world's
+    // generator: an effect added to a spawned object leaves the game's random
+    // draws as they were.
+    explicit ParticleEmitter(uint64_t ownSeed) : ownSeed_(ownSeed) {}
+
     float rate = 10;          // particles per second; may change every frame
     int burst = 0;            // emitted at once when playing starts
     float lifetime = 1;       // seconds
@@ -64,6 +70,7 @@ private:
     void emitOne(float age);
     std::vector<Particle> particles_;
     Random rng_;  // its own, so effects never shift the game's random draws
+    uint64_t ownSeed_ = 0;  // 0: seeded from the world's generator
     float emitCarry_ = 0;
     bool playing_ = false;
     bool begun_ = false;

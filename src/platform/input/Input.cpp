@@ -20,6 +20,7 @@ void Input::beginFrame(uint64_t frame) {
     for (; i < incoming_.size(); ++i) {
         PointerEvent e = incoming_[i];
         if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)) continue;
+        if (claimedByZone(e)) continue;
         if (e.type == PointerEvent::Type::Down) {
             if (up_) break;  // pressed again after a release: next frame
             if (held_)
@@ -38,6 +39,46 @@ void Input::beginFrame(uint64_t frame) {
     for (; i < incoming_.size(); ++i) queued_.push_back(incoming_[i]);
     incoming_.clear();
     if (observer_) observer_->observe(frame, applied_);
+}
+
+bool Input::claimedByZone(const PointerEvent& e) {
+    if (touchingZone_ >= 0) {
+        if (e.type == PointerEvent::Type::Up) {
+            if (touchingZone_ < zoneCount_) zones_[touchingZone_].tapped = true;
+            touchingZone_ = -1;
+        }
+        return true;
+    }
+    if (e.type != PointerEvent::Type::Down || held_) return false;
+    for (int z = 0; z < zoneCount_; ++z) {
+        const TapZone& t = zones_[z];
+        if (e.position.x >= t.min.x && e.position.x <= t.max.x && e.position.y >= t.min.y &&
+            e.position.y <= t.max.y) {
+            touchingZone_ = z;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Input::addTapZone() {
+    if (zoneCount_ >= kMaxTapZones) return -1;
+    zones_[zoneCount_] = TapZone{};
+    return zoneCount_++;
+}
+
+void Input::clearTapZones() { zoneCount_ = 0; }
+
+void Input::setTapZone(int zone, Vec2 minPixels, Vec2 maxPixels) {
+    if (zone < 0 || zone >= zoneCount_) return;
+    zones_[zone].min = minPixels;
+    zones_[zone].max = maxPixels;
+}
+
+bool Input::takeTap(int zone) {
+    if (zone < 0 || zone >= zoneCount_ || !zones_[zone].tapped) return false;
+    zones_[zone].tapped = false;
+    return true;
 }
 
 }  // namespace rs

@@ -46,7 +46,27 @@ public:
     // Called by the world at the start of each frame.
     void beginFrame(uint64_t frame);
 
+    // Screen areas kept for on-screen switches: a touch that begins inside one
+    // belongs to it from down to up and is never seen by the game. A zone
+    // counts a tap when its touch is released (wherever the finger ends).
+    static constexpr int kMaxTapZones = 4;
+    int addTapZone();  // -1 when all are in use
+    void setTapZone(int zone, Vec2 minPixels, Vec2 maxPixels);
+    bool takeTap(int zone);  // true once for each tap since the last call
+    void clearTapZones();    // with the scene that made them; a touch already taken stays taken
+
 private:
+    struct TapZone {
+        Vec2 min, max;
+        bool tapped = false;
+    };
+    // Whether the event belongs to a zone's touch (and is kept from the game).
+    bool claimedByZone(const PointerEvent& e);
+    TapZone zones_[kMaxTapZones];
+    int zoneCount_ = 0;
+    int touchingZone_ = -1;  // the zone whose touch is down
+
+
     InputSource* source_ = nullptr;
     InputObserver* observer_ = nullptr;
     std::vector<PointerEvent> queued_;   // waiting for a frame

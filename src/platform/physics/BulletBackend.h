@@ -9,6 +9,7 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/HullCache.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Ref.h"
@@ -146,6 +147,7 @@ struct Physics::Backend {
     LayerFilter filter;
     Vec3 appliedGravity{1e30f, 0, 0};
 
+    HullCache hulls;
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
     bool structureDirty = true;  // something must be placed before a query
@@ -200,7 +202,7 @@ struct Physics::Backend {
 };
 
 // Shape building (Collider.cpp).
-bool buildColliderShape(Collider& c, Vec3 scale, bool exact);
+bool buildColliderShape(Collider& c, Vec3 scale, bool exact, HullCache& hulls);
 // Where a collider's shape sits in the world, centre offset included.
 btTransform colliderPose(const Collider& c);
 

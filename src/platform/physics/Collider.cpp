@@ -37,7 +37,9 @@ void Collider::onAttach() {
 
 void Collider::onDetach() {
     if (!backend_) return;
-    world().physics().backend().removeCollider(*this);
+    Physics::Backend& physics = world().physics().backend();
+    physics.removeCollider(*this);
+    physics.hulls.recycle(backend_->shape);
     backend_.reset();
 }
 
@@ -49,14 +51,11 @@ namespace {
 
 Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
-// Bullet keeps a margin around convex shapes; small pieces need a small one.
-float marginFor(float smallestHalfExtent) { return std::clamp(smallestHalfExtent * 0.04f, 0.001f, 0.01f); }
-
 }  // namespace
 
-bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact) {
+bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact, HullCache& hulls) {
     Collider::Backend& cb = *c.backend();
-    cb.shape.reset();
+    hulls.recycle(cb.shape);
     cb.meshArrays.reset();
     cb.vertices.clear();
     cb.indices.clear();
@@ -108,23 +107,7 @@ bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact) {
             cb.meshArrays->addIndexedMesh(part, PHY_INTEGER);
             cb.shape = std::make_unique<btBvhTriangleMeshShape>(cb.meshArrays.get(), true, true);
         } else {
-            // Flat-shaded meshes repeat each corner: hull the distinct points only.
-            std::vector<Vec3> pts;
-            pts.reserve(mesh->positions.size());
-            for (const Vec3& p : mesh->positions) pts.push_back(rs::scale(p, worldScale));
-            std::sort(pts.begin(), pts.end(), [](Vec3 a, Vec3 b) {
-                return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
-            });
-            pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-            auto hull = std::make_unique<btConvexHullShape>();
-            for (const Vec3& p : pts) hull->addPoint(toBt(p), false);
-            hull->recalcLocalAabb();
-            hull->optimizeConvexHull();
-            btVector3 mn, mx;
-            hull->getAabb(btTransform::getIdentity(), mn, mx);
-            const btVector3 ext = (mx - mn) * 0.5f;
-            hull->setMargin(marginFor(std::max(1e-4f, std::min({ext.x(), ext.y(), ext.z()}))));
-            cb.shape = std::move(hull);
+            cb.shape = hulls.hullFor(meshCollider->sharedMesh(), worldScale);
         }
     } else {
         return false;

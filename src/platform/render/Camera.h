@@ -10,7 +10,11 @@ namespace rs {
 // Perspective camera looking along its object's +z.
 class Camera final : public Component {
 public:
-    float fieldOfView = 60;  // vertical, degrees
+    float fieldOfView = 60;  // vertical, degrees, on a screen of the designed aspect
+    // Width over height the shots were composed for. On a narrower screen the
+    // vertical field widens so the designed horizontal extent stays in view; on a
+    // wider one the vertical field stays and more is seen at the sides.
+    float designAspect = 9.0f / 16.0f;
     float nearClip = 0.1f;
     float farClip = 200;
     Color background{0.12f, 0.11f, 0.13f, 1};  // the clear colour when there is no gradient
@@ -28,6 +32,8 @@ public:
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix() const;
     float aspect() const;
+    // tan of half the vertical field actually shown on the world's screen.
+    float halfHeightSlope() const;
 };
 
 // The one directional light and the sky/ground ambient.

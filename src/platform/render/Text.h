@@ -24,7 +24,7 @@ public:
 // The finger's tip sits on the anchor; the circle and the arrow are centred on it.
 class ScreenImage final : public Component {
 public:
-    enum class Shape { Finger, Circle, Arrow };
+    enum class Shape { Finger, Circle, Arrow, Speaker, Vibration };
     Shape shape = Shape::Finger;
     Vec2 anchor{0.5f, 0.4f};
     float heightFraction = 0.12f;
@@ -33,7 +33,13 @@ public:
     // Follows a world point when set (screen anchor is then an offset in pixels).
     bool followWorldPoint = false;
     Vec3 worldPoint;
-    bool animate = true;  // gentle tapping motion
+    // The motion the finger shows, looped: a tap in place, a swipe, a press
+    // held down, a rub back and forth, or a drag along gestureReach.
+    enum class Gesture { Tap, Swipe, Hold, Rub, Drag };
+    Gesture gesture = Gesture::Tap;
+    Vec2 gestureReach{0, 0};  // where the finger travels, in fractions of the screen height
+    bool animate = true;      // shows the gesture (the other shapes pulse)
+    bool struck = false;  // crossed out: a switch that is off
 };
 
 }  // namespace rs

@@ -416,6 +416,7 @@ void World::clearScene() {
     routines_.compact();
     behaviours_.clear();
     deadBehaviours_ = 0;
+    input_.clearTapZones();
 }
 
 void World::loadSceneNow(int index) {

@@ -251,5 +251,20 @@ TEST_F(EmitterFixture, SameSeedSameParticles) {
     EXPECT_NE(positions(7), positions(8));
 }
 
+// An emitter with a seed of its own leaves the world's generator alone, so an
+// effect added to a spawned prop shifts none of the game's random draws.
+TEST(ParticleEmitterSeed, AnOwnSeedTakesNoDrawFromTheWorld) {
+    World plain(Services{}, 42), decorated(Services{}, 42);
+    plain.createObject("a").addComponent<ParticleEmitter>();
+    decorated.createObject("a").addComponent<ParticleEmitter>();
+    decorated.createObject("glint").addComponent<ParticleEmitter>(uint64_t{7});
+    World other(Services{}, 42);
+    other.createObject("a").addComponent<ParticleEmitter>();
+    other.createObject("b").addComponent<ParticleEmitter>();
+    const uint64_t next = plain.random().next();
+    EXPECT_EQ(next, decorated.random().next());
+    EXPECT_NE(next, other.random().next()) << "an emitter seeded by the world takes a draw";
+}
+
 }  // namespace
 }  // namespace rs

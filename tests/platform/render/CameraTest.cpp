@@ -38,11 +38,11 @@ TEST_P(CameraRays, ScreenPointToRayRoundTripsWorldPoints) {
         EXPECT_LT(distance(ray.pointAt(along), world), 1e-3f * local.z)
             << "point (" << local.x << ", " << local.y << ", " << local.z << ")";
     }
-    // The screen's centre looks straight ahead; the top edge is half the field of view up.
+    // The screen's centre looks straight ahead; the top edge is half the shown field up.
     const Ray centre = cam.screenPointToRay({pose.screen.width * 0.5f, pose.screen.height * 0.5f});
     EXPECT_LT(distance(centre.direction, obj.transform().forward()), 1e-5f);
     const Ray top = cam.screenPointToRay({pose.screen.width * 0.5f, static_cast<float>(pose.screen.height)});
-    EXPECT_NEAR(std::acos(dot(top.direction, obj.transform().forward())) * kRad2Deg, pose.fov * 0.5f, 1e-2f);
+    EXPECT_NEAR(std::acos(dot(top.direction, obj.transform().forward())), std::atan(cam.halfHeightSlope()), 1e-4f);
     EXPECT_GT(dot(top.direction, obj.transform().up()), 0);
 }
 
@@ -51,6 +51,46 @@ INSTANTIATE_TEST_SUITE_P(Poses, CameraRays,
                                            Pose{{1, 3, -6}, {25, -10, 0}, 50, {540, 960}},
                                            Pose{{-2, 1, 4}, {-15, 200, 5}, 75, {1920, 1080}},
                                            Pose{{0, 10, 0}, {90, 0, 0}, 40, {100, 300}}));
+
+struct Framing {
+    Screen screen;
+    float halfWidthDeg;   // horizontal half field shown
+    float halfHeightDeg;  // vertical half field shown
+};
+
+class CameraFraming : public ::testing::TestWithParam<Framing> {};
+
+// Portrait screens narrower than 9:16 show the designed width and more height;
+// wider screens keep the designed height and show more at the sides.
+TEST_P(CameraFraming, NarrowScreensKeepTheDesignedWidth) {
+    const Framing& f = GetParam();
+    World w;
+    w.screen() = f.screen;
+    GameObject& obj = w.createObject("Camera");
+    Camera& cam = obj.addComponent<Camera>();
+    cam.fieldOfView = 60;
+    const float wpx = static_cast<float>(f.screen.width), hpx = static_cast<float>(f.screen.height);
+    const Ray right = cam.screenPointToRay({wpx, hpx * 0.5f});
+    const Ray top = cam.screenPointToRay({wpx * 0.5f, hpx});
+    EXPECT_NEAR(std::acos(right.direction.z) * kRad2Deg, f.halfWidthDeg, 0.05f);
+    EXPECT_NEAR(std::acos(top.direction.z) * kRad2Deg, f.halfHeightDeg, 0.05f);
+    // The picture drawn agrees with the rays.
+    const Vec3 edge = right.pointAt(5);
+    const Mat4 vp = cam.projectionMatrix() * cam.viewMatrix();
+    const float* m = vp.m;
+    const float cx = m[0] * edge.x + m[4] * edge.y + m[8] * edge.z + m[12];
+    const float cw = m[3] * edge.x + m[7] * edge.y + m[11] * edge.z + m[15];
+    EXPECT_NEAR(cx / cw, 1.0f, 1e-3f);
+}
+
+// 60 degrees high at 9:16 is atan(tan 30 * 9/16) = 18.0 degrees half wide.
+INSTANTIATE_TEST_SUITE_P(Screens, CameraFraming,
+                         ::testing::Values(Framing{{540, 960}, 17.992f, 30},      // the designed 9:16
+                                           Framing{{1080, 1920}, 17.992f, 30},    // same shape, any size
+                                           Framing{{390, 844}, 17.992f, 35.10f},  // 9:19.5
+                                           Framing{{360, 800}, 17.992f, 35.82f},  // 9:20
+                                           Framing{{900, 2100}, 17.992f, 37.15f},  // 9:21
+                                           Framing{{960, 540}, 45.75f, 30}));     // landscape window
 
 // The projection keeps x right and y up on screen and maps near..far to depth -1..1.
 TEST(Camera, ProjectionMatchesWorldToScreenPoint) {

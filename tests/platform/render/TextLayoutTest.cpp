@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/render/Text.h"
 
 namespace rs {
@@ -65,6 +67,43 @@ TEST(TextLayout, WrapsAtTheLastSpaceBeforeTheWidthAndDrawsNoSpace) {
         size_t letters = 0;
         for (const char* p = c.text; *p; ++p) letters += *p != ' ';
         EXPECT_EQ(quads.size(), letters) << c.text;
+    }
+}
+
+// Wrapped lines share the words evenly: a short last word is not left alone
+// while the line above runs to the full width.
+TEST(TextLayout, WrappedLinesAreBalanced) {
+    const BoxFont font;
+    TextLayout layout;
+    struct Case {
+        const char* text;
+        float maxWidthFraction;
+        size_t lines;
+        float widestLine;  // pixels
+    } cases[] = {
+        {"drag the gem into the ring", 0.25f, 2, 130},  // not "drag the gem into the" + "ring"
+        {"aaaa bb cc dd ee", 0.15f, 2, 80},
+        {"aa bb cc", 0.055f, 2, 50},
+        {"aa bb cc dd ee ff", 0.075f, 3, 50},
+    };
+    for (const Case& c : cases) {
+        std::vector<GlyphQuad> quads;
+        Text text;
+        setUp(text, c.text, c.maxWidthFraction);
+        layout.layout(text, 1000, 1000, font, quads);
+        std::vector<float> rows, left, right;
+        for (const GlyphQuad& q : quads) {
+            if (rows.empty() || rows.back() != q.y0) {
+                rows.push_back(q.y0);
+                left.push_back(q.x0);
+                right.push_back(q.x1);
+            }
+            right.back() = q.x1;
+        }
+        EXPECT_EQ(rows.size(), c.lines) << c.text;
+        float widest = 0;
+        for (size_t i = 0; i < rows.size(); ++i) widest = std::max(widest, right[i] - left[i]);
+        EXPECT_FLOAT_EQ(widest, c.widestLine) << c.text;
     }
 }
 

@@ -289,6 +289,8 @@ bool OpenALDevice::isPlaying(Voice v) const {
     return s && sounding(*s);
 }
 
+void OpenALDevice::applyMuted(bool muted) { alListenerf(AL_GAIN, muted ? 0.0f : 1.0f); }
+
 void OpenALDevice::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;

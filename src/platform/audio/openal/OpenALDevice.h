@@ -46,6 +46,7 @@ public:
     int bufferCount() const { return static_cast<int>(buffers_.size()); }
 
 private:
+    void applyMuted(bool muted) override;
     struct Slot {
         uint32_t source = 0;
         uint32_t generation = 0;

@@ -1,5 +1,7 @@
 #include "platform/render/gl/ScreenOverlay.h"
 
+#include "platform/render/HintGesture.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -97,11 +99,18 @@ void ScreenOverlay::addImage(const ScreenImage& img, const Camera* camera, float
     float tipX = 0.46f, tipY = 0.94f;  // where the finger's tip is in its square
     if (img.shape == ScreenImage::Shape::Circle) { mode = 2; tipX = tipY = 0.5f; }
     if (img.shape == ScreenImage::Shape::Arrow) { mode = 3; tipX = tipY = 0.5f; }
+    if (img.shape == ScreenImage::Shape::Speaker) { mode = img.struck ? 6 : 4; tipX = tipY = 0.5f; }
+    if (img.shape == ScreenImage::Shape::Vibration) { mode = img.struck ? 7 : 5; tipX = tipY = 0.5f; }
     if (img.animate) {
-        // A tap: the finger lifts and presses about once a second; the others pulse.
-        const float phase = std::fmod(time * 1.2f, 1.0f);
-        if (mode == 1) ay -= size * 0.08f * (1.0f - std::fabs(std::sin(phase * kPi)));
-        else size *= 1.0f + 0.08f * std::sin(time * 5.0f);
+        // The finger shows its gesture, lifted a little off the glass between
+        // presses; the other shapes pulse.
+        if (mode == 1) {
+            const GesturePose pose = gesturePose(img.gesture, img.gestureReach, time);
+            ax += pose.offset.x * sh;
+            ay += pose.offset.y * sh - size * 0.08f * (1.0f - pose.press);
+        } else if (mode < 4) {
+            size *= 1.0f + 0.08f * std::sin(time * 5.0f);
+        }
     }
     const float x0 = ax - tipX * size, y0 = ay - tipY * size;
     pushQuad(x0, y0, x0 + size, y0 + size, 0, 0, 1, 1, img.color, img.outline, mode);

@@ -262,6 +262,26 @@ float shape(vec2 p, int mode) {
         return d;
     }
     if (mode == 2) return abs(length(p - 0.5) - 0.38) - 0.07;  // ring
+    if (mode >= 4) {  // the switches: a speaker or a buzzing phone, struck through when off
+        float d;
+        if (mode == 4 || mode == 6) {
+            d = roundBox(p, vec2(0.25, 0.5), vec2(0.07, 0.11), 0.02);
+            d = min(d, max(max(0.27 - p.x, p.x - 0.5), abs(p.y - 0.5) - 0.1 - (p.x - 0.27) * 0.9));
+            vec2 q = p - vec2(0.42, 0.5);
+            float arcs = min(abs(length(q) - 0.17), abs(length(q) - 0.3)) - 0.035;
+            d = min(d, max(arcs, abs(q.y) - q.x * 1.1));
+        } else {
+            d = abs(roundBox(p, vec2(0.5, 0.5), vec2(0.14, 0.25), 0.05)) - 0.035;
+            for (float side = -1.0; side <= 1.0; side += 2.0) {
+                float x = 0.5 + side * 0.27, x2 = 0.5 + side * 0.33;
+                d = min(d, capsule(p, vec2(x, 0.32), vec2(x2, 0.44), 0.028));
+                d = min(d, capsule(p, vec2(x2, 0.44), vec2(x, 0.56), 0.028));
+                d = min(d, capsule(p, vec2(x, 0.56), vec2(x2, 0.68), 0.028));
+            }
+        }
+        if (mode >= 6) d = min(d, capsule(p, vec2(0.16, 0.16), vec2(0.84, 0.84), 0.045));
+        return d;
+    }
     float d = capsule(p, vec2(0.5, 0.12), vec2(0.5, 0.6), 0.08);  // arrow up
     vec2 q = p - vec2(0.5, 0.62);
     float head = max(abs(q.x) * 0.9 + q.y * 0.6 - 0.2, -q.y - 0.02);

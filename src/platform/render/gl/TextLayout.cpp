@@ -16,11 +16,7 @@ float TextLayout::measure(std::string_view s, size_t begin, size_t end, float k,
     return w;
 }
 
-void TextLayout::layout(const Text& t, float sw, float sh, const FontMetrics& font, std::vector<GlyphQuad>& out) {
-    if (t.text.empty()) return;
-    const std::string_view s = t.text;
-    const float k = t.heightFraction * sh / font.bakedHeight();
-    const float maxW = t.maxWidthFraction * sw;
+void TextLayout::wrap(std::string_view s, float k, float maxW, const FontMetrics& font) {
     // Lines: explicit breaks, and word wrap where a line grows past maxW.
     lines_.clear();
     size_t lineBegin = 0, lastSpace = std::string_view::npos;
@@ -51,7 +47,26 @@ void TextLayout::layout(const Text& t, float sw, float sh, const FontMetrics& fo
         prev = cp;
     }
     lines_.push_back({lineBegin, s.size(), width});
+}
 
+void TextLayout::layout(const Text& t, float sw, float sh, const FontMetrics& font, std::vector<GlyphQuad>& out) {
+    if (t.text.empty()) return;
+    const std::string_view s = t.text;
+    const float k = t.heightFraction * sh / font.bakedHeight();
+    const float maxW = t.maxWidthFraction * sw;
+    wrap(s, k, maxW, font);
+    const size_t lineCount = lines_.size();
+    if (lineCount > 1) {
+        // The narrowest width that still needs no more lines than the full width.
+        float tooNarrow = 0, enough = maxW;
+        for (int step = 0; step < 12; ++step) {
+            const float w = 0.5f * (tooNarrow + enough);
+            wrap(s, k, w, font);
+            (lines_.size() > lineCount ? tooNarrow : enough) = w;
+        }
+        wrap(s, k, enough, font);
+    }
+    uint32_t prev = 0;
     const float lineH = font.lineHeight() * k;
     const float blockH = lineH * static_cast<float>(lines_.size());
     const float cx = t.anchor.x * sw;

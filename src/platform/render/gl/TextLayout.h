@@ -30,7 +30,9 @@ struct GlyphQuad {
 };
 
 // Places a Text on a screen: centred lines around its anchor, broken at
-// newlines and wrapped at spaces where a line would pass its width.
+// newlines and wrapped at spaces where a line would pass its width. Wrapped
+// lines are balanced: as many lines as the width needs, as even as the words
+// allow, so no word is left alone on a line of its own.
 class TextLayout {
 public:
     // Appends the glyphs of the text to out; keeps its own scratch between calls.
@@ -41,6 +43,9 @@ public:
     static float measure(std::string_view s, size_t begin, size_t end, float k, const FontMetrics& font);
 
 private:
+    // Fills lines_ for lines no wider than maxW (a word wider than that keeps its own line).
+    void wrap(std::string_view s, float k, float maxW, const FontMetrics& font);
+
     struct Line {
         size_t begin, end;
         float width;
