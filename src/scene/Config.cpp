@@ -2,18 +2,19 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <limits>
 #include <set>
-#include <sstream>
+
+#include "platform/services/FileIo.h"
 
 namespace rs {
 namespace {
 
 std::string show(float v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));  // as a stream writes it
+    return text;
 }
 
 std::string rangeText(const std::string& lo, const std::string& hi, bool hasLo, bool hasHi) {
@@ -35,11 +36,9 @@ std::string assetsDir() {
 std::string defaultConfigPath() { return assetsDir() + "/scene.json"; }
 
 Config Config::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ConfigError(path + ": cannot open the scene file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return fromText(ss.str(), path);
+    const FileRead file = readRegularFile(path);
+    if (file.result != FileRead::Result::Ok) throw ConfigError(path + ": cannot open the scene file");
+    return fromText(file.text, path);
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // Measures the served page: Lighthouse's four scores, what a first visit
 // transfers, LCP and total blocking time (its default mobile settings: a slow
 // 4G link and a 4x slower CPU, simulated), then the time from navigation to the
-// game's first drawn frame in headless Chromium, first visit and offline start.
+// game's first drawn frame in headless Chromium, first visit and offline start,
+// and the game's own time per frame (its tick, not the drawing) over an
+// autoplayed round with the CPU slowed 4x as Lighthouse assumes of a phone.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -54,6 +56,26 @@ async function firstFrame(browser, url) {
   return { first, offline };
 }
 
+const percentile = (xs, p) => {
+  const sorted = [...xs].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
+};
+
+async function gameTimes(browser, url) {
+  const context = await browser.newContext({
+    viewport: { width: 412, height: 823 }, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await page.goto(`${url}?autoplay&bench`);
+  await page.waitForFunction(() => window.Module && Module.ringsmithRounds >= 1, null,
+                             { timeout: 300000, polling: 1000 });
+  const times = await page.evaluate(() => Module.ringsmithGameTimes);
+  await context.close();
+  return times;
+}
+
 const server = await startServer(root);
 try {
   const scores = [];
@@ -82,7 +104,10 @@ try {
   const browser = await chromium.launch({ executablePath, headless: true, args: browserFlags });
   const times = [];
   for (let i = 0; i < runs; ++i) times.push(await firstFrame(browser, server.url));
+  const game = await gameTimes(browser, server.url);
   await browser.close();
+  console.log(`game p99 ${percentile(game, 0.99).toFixed(1)} ms (median ${percentile(game, 0.5).toFixed(1)} ms, ` +
+              `most ${Math.max(...game).toFixed(1)} ms) a frame over ${game.length} frames of an autoplayed round, CPU 4x slower`);
   console.log(`first frame ${median(times.map((t) => t.first)).toFixed(0)} ms after navigation ` +
               `(offline start ${median(times.map((t) => t.offline)).toFixed(0)} ms), median of ${runs}`);
 } finally {

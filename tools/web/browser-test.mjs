@@ -344,10 +344,11 @@ async function offlineTest(browser, server) {
   const nextServer = await startServer(next, server.port);
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 0, null, { timeout: LOAD_TIMEOUT_MS });
-  // The browser's own check for a newer worker, asked for now rather than at its leisure.
-  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+  // The page's own start asks for a newer worker. Headless Chromium sends that
+  // request only about a minute after a restart of the server at the same
+  // address (it does so for an update asked by the test as well): wait for it.
   let replaced = false;
-  for (let i = 0; i < 120 && !replaced; ++i) {
+  for (let i = 0; i < 180 && !replaced; ++i) {
     const names = await cacheNames(page);
     replaced = names.length === 1 && names[0] === `ringsmith-${nextBuild}`;
     if (!replaced) await page.waitForTimeout(500);

@@ -17,7 +17,15 @@ namespace rs {
 namespace {
 
 // What the page (its loader, the browser test) can read of the running game.
-EM_JS(void, reportFrames, (double frames), { Module['ringsmithFrames'] = frames; });
+EM_JS(void, reportFrames, (double frames, int rounds), {
+    Module['ringsmithFrames'] = frames;
+    Module['ringsmithRounds'] = rounds;
+});
+// The game's own time of a frame (the world's tick without drawing), kept
+// only when the page asks for it with an array (the benchmark does).
+EM_JS(void, reportGameTime, (double ms), {
+    if (Module['ringsmithGameTimes']) Module['ringsmithGameTimes'].push(ms);
+});
 EM_JS(void, reportScreen, (int width, int height, double scale), {
     var screen = {width: width, height: height, scale: scale};
     Module['ringsmithScreen'] = screen;
@@ -83,8 +91,10 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     app_->setPlayerInput(&input_);
     if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);
     w.setRenderCallback([this](World& world) {
+        const double start = emscripten_get_now();
         glViewport(0, 0, width_, height_);
         renderer_->render(world);
+        drawMs_ += emscripten_get_now() - start;
     });
 }
 
@@ -133,8 +143,11 @@ void WebLoop::frame() {
     lastMs_ = now;
     fitCanvas();
     app_->world().screen() = {width_, height_};
+    drawMs_ = 0;
+    const double start = emscripten_get_now();
     if (!app_->frame(dt)) emscripten_cancel_main_loop();
-    reportFrames(static_cast<double>(app_->framesRun()));
+    reportGameTime(emscripten_get_now() - start - drawMs_);
+    reportFrames(static_cast<double>(app_->framesRun()), app_->completedRounds());
 }
 
 void WebLoop::setHidden(bool hidden) {

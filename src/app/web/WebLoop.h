@@ -44,6 +44,7 @@ private:
     int context_ = 0;
     int width_ = 0, height_ = 0;
     double lastMs_ = -1;
+    double drawMs_ = 0;  // of this frame, inside the world's tick
     bool hidden_ = false;
     bool heldByPage_ = false;  // see pageHoldsGame
     bool paused_ = false;      // hidden or held

@@ -1,8 +1,12 @@
 #include "platform/input/InputScript.h"
 
+#include <cerrno>
 #include <cinttypes>
-#include <fstream>
-#include <sstream>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/services/FileIo.h"
 
 namespace rs {
 namespace {
@@ -16,28 +20,78 @@ const char* typeName(PointerEvent::Type t) {
     return "?";
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Reads the next word of a line, skipping the blanks before it; empty at the end.
+std::string_view nextWord(std::string_view& rest) {
+    size_t at = 0;
+    while (at < rest.size() && isSpace(rest[at])) ++at;
+    size_t end = at;
+    while (end < rest.size() && !isSpace(rest[end])) ++end;
+    const std::string_view word = rest.substr(at, end - at);
+    rest.remove_prefix(end);
+    return word;
+}
+
+// Reads a decimal number at the start of rest (after blanks): sign, digits,
+// fraction, exponent, nothing more (no "inf", no hex), whatever the C locale.
+bool nextNumber(std::string_view& rest, float& out) {
+    size_t at = 0;
+    while (at < rest.size() && isSpace(rest[at])) ++at;
+    std::string text;
+    size_t end = at;
+    auto digits = [&] {
+        size_t n = 0;
+        while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9') {
+            text += rest[end++];
+            ++n;
+        }
+        return n;
+    };
+    if (end < rest.size() && (rest[end] == '+' || rest[end] == '-')) text += rest[end++];
+    size_t mantissa = digits();
+    if (end < rest.size() && rest[end] == '.') {
+        text += '.';
+        ++end;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (end < rest.size() && (rest[end] == 'e' || rest[end] == 'E')) {
+        text += 'e';
+        ++end;
+        if (end < rest.size() && (rest[end] == '+' || rest[end] == '-')) text += rest[end++];
+        if (digits() == 0) return false;
+    }
+    // The game sets no locale, so strtof reads '.' as the decimal point.
+    errno = 0;
+    const float v = std::strtof(text.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(v)) return false;
+    out = v;
+    rest.remove_prefix(end);
+    return true;
+}
+
 }  // namespace
 
 ScriptInput ScriptInput::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputScriptError(path + ": cannot open input script");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return fromText(ss.str(), path);
+    const FileRead file = readRegularFile(path);
+    if (file.result != FileRead::Result::Ok) throw InputScriptError(path + ": cannot open input script");
+    return fromText(file.text, path);
 }
 
 ScriptInput ScriptInput::fromText(const std::string& text, const std::string& sourceName) {
     ScriptInput s;
-    std::istringstream lines(text);
-    std::string line;
     int lineNo = 0;
     uint64_t lastFrame = 0;
-    while (std::getline(lines, line)) {
+    std::string_view unread = text;
+    while (!unread.empty()) {
+        const size_t newline = unread.find('\n');
+        std::string_view ls = unread.substr(0, newline);
+        unread.remove_prefix(newline == std::string_view::npos ? unread.size() : newline + 1);
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream ls(line);
-        std::string first;
-        if (!(ls >> first)) continue;  // blank or comment
+        if (auto hash = ls.find('#'); hash != std::string_view::npos) ls = ls.substr(0, hash);
+        const std::string first(nextWord(ls));
+        if (first.empty()) continue;  // blank or comment
         auto fail = [&](const std::string& why) {
             throw InputScriptError(sourceName + ":" + std::to_string(lineNo) + ": " + why +
                                    " (expected \"FRAME down|move|up X Y\")");
@@ -50,17 +104,17 @@ ScriptInput ScriptInput::fromText(const std::string& text, const std::string& so
         } catch (...) {
             fail("bad frame number \"" + first + "\"");
         }
-        std::string verb;
+        const std::string verb(nextWord(ls));
         float x = 0, y = 0;
-        if (!(ls >> verb)) fail("missing event");
+        if (verb.empty()) fail("missing event");
         PointerEvent::Type type;
         if (verb == "down") type = PointerEvent::Type::Down;
         else if (verb == "move") type = PointerEvent::Type::Move;
         else if (verb == "up") type = PointerEvent::Type::Up;
         else fail("unknown event \"" + verb + "\"");
-        if (!(ls >> x >> y)) fail("missing or bad coordinates");
-        std::string extra;
-        if (ls >> extra) fail("unexpected \"" + extra + "\"");
+        if (!nextNumber(ls, x) || !nextNumber(ls, y)) fail("missing or bad coordinates");
+        const std::string extra(nextWord(ls));
+        if (!extra.empty()) fail("unexpected \"" + extra + "\"");
         if (frame < lastFrame) fail("frames must not go back");
         lastFrame = frame;
         s.entries_.push_back({frame, PointerEvent{type, Vec2{x, y}}});

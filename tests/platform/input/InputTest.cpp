@@ -130,6 +130,22 @@ TEST(Input, ScriptLinesDriveTheFramesTheyName) {
     EXPECT_EQ(seen, (std::vector<std::string>{"", "", "DH100", "H110", "H110", "U120", ""}));
 }
 
+TEST(Input, ScriptCoordinatesTakeEveryDecimalForm) {
+    World w;
+    ScriptInput s = ScriptInput::fromText("0 down +1.5 -2.\r\n1 move .25 1e1\n2 move 2.5E-1\t3e+1\n3 up 7 8");
+    w.input().setSource(&s);
+    std::vector<Vec2> seen;
+    for (int f = 0; f < 4; ++f) {
+        w.tick(1.0f / 60);
+        seen.push_back(w.input().pointerPosition());
+    }
+    const Vec2 expected[] = {{1.5f, -2.0f}, {0.25f, 10.0f}, {0.25f, 30.0f}, {7.0f, 8.0f}};
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_FLOAT_EQ(seen[f].x, expected[f].x) << "frame " << f;
+        EXPECT_FLOAT_EQ(seen[f].y, expected[f].y) << "frame " << f;
+    }
+}
+
 TEST(Input, MalformedScriptLinesNameTheFileAndLine) {
     const struct {
         const char* text;
@@ -141,6 +157,15 @@ TEST(Input, MalformedScriptLinesNameTheFileAndLine) {
         {"1 down 1 2 3\n", "s.txt:1: unexpected \"3\""},
         {"5 down 1 2\n4 up 1 2\n", "s.txt:2: frames must not go back"},
         {"-1 down 1 2\n", "s.txt:1: bad frame number \"-1\""},
+        {"1 down 1.5px 2\n", "s.txt:1: missing or bad coordinates"},
+        {"1 down 1 2px\n", "s.txt:1: unexpected \"px\""},
+        {"1 down inf 2\n", "s.txt:1: missing or bad coordinates"},
+        {"1 down 0x10 2\n", "s.txt:1: missing or bad coordinates"},
+        {"1 down 1e 2\n", "s.txt:1: missing or bad coordinates"},
+        {"1 down . 2\n", "s.txt:1: missing or bad coordinates"},
+        {"1 down 1e99 2\n", "s.txt:1: missing or bad coordinates"},
+        {"1 down 1,5 2\n", "s.txt:1: missing or bad coordinates"},
+        {"2 down 1 2\r\n1 up 1 2\r\n", "s.txt:2: frames must not go back"},
     };
     for (const auto& c : cases) {
         try {
