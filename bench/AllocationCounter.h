@@ -89,7 +89,9 @@ void* realloc(void* p, size_t n) {
     if (fromBootstrap(p)) {
         // Rare: a block from before the allocator was found grows.
         void* q = malloc(n);
-        if (q) std::memcpy(q, p, std::min(n, static_cast<size_t>(bootstrap + sizeof bootstrap - static_cast<unsigned char*>(p))));
+        if (q)
+            std::memcpy(
+                q, p, std::min(n, static_cast<size_t>(bootstrap + sizeof bootstrap - static_cast<unsigned char*>(p))));
         return q;
     }
     count();

@@ -20,12 +20,12 @@ Fn next(const char* name) {
 inline unsigned long long glCalls() { return gl_count::calls.load(std::memory_order_relaxed); }
 inline unsigned long long glDraws() { return gl_count::draws.load(std::memory_order_relaxed); }
 
-#define RS_GL_COUNTED(ret, name, params, args, isDraw)                                        \
-    extern "C" GL_APICALL ret GL_APIENTRY name params {                                       \
-        static const auto real = gl_count::next<ret(GL_APIENTRY*) params>(#name);             \
-        gl_count::calls.fetch_add(1, std::memory_order_relaxed);                              \
-        if (isDraw) gl_count::draws.fetch_add(1, std::memory_order_relaxed);                  \
-        return real args;                                                                     \
+#define RS_GL_COUNTED(ret, name, params, args, isDraw)                            \
+    extern "C" GL_APICALL ret GL_APIENTRY name params {                           \
+        static const auto real = gl_count::next<ret(GL_APIENTRY*) params>(#name); \
+        gl_count::calls.fetch_add(1, std::memory_order_relaxed);                  \
+        if (isDraw) gl_count::draws.fetch_add(1, std::memory_order_relaxed);      \
+        return real args;                                                         \
     }
 
 RS_GL_COUNTED(void, glActiveTexture, (GLenum a), (a), false)
@@ -49,8 +49,8 @@ RS_GL_COUNTED(void, glDisable, (GLenum a), (a), false)
 RS_GL_COUNTED(void, glDrawArrays, (GLenum a, GLint b, GLsizei c), (a, b, c), true)
 RS_GL_COUNTED(void, glDrawArraysInstanced, (GLenum a, GLint b, GLsizei c, GLsizei d), (a, b, c, d), true)
 RS_GL_COUNTED(void, glDrawElements, (GLenum a, GLsizei b, GLenum c, const void* d), (a, b, c, d), true)
-RS_GL_COUNTED(void, glDrawElementsInstanced, (GLenum a, GLsizei b, GLenum c, const void* d, GLsizei e),
-              (a, b, c, d, e), true)
+RS_GL_COUNTED(void, glDrawElementsInstanced, (GLenum a, GLsizei b, GLenum c, const void* d, GLsizei e), (a, b, c, d, e),
+              true)
 RS_GL_COUNTED(void, glEnable, (GLenum a), (a), false)
 RS_GL_COUNTED(void, glEnableVertexAttribArray, (GLuint a), (a), false)
 RS_GL_COUNTED(void, glFrontFace, (GLenum a), (a), false)

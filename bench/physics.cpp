@@ -4,6 +4,8 @@
 // through each other thrown in every few frames and taken away two seconds
 // later. The engine's cost per frame against Bullet doing the same directly,
 // in one run.
+#include "platform/physics/Physics.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -16,15 +18,13 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/World.h"
-
-#include "AllocationCounter.h"
 
 using namespace rs;
 
@@ -48,13 +48,13 @@ struct Lcg {
 // A lumpy, flat-shaded icosahedron: every face has its own corners.
 std::shared_ptr<Mesh> rockMesh(uint32_t seed) {
     const float t = (1 + std::sqrt(5.0f)) / 2;
-    Vec3 v[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    Vec3 v[12] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     Lcg r{seed};
     for (Vec3& p : v) p = p.normalized() * (0.5f * r.next(0.8f, 1.2f));
-    const int f[20][3] = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-                          {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
-                          {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
+    const int f[20][3] = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                          {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                          {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     auto m = std::make_shared<Mesh>();
     for (const auto& tri : f)
         for (int k : tri) {
@@ -135,8 +135,10 @@ struct EngineRun {
             g.addComponent<MeshCollider>().setSharedMesh(meshes[p.mesh]);
             RigidBody& b = g.addComponent<RigidBody>();
             b.setMass(p.mass);
-            if (i < kRocks) g.addComponent<StayCounter>().stays = &stays;
-            else debris.push_back(&b);
+            if (i < kRocks)
+                g.addComponent<StayCounter>().stays = &stays;
+            else
+                debris.push_back(&b);
             ++i;
         }
         hammer = &world.createObject("Hammer");
@@ -180,9 +182,8 @@ struct EngineRun {
 std::unique_ptr<btConvexHullShape> hullOf(const Mesh& m, float s) {
     std::vector<Vec3> pts;
     for (const Vec3& p : m.positions) pts.push_back(p * s);
-    std::sort(pts.begin(), pts.end(), [](Vec3 a, Vec3 b) {
-        return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
-    });
+    std::sort(pts.begin(), pts.end(),
+              [](Vec3 a, Vec3 b) { return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z))); });
     pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
     auto hull = std::make_unique<btConvexHullShape>();
     for (const Vec3& p : pts) hull->addPoint(btVector3(p.x, p.y, p.z), false);
@@ -255,7 +256,8 @@ struct DirectRun {
         for (int k = 0; k < kChurnBatch; ++k) {
             btVector3 inertia;
             ball.calculateLocalInertia(1, inertia);
-            auto b = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &ball, inertia));
+            auto b =
+                std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &ball, inertia));
             const Vec3 at = churnAt(frame, k);
             b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
             b->setSleepingThresholds(0.2f, 0.25f);

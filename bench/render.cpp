@@ -4,16 +4,15 @@
 // calling thread (the renderer and whatever the driver does on it; a
 // software driver shades vertices there too, its pixels on its own threads).
 // Goals per frame in every stage: at most 60 draws and 800 GL calls.
-#include "GlCallCounter.h"
-
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "GlCallCounter.h"
 #include "app/AutoplayBot.h"
 #include "platform/render/OffscreenGl.h"
 #include "platform/services/Analytics.h"

@@ -3,8 +3,6 @@
 // each stage), the scene build at start and at each reload, heap calls per
 // frame in each stage (malloc, calloc, realloc and new alike) and the peak
 // memory. Objects, memory and heap calls must not grow round to round.
-#include "AllocationCounter.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "app/AutoplayBot.h"
 #include "platform/scene/World.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Prefs.h"
 #include "scene/GameScene.h"
-
 
 using namespace rs;
 using Clock = std::chrono::steady_clock;

@@ -1,7 +1,7 @@
 // One frame of a world with 1,000 objects each carrying one behaviour and 200
 // running routines: time per behaviour update, per routine resume, and heap
 // allocations per steady frame.
-#include "AllocationCounter.h"
+#include "platform/scene/World.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,9 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "platform/scene/Behaviour.h"
-#include "platform/scene/World.h"
-
 
 using namespace rs;
 using Clock = std::chrono::steady_clock;
@@ -95,7 +94,8 @@ int main() {
         rou.push_back(std::chrono::duration<double, std::nano>(c - b).count());
     }
     std::printf("world: %d objects with a behaviour, %d routines, %d frames\n", kObjects, kRoutines, kFrames);
-    std::printf("  frame: median %.1f us, worst %.1f us\n", medianOf(frameUs), *std::max_element(frameUs.begin(), frameUs.end()));
+    std::printf("  frame: median %.1f us, worst %.1f us\n", medianOf(frameUs),
+                *std::max_element(frameUs.begin(), frameUs.end()));
     std::printf("  per behaviour update: %.1f ns\n", medianOf(upd) / kObjects);
     std::printf("  per routine resume:   %.1f ns\n", medianOf(rou) / kRoutines);
     std::printf("  heap allocations per steady frame: %.2f (goal 0)\n", double(allocs) / kFrames);

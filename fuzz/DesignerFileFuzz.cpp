@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rs::makeRoundScene(world, config, clips);
         rs::makeWorkshopScene(world, config, clips);
         config.rejectUnknownFields();
-    } catch (const rs::ConfigError&) {
-    }
+    } catch (const rs::ConfigError&) {}
     return 0;
 }

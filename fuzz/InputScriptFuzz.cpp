@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             script.poll(e.frame, events);
         }
         if (!script.finished()) std::abort();
-    } catch (const rs::InputScriptError&) {
-    }
+    } catch (const rs::InputScriptError&) {}
     return 0;
 }

@@ -22,15 +22,18 @@ namespace rs {
 
 App::App(const Options& o, Services overrides, const Config* designerFile)
     : options_(o),
-      designerFilePath_(designerFile ? designerFile->path() : o.config.empty() ? defaultConfigPath() : o.config) {
+      designerFilePath_(designerFile       ? designerFile->path()
+                        : o.config.empty() ? defaultConfigPath()
+                                           : o.config) {
     const std::string dir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     Services s = overrides;
     s.reducedMotion = s.reducedMotion || o.reducedMotion;
     if (dir.empty()) {
         // The world keeps prefs and analytics in memory then.
         if (!s.prefs)
-            logWarning("no data directory: HOME and XDG_DATA_HOME are unset or relative; progress is not saved this "
-                       "run (--data-dir DIR keeps it)");
+            logWarning(
+                "no data directory: HOME and XDG_DATA_HOME are unset or relative; progress is not saved this "
+                "run (--data-dir DIR keeps it)");
     } else {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
@@ -76,24 +79,28 @@ App::App(const Options& o, Services overrides, const Config* designerFile)
         world_->input().setObserver(recorder_.get());
     }
     try {
-        if (designerFile) registerGameScene(*world_, *designerFile);
-        else registerGameScene(*world_, designerFilePath_);
+        if (designerFile)
+            registerGameScene(*world_, *designerFile);
+        else
+            registerGameScene(*world_, designerFilePath_);
     } catch (const ConfigError& e) {
         throw UsageError(e.what());
     }
     world_->loadSceneNow(0);
 }
 
-App::~App() {
-    world_.reset();
-}
+App::~App() { world_.reset(); }
 
 void App::setPlayerInput(InputSource* source) {
     playerInput_ = source;
-    if (bot_) bot_->setPlayerInput(source);
-    else if (script_) return;
-    else if (stray_) stray_->setInner(source);
-    else world_->input().setSource(source);
+    if (bot_)
+        bot_->setPlayerInput(source);
+    else if (script_)
+        return;
+    else if (stray_)
+        stray_->setInner(source);
+    else
+        world_->input().setSource(source);
 }
 
 int App::completedRounds() const { return world_->sceneLoads() - 1 - restarts_; }
@@ -171,8 +178,10 @@ void App::restartRoundAt(AutoplayBot::Stage stage) {
         bot_.reset();
     }
     InputSource* top = bot_ ? static_cast<InputSource*>(bot_.get()) : playerInput_;
-    if (stray_) stray_->setInner(top);
-    else world_->input().setSource(top);
+    if (stray_)
+        stray_->setInner(top);
+    else
+        world_->input().setSource(top);
     stageInPlay_ = stage;
 }
 
@@ -203,8 +212,7 @@ int runHeadless(const Options& o) {
     App app(o);
     const float dt = o.frameTime();
     if (!o.stats) {
-        while (app.frame(dt)) {
-        }
+        while (app.frame(dt)) {}
         return 0;
     }
     RoundStats stats(app, dt);

@@ -228,8 +228,10 @@ void AutoplayBot::polish(std::vector<PointerEvent>& out) {
     const float t = framesInStep_ / 60.0f;
     const float r = s.width * (0.03f + 0.1f * (0.5f + 0.5f * std::sin(t * 0.9f)));
     const Vec2 p = centre + Vec2{std::cos(t * 5.0f) * r, std::sin(t * 5.0f) * r};
-    if (!held_) press(p, out);
-    else move(p, out);
+    if (!held_)
+        press(p, out);
+    else
+        move(p, out);
 }
 
 // Touch the gem and drag it down into the setting.

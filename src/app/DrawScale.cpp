@@ -41,8 +41,7 @@ bool DrawScale::frame(double seconds) {
     if (slow) {
         goodSeconds_ = 0;
         // Slow again soon after a step up: that scale is too much for now.
-        if (sinceRaise_ >= 0 && sinceRaise_ < kRecentRaise)
-            retrySeconds_ = std::min(retrySeconds_ * 2, kLongestRetry);
+        if (sinceRaise_ >= 0 && sinceRaise_ < kRecentRaise) retrySeconds_ = std::min(retrySeconds_ * 2, kLongestRetry);
         sinceRaise_ = -1;
         const double lower = std::max(floor_, scale_ - kStep);
         if (lower == scale_) return false;

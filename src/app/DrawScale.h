@@ -22,11 +22,11 @@ public:
     static constexpr double kStep = 0.25;
     static constexpr double kSlowFrame = 1.0 / 40;  // seconds: a frame slower than 40 a second
     static constexpr double kGoodFrame = 1.0 / 50;
-    static constexpr int kWindow = 30;               // frames averaged before a step...
-    static constexpr double kWindowSeconds = 0.5;    // ...or this long, when frames are very slow
-    static constexpr double kFirstRetry = 2.0;       // seconds of good frames before a step up
+    static constexpr int kWindow = 30;             // frames averaged before a step...
+    static constexpr double kWindowSeconds = 0.5;  // ...or this long, when frames are very slow
+    static constexpr double kFirstRetry = 2.0;     // seconds of good frames before a step up
     static constexpr double kLongestRetry = 32.0;
-    static constexpr double kRecentRaise = 5.0;     // seconds after a step up in which slowness blames it
+    static constexpr double kRecentRaise = 5.0;  // seconds after a step up in which slowness blames it
 
 private:
     double ceiling_ = 1, floor_ = 1, scale_ = 1;

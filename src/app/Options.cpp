@@ -78,14 +78,22 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (args[i + 1].empty()) throw UsageError(a + " needs a value, got an empty one");
             return args[++i];
         };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--stats") o.stats = true;
-        else if (a == "--demo") o.demo = true;
-        else if (a == "--stray-input") o.strayInput = true;
-        else if (a == "--watch") o.watch = true;
-        else if (a == "--reduced-motion") o.reducedMotion = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--stats")
+            o.stats = true;
+        else if (a == "--demo")
+            o.demo = true;
+        else if (a == "--stray-input")
+            o.strayInput = true;
+        else if (a == "--watch")
+            o.watch = true;
+        else if (a == "--reduced-motion")
+            o.reducedMotion = true;
         else if (a == "--rounds") {
             const uint64_t n = parseCount(a, value());
             if (n == 0 || n > 1000000) throw UsageError("--rounds needs a number from 1 to 1000000");
@@ -93,26 +101,33 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             o.frames = parseCount(a, value());
             if (o.frames == 0) throw UsageError("--frames needs a number above 0");
-        } else if (a == "--dt") o.dt = parseSeconds(a, value());
-        else if (a == "--seed") o.seed = parseCount(a, value());
-        else if (a == "--data-dir") o.dataDir = value();
-        else if (a == "--config") o.config = value();
-        else if (a == "--input") o.input = value();
-        else if (a == "--record") o.record = value();
-        else if (a == "--screenshot") o.screenshot = value();
+        } else if (a == "--dt")
+            o.dt = parseSeconds(a, value());
+        else if (a == "--seed")
+            o.seed = parseCount(a, value());
+        else if (a == "--data-dir")
+            o.dataDir = value();
+        else if (a == "--config")
+            o.config = value();
+        else if (a == "--input")
+            o.input = value();
+        else if (a == "--record")
+            o.record = value();
+        else if (a == "--screenshot")
+            o.screenshot = value();
         else if (a == "--at-frame") {
             o.atFrames.clear();
             std::string list = value();
             size_t start = 0;
             while (true) {
                 const size_t comma = list.find(',', start);
-                o.atFrames.push_back(parseCount(a, list.substr(start, comma == std::string::npos ? comma : comma - start)));
+                o.atFrames.push_back(
+                    parseCount(a, list.substr(start, comma == std::string::npos ? comma : comma - start)));
                 if (comma == std::string::npos) break;
                 start = comma + 1;
             }
             std::sort(o.atFrames.begin(), o.atFrames.end());
-        }
-        else if (a == "--screen") {
+        } else if (a == "--screen") {
             const std::string& v = value();
             const size_t x = v.find('x');
             if (x == std::string::npos) throw UsageError("--screen needs WxH, e.g. 540x960, got \"" + v + "\"");
@@ -134,7 +149,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (o.watch && !o.input.empty()) throw UsageError("--watch and --input cannot be combined");
     if (!o.skipTo.empty() && !o.autoplay) throw UsageError("--skip-to needs --autoplay");
     if (o.headless) {
-        if (!o.screenshot.empty()) throw UsageError("--screenshot needs a window; it cannot be combined with --headless");
+        if (!o.screenshot.empty())
+            throw UsageError("--screenshot needs a window; it cannot be combined with --headless");
         if (o.demo) throw UsageError("--demo needs a window; it cannot be combined with --headless");
         if (!o.skipTo.empty())
             throw UsageError("--skip-to needs a window: with --headless nobody can take over from the bot");

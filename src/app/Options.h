@@ -19,16 +19,16 @@ struct Options {
     uint64_t frames = 0;       // 0: no limit
     std::optional<double> dt;  // fixed frame time
     uint64_t seed = 1;
-    std::string dataDir;       // empty: the user's data directory
-    std::string config;        // empty: assets/scene.json
+    std::string dataDir;  // empty: the user's data directory
+    std::string config;   // empty: assets/scene.json
     std::string input;
     std::string record;
     int screenWidth = 540, screenHeight = 960;
     std::string screenshot;
     std::vector<uint64_t> atFrames{0};  // ascending; several make one file each
-    std::string skipTo;        // drilling, freeing, polishing, setting
-    bool watch = false;        // reload the designer file when it changes (window only)
-    bool reducedMotion = false;  // gentler camera shake and flashes
+    std::string skipTo;                 // drilling, freeing, polishing, setting
+    bool watch = false;                 // reload the designer file when it changes (window only)
+    bool reducedMotion = false;         // gentler camera shake and flashes
 
     // The file of a screenshot: FILE as given for one frame, FILE-N.png for several.
     std::string screenshotPath(uint64_t frame) const;

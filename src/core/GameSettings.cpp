@@ -4,7 +4,6 @@
 
 namespace rs {
 
-
 void GameSettings::onCreate() {
     if (!claimInstance(*this)) return;
 }

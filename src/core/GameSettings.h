@@ -25,7 +25,6 @@ struct TuningValues {
 // The designers' tuning numbers of rock smashing, indexed by strength class.
 class GameSettings final : public Behaviour, public TuningValues {
 public:
-
     void onCreate() override;
 
     // The smallest index whose threshold the charge does not exceed; 0 when

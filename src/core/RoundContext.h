@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/math/Vec3.h"
 #include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
 #include "platform/render/Material.h"
 #include "platform/render/Text.h"
 #include "platform/scene/Behaviour.h"

@@ -9,7 +9,6 @@
 
 namespace rs {
 
-
 void SaveController::onCreate() {
     if (!claimInstance(*this)) return;
     Initialize();

@@ -7,7 +7,6 @@
 
 namespace rs {
 
-
 const char* soundTypeName(SoundType s) {
     switch (s) {
         case SoundType::drag: return "drag";
@@ -25,9 +24,7 @@ void SoundController::onCreate() {
     if (!claimInstance(*this)) return;
 }
 
-void SoundController::PlayClip(SoundType s) {
-    playCue(s, s == SoundType::stone ? random().range(0.7f, 1.4f) : 1.0f);
-}
+void SoundController::PlayClip(SoundType s) { playCue(s, s == SoundType::stone ? random().range(0.7f, 1.4f) : 1.0f); }
 
 GameObject& SoundController::playCue(SoundType s, float pitch) {
     GameObject& obj = world().createObject(soundTypeName(s));

@@ -18,7 +18,6 @@ float cueVolume(SoundType s);
 // Plays the one-shot cues, each on an object of its own that goes when the clip is over.
 class SoundController final : public Behaviour {
 public:
-
     AudioClipPtr dragClip;
     AudioClipPtr rubyClip;
     AudioClipPtr stoneClip;

@@ -11,11 +11,11 @@ class RoundContext;
 
 // What the round shows and reports around a stage.
 struct StageHints {
-    int finger = 0;               // the hint finger
+    int finger = 0;                                            // the hint finger
     ScreenImage::Gesture gesture = ScreenImage::Gesture::Tap;  // the motion it shows
-    Vec2 gestureReach{0, 0};      // where it travels, in fractions of the screen height
-    int text = -1;                // the hint text; -1 keeps the one before
-    int analytics = 0;            // level started/complete number; 0 sends none
+    Vec2 gestureReach{0, 0};                                   // where it travels, in fractions of the screen height
+    int text = -1;                                             // the hint text; -1 keeps the one before
+    int analytics = 0;                                         // level started/complete number; 0 sends none
     bool startedOnEntry = false;  // reported started when its entry begins, not when play begins
     std::string camera;           // the camera key of its view; empty keeps the view
     float pauseAfter = 0;         // seconds the round holds after the stage is done

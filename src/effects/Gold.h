@@ -10,7 +10,7 @@ namespace rs {
 // crucible, sinks, counts towards the fill, shrinks away.
 class Gold final : public Behaviour {
 public:
-    float delay = 0;  // index within its batch: staggers the landings 0.2 s apart
+    float delay = 0;               // index within its batch: staggers the landings 0.2 s apart
     std::function<void()> landed;  // counts the piece towards the crucible's fill
 
     void onStart() override;

@@ -14,7 +14,7 @@ namespace rs {
 // and stays there, carried by it.
 class Ruby final : public Behaviour {
 public:
-    float delay = 0;  // kept from the template; 0 gives a half-second hover
+    float delay = 0;       // kept from the template; 0 gives a half-second hover
     Ref<Transform> plate;  // where it comes to rest
 
     void onStart() override;

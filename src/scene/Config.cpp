@@ -73,8 +73,10 @@ public:
     std::string path() const {
         std::string p;
         for (const Level& l : levels_) {
-            if (l.array) p += "[" + std::to_string(l.count) + "]";
-            else if (!l.keys.empty()) p += (p.empty() ? "" : ".") + l.key;
+            if (l.array)
+                p += "[" + std::to_string(l.count) + "]";
+            else if (!l.keys.empty())
+                p += (p.empty() ? "" : ".") + l.key;
         }
         return p.empty() ? "the top level" : p;
     }
@@ -123,7 +125,8 @@ bool Config::has(std::string_view field) const {
     size_t start = 0;
     while (start <= field.size()) {
         const size_t dot = field.find('.', start);
-        const std::string key(field.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        const std::string key(
+            field.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (!j->is_object() || !j->contains(key)) return false;
         j = &(*j)[key];
         if (dot == std::string_view::npos) return true;
@@ -137,7 +140,8 @@ const Json& Config::at(std::string_view field) const {
     size_t start = 0;
     while (true) {
         const size_t dot = field.find('.', start);
-        const std::string key(field.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        const std::string key(
+            field.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (!j->is_object()) fail(field.substr(0, start ? start - 1 : 0), "must be an object");
         auto it = j->find(key);
         // Name the first absent level, e.g. "tuning" when the whole section is gone.
@@ -255,13 +259,15 @@ std::vector<int> Config::integers(std::string_view field, size_t minCount, std::
 
 std::vector<Vec3> Config::vec3s(std::string_view field, size_t minCount) const {
     std::vector<Vec3> out;
-    eachOf(*this, at(field), field, minCount, [&](const Json& j, const std::string& f) { out.push_back(vec3Of(j, f)); });
+    eachOf(*this, at(field), field, minCount,
+           [&](const Json& j, const std::string& f) { out.push_back(vec3Of(j, f)); });
     return out;
 }
 
 std::vector<Color> Config::colors(std::string_view field, size_t minCount) const {
     std::vector<Color> out;
-    eachOf(*this, at(field), field, minCount, [&](const Json& j, const std::string& f) { out.push_back(colorOf(j, f)); });
+    eachOf(*this, at(field), field, minCount,
+           [&](const Json& j, const std::string& f) { out.push_back(colorOf(j, f)); });
     return out;
 }
 

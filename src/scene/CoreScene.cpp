@@ -115,8 +115,9 @@ public:
         round.TEST_level_3 = TEST_level_3_;
         round.CamTransform = Ref<Transform>(&cam.transform());
         for (size_t k = 0; k < CamPos_.size(); ++k)
-            round.cameraKeys.push_back({k < std::size(layout::kCameraKeys) ? layout::kCameraKeys[k] : "key " + std::to_string(k),
-                                        CamPos_[k], CamRot_[k]});
+            round.cameraKeys.push_back(
+                {k < std::size(layout::kCameraKeys) ? layout::kCameraKeys[k] : "key " + std::to_string(k), CamPos_[k],
+                 CamRot_[k]});
         director.round = round;
         ctx.director = &director;
         ctx.round = &round;

@@ -3,15 +3,18 @@
 #include <algorithm>
 
 #include "core/SaveController.h"
-#include "platform/scene/Instance.h"
 #include "platform/math/Math.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/Time.h"
 
 namespace rs {
 
 void MouldFill::onStart() {
-    const int form = [&] { const SaveController* save = instanceOf<SaveController>(world()); return save ? save->sv.level % 3 : 0; }();
+    const int form = [&] {
+        const SaveController* save = instanceOf<SaveController>(world());
+        return save ? save->sv.level % 3 : 0;
+    }();
     for (size_t i = 0; i < Forms.size(); ++i) {
         if (!Forms[i]) continue;
         Forms[i]->setActive(false);

@@ -11,16 +11,16 @@ namespace rs {
 // ring the moment the round shows it.
 class MouldFill final : public Behaviour {
 public:
-    Ref<GameObject> Stream;    // the cup's stream of gold
-    Ref<GameObject> CastRing;  // the cast ring, shown once the pour is over
+    Ref<GameObject> Stream;              // the cup's stream of gold
+    Ref<GameObject> CastRing;            // the cast ring, shown once the pour is over
     std::vector<Ref<GameObject>> Forms;  // one filling per ring form
-    float fillSeconds = 3;  // of pouring, to fill the groove
+    float fillSeconds = 3;               // of pouring, to fill the groove
 
     void onStart() override;
     void onUpdate() override;
 
 private:
-    float poured = 0;  // seconds of stream so far
+    float poured = 0;         // seconds of stream so far
     Ref<GameObject> filling;  // this round's form
 };
 

@@ -225,8 +225,8 @@ MeshPtr twistedShaving() {
 MeshPtr chipShaving() {
     auto m = std::make_shared<Mesh>();
     m->name = "Shaving_Chip";
-    const Vec3 pts[5] = {{0.026f, 0, 0}, {0.008f, 0, 0.024f}, {-0.022f, 0, 0.014f}, {-0.018f, 0, -0.02f},
-                         {0.012f, 0, -0.022f}};
+    const Vec3 pts[5] = {
+        {0.026f, 0, 0}, {0.008f, 0, 0.024f}, {-0.022f, 0, 0.014f}, {-0.018f, 0, -0.02f}, {0.012f, 0, -0.022f}};
     const Vec3 up{0, 0.0025f, 0};
     for (int i = 0; i < 5; ++i) {
         const Vec3 a = pts[i], b = pts[(i + 1) % 5];
@@ -262,9 +262,9 @@ RingMeshes makeRingMeshes() {
     for (int i = 0; i < 3; ++i) r.forms[static_cast<size_t>(i)] = ringForm(i);
 
     constexpr float kPlugHeight = RingMeshes::kHeadTop - RingMeshes::kHeadBottom;
-    r.plug = upright(MeshBuilder::cylinder(RingMeshes::kBoreRadius * 0.97f, RingMeshes::kBoreRadius * 0.97f,
-                                           kPlugHeight, 24, true),
-                     0, kPlugHeight);
+    r.plug = upright(
+        MeshBuilder::cylinder(RingMeshes::kBoreRadius * 0.97f, RingMeshes::kBoreRadius * 0.97f, kPlugHeight, 24, true),
+        0, kPlugHeight);
     r.plug->name = "HolePlug";
 
     r.bit = drillBit();

@@ -18,11 +18,11 @@ struct RingMeshes {
     static constexpr float kBitLength = 0.75f;
 
     std::array<std::shared_ptr<Mesh>, 3> forms;  // band + bored head, one per ring form
-    std::shared_ptr<Mesh> plug;     // the metal still in the bore: from y 0 up to the head's height
-    std::shared_ptr<Mesh> bit;      // along -z from the origin (stood upright by a -90 pitch)
-    std::shared_ptr<Mesh> chuck;    // above the origin
-    std::shared_ptr<Mesh> housing;  // above the chuck
-    std::shared_ptr<Mesh> plate;    // the work plate the shavings fall on, top at y 0
+    std::shared_ptr<Mesh> plug;                  // the metal still in the bore: from y 0 up to the head's height
+    std::shared_ptr<Mesh> bit;                   // along -z from the origin (stood upright by a -90 pitch)
+    std::shared_ptr<Mesh> chuck;                 // above the origin
+    std::shared_ptr<Mesh> housing;               // above the chuck
+    std::shared_ptr<Mesh> plate;                 // the work plate the shavings fall on, top at y 0
     std::array<std::shared_ptr<Mesh>, 7> shavings;
 };
 

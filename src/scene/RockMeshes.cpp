@@ -144,8 +144,8 @@ Stone makeStone(Random& rng, Vec3 radii, int facets, int cells, float lift, cons
     for (int i = 0; i < cells; ++i) {
         const float a = (static_cast<float>(i) + rng.range(-0.3f, 0.3f)) * 2 * kPi / static_cast<float>(cells);
         const float r = rng.range(0.35f, 0.6f);
-        seeds.push_back({std::cos(a) * radii.x * r, lift + rng.range(-0.3f, 0.3f) * radii.y,
-                         std::sin(a) * radii.z * r});
+        seeds.push_back(
+            {std::cos(a) * radii.x * r, lift + rng.range(-0.3f, 0.3f) * radii.y, std::sin(a) * radii.z * r});
     }
     for (int i = 0; i < cells; ++i) {
         Polytope cell = blob;
@@ -187,8 +187,8 @@ std::shared_ptr<Mesh> makeNugget(Random& rng, const char* name) {
     return toMesh(p, p.centroid(), name);
 }
 
-std::shared_ptr<Mesh> makeGem(const std::vector<Vec2>& outline, float table, float crown, float girdle,
-                              float pavilion, const char* name) {
+std::shared_ptr<Mesh> makeGem(const std::vector<Vec2>& outline, float table, float crown, float girdle, float pavilion,
+                              const char* name) {
     // Girdle band top and bottom, the table ring, and the culet point.
     Polytope p;
     const size_t n = outline.size();
@@ -220,7 +220,7 @@ std::vector<Vec2> roundOutline(int sides, float rx, float rz, float phase) {
 }
 
 std::vector<Vec2> cutCornerOutline(float hx, float hz, float cut) {
-    return {{hx, hz - cut}, {hx - cut, hz}, {-hx + cut, hz}, {-hx, hz - cut},
+    return {{hx, hz - cut},   {hx - cut, hz},   {-hx + cut, hz}, {-hx, hz - cut},
             {-hx, -hz + cut}, {-hx + cut, -hz}, {hx - cut, -hz}, {hx, -hz + cut}};
 }
 

@@ -15,8 +15,8 @@ class Random;
 namespace stonegen {
 
 struct Plane {
-    Vec3 n;  // outward, unit
-    float d; // points x inside satisfy dot(n, x) <= d
+    Vec3 n;   // outward, unit
+    float d;  // points x inside satisfy dot(n, x) <= d
 };
 
 // A convex polyhedron as the list of its face polygons (outward order free).
@@ -32,9 +32,9 @@ Polytope box(Vec3 halfSize);
 std::shared_ptr<Mesh> toMesh(const Polytope& p, Vec3 origin, const char* name);
 
 struct Piece {
-    std::shared_ptr<Mesh> mesh;   // centred on its own centroid
-    Vec3 centre;                  // centroid in the stone's space
-    float size = 0;               // largest extent
+    std::shared_ptr<Mesh> mesh;  // centred on its own centroid
+    Vec3 centre;                 // centroid in the stone's space
+    float size = 0;              // largest extent
 };
 struct Stone {
     std::shared_ptr<Mesh> whole;  // the stone before it breaks
@@ -51,8 +51,8 @@ std::shared_ptr<Mesh> makeShard(Random& rng, const char* name);
 std::shared_ptr<Mesh> makeNugget(Random& rng, const char* name);
 // A cut gem from its girdle outline (xz, about unit size): table, crown,
 // girdle, pavilion down to a point. The point is at y = 0.
-std::shared_ptr<Mesh> makeGem(const std::vector<Vec2>& outline, float table, float crown, float girdle,
-                              float pavilion, const char* name);
+std::shared_ptr<Mesh> makeGem(const std::vector<Vec2>& outline, float table, float crown, float girdle, float pavilion,
+                              const char* name);
 std::vector<Vec2> roundOutline(int sides, float rx, float rz, float phase = 0);
 std::vector<Vec2> cutCornerOutline(float hx, float hz, float cut);
 

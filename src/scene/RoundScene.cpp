@@ -19,12 +19,12 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/World.h"
+#include "pouring/PouringStage.h"
 #include "scene/CastingLayout.h"
 #include "scene/Config.h"
 #include "scene/MouldFill.h"
 #include "scene/ScenePart.h"
 #include "scene/ShownOnceMoved.h"
-#include "pouring/PouringStage.h"
 #include "stage4/SettingStage.h"
 
 namespace rs {
@@ -122,21 +122,24 @@ MeshPtr cupMesh() {
 AnimationClip pourTilt() {
     AnimationClip c;
     c.length = 5;
-    c.tracks.push_back({"", AnimationClip::Track::Property::EulerAngles,
+    c.tracks.push_back({"",
+                        AnimationClip::Track::Property::EulerAngles,
                         {{0, {10, 0, 0}}, {0.8f, {-55, 0, 0}}, {4.0f, {-60, 0, 0}}, {4.8f, {0, 0, 0}}}});
     // The gold in the cup sinks as it runs out, to a film on the floor.
-    c.tracks.push_back({"Look/Melt", AnimationClip::Track::Property::Position,
-                        {{0.7f, {0, 0.16f, 0}}, {4.2f, {0, -0.22f, 0}}}});
-    c.tracks.push_back({"Look/Melt", AnimationClip::Track::Property::Scale,
-                        {{0.7f, {1, 1, 1}}, {4.2f, {0.75f, 1, 0.75f}}}});
+    c.tracks.push_back(
+        {"Look/Melt", AnimationClip::Track::Property::Position, {{0.7f, {0, 0.16f, 0}}, {4.2f, {0, -0.22f, 0}}}});
+    c.tracks.push_back(
+        {"Look/Melt", AnimationClip::Track::Property::Scale, {{0.7f, {1, 1, 1}}, {4.2f, {0.75f, 1, 0.75f}}}});
     return c;
 }
 
 AnimationClip pourStream() {
     AnimationClip c;
     c.length = 5;
-    c.tracks.push_back({"Stream", AnimationClip::Track::Property::Active, {{0, {0, 0, 0}}, {0.7f, {1, 0, 0}}, {4.2f, {0, 0, 0}}}});
-    c.tracks.push_back({"Stream", AnimationClip::Track::Property::Scale,
+    c.tracks.push_back(
+        {"Stream", AnimationClip::Track::Property::Active, {{0, {0, 0, 0}}, {0.7f, {1, 0, 0}}, {4.2f, {0, 0, 0}}}});
+    c.tracks.push_back({"Stream",
+                        AnimationClip::Track::Property::Scale,
                         {{0.7f, {1, 0.05f, 1}}, {1.1f, {1, 1, 1}}, {3.8f, {1, 1, 1}}, {4.2f, {0.4f, 1, 0.4f}}}});
     return c;
 }
@@ -287,7 +290,8 @@ public:
         GameObject& fill = w.createObject("MouldFill");
         MouldFill& filling = fill.addComponent<MouldFill>();
         filling.Stream = stream;
-        if (Transform* castRing = ctx.round ? ctx.round->prop("CastRing") : nullptr) filling.CastRing = castRing->gameObject();
+        if (Transform* castRing = ctx.round ? ctx.round->prop("CastRing") : nullptr)
+            filling.CastRing = castRing->gameObject();
         for (size_t f = 0; f < 3; ++f) {
             const Transform* cast = ctx.round ? ctx.round->prop("CastRing_" + std::to_string(f)) : nullptr;
             const MeshRenderer* castLook = cast ? cast->gameObject().getComponent<MeshRenderer>() : nullptr;

@@ -19,11 +19,17 @@ public:
 };
 
 // In build order. The clips are synthesized once per run and shared.
-std::unique_ptr<ScenePart> makeCoreScene(World& world, const Config& config, const GameClips& clips);    // director, services, camera, hints
-std::unique_ptr<ScenePart> makeStage1Scene(World& world, const Config& config, const GameClips& clips);  // hammer, rocks, crucible
-std::unique_ptr<ScenePart> makeStage2Scene(World& world, const Config& config, const GameClips& clips);  // drill, cast ring
-std::unique_ptr<ScenePart> makeStage34Scene(World& world, const Config& config, const GameClips& clips); // pick, shell, brush, gem
-std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config, const GameClips& clips);   // cup, mould, finale
-std::unique_ptr<ScenePart> makeWorkshopScene(World& world, const Config& config, const GameClips& clips);  // bench, wall, drape (set only)
+std::unique_ptr<ScenePart> makeCoreScene(World& world, const Config& config,
+                                         const GameClips& clips);  // director, services, camera, hints
+std::unique_ptr<ScenePart> makeStage1Scene(World& world, const Config& config,
+                                           const GameClips& clips);  // hammer, rocks, crucible
+std::unique_ptr<ScenePart> makeStage2Scene(World& world, const Config& config,
+                                           const GameClips& clips);  // drill, cast ring
+std::unique_ptr<ScenePart> makeStage34Scene(World& world, const Config& config,
+                                            const GameClips& clips);  // pick, shell, brush, gem
+std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config,
+                                          const GameClips& clips);  // cup, mould, finale
+std::unique_ptr<ScenePart> makeWorkshopScene(World& world, const Config& config,
+                                             const GameClips& clips);  // bench, wall, drape (set only)
 
 }  // namespace rs

@@ -1,5 +1,7 @@
 // Stage 1's meshes and materials, made once per run from fixed seeds, so every
 // run shows the same stones.
+#include "scene/Stage1Assets.h"
+
 #include <algorithm>
 
 #include "platform/math/Math.h"
@@ -7,7 +9,6 @@
 #include "platform/render/MeshBuilder.h"
 #include "platform/scene/Random.h"
 #include "scene/Config.h"
-#include "scene/Stage1Assets.h"
 
 namespace rs {
 namespace {
@@ -80,7 +81,8 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     Random rng(7);
     const Vec3 stoneRadii[] = {{0.32f, 0.24f, 0.28f}, {0.28f, 0.25f, 0.29f}, {0.34f, 0.21f, 0.3f}};
     const int stoneCells[] = {5, 4, 6};
-    for (int i = 0; i < 3; ++i) a->stones.push_back(stonegen::makeStone(rng, stoneRadii[i], 18, stoneCells[i], 0, "Rock"));
+    for (int i = 0; i < 3; ++i)
+        a->stones.push_back(stonegen::makeStone(rng, stoneRadii[i], 18, stoneCells[i], 0, "Rock"));
     const Vec3 clusterRadii[] = {{0.14f, 0.09f, 0.12f}, {0.12f, 0.095f, 0.13f}, {0.145f, 0.08f, 0.11f}};
     const int clusterCells[] = {4, 5, 4};
     for (int i = 0; i < 3; ++i)
@@ -104,8 +106,7 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
         std::vector<Vec2> tri;
         for (int k = 0; k < 3; ++k) {
             const float a0 = kPi / 2 + static_cast<float>(k) * 2 * kPi / 3;
-            for (float off : {-0.28f, 0.28f})
-                tri.push_back({std::cos(a0 + off) * 0.16f, std::sin(a0 + off) * 0.16f});
+            for (float off : {-0.28f, 0.28f}) tri.push_back({std::cos(a0 + off) * 0.16f, std::sin(a0 + off) * 0.16f});
         }
         a->gems.push_back(makeGem(tri, 0.55f, 0.05f, 0.02f, 0.12f, "Ruby 3"));
     }
@@ -137,8 +138,14 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     // A low dome, not a flat disc: the light runs over the melt's surface.
     a->tigelLevel = MeshBuilder::sphere(0.5f, 24, 10);
     MeshBuilder::transform(*a->tigelLevel, {}, Quat::identity(), {0.5f, 0.05f, 0.5f});
-    a->plate = MeshBuilder::lathe({{0, -0.035f}, {0.2f, -0.035f}, {0.2f, -0.035f}, {0.27f, 0.03f}, {0.26f, 0.036f},
-                                   {0.2f, 0.0f}, {0.2f, 0.0f}, {0, 0}},
+    a->plate = MeshBuilder::lathe({{0, -0.035f},
+                                   {0.2f, -0.035f},
+                                   {0.2f, -0.035f},
+                                   {0.27f, 0.03f},
+                                   {0.26f, 0.036f},
+                                   {0.2f, 0.0f},
+                                   {0.2f, 0.0f},
+                                   {0, 0}},
                                   32);
 
     a->stone = material("Stone", ShaderKind::LitMatte, {0.45f, 0.36f, 0.3f, 1}, 0.15f);

@@ -28,8 +28,8 @@ struct Stage1Assets {
     float hammerScale = 1;  // from the tuning table: the models are built to reach the aim marker at this size
 
     // Meshes.
-    std::vector<stonegen::Stone> stones;      // "Rock": whole stones with their chunks
-    std::vector<stonegen::Stone> clusters;    // "Rock_1": clusters of fragments
+    std::vector<stonegen::Stone> stones;    // "Rock": whole stones with their chunks
+    std::vector<stonegen::Stone> clusters;  // "Rock_1": clusters of fragments
     std::vector<std::shared_ptr<Mesh>> shards, nuggets, gems;
     std::vector<std::shared_ptr<Mesh>> hammerModels;  // submesh 0 handle, 1 head
     std::shared_ptr<Mesh> boom, aim, table, slab, crucible, tigelLevel, plate, plateFoot;

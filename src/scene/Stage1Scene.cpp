@@ -8,8 +8,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
-#include "scene/Config.h"
 #include "scene/AimMarker.h"
+#include "scene/Config.h"
 #include "scene/ScenePart.h"
 #include "scene/Stage1Assets.h"
 #include "stage1/Level_1.h"
@@ -64,8 +64,7 @@ public:
         GameObject& goldParent = w.createObject("GoldParent", g);
         GameObject& rubyParent = w.createObject("RubyParent", g);
 
-        GameObject& aim = prop(w, "FX_Aim", g, a.aim, a.aimMat,
-                               {a.hammerStart.x, 1.528338f, a.hammerStart.z + 1.3f});
+        GameObject& aim = prop(w, "FX_Aim", g, a.aim, a.aimMat, {a.hammerStart.x, 1.528338f, a.hammerStart.z + 1.3f});
         aim.addComponent<AimMarker>();
 
         // Hammer: child 0 carries the trigger box and the strike point at the head,

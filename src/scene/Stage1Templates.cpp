@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "core/SaveController.h"
 #include "effects/FX_Boom.h"
 #include "effects/Gold.h"
-#include "core/SaveController.h"
-#include "platform/scene/Instance.h"
 #include "effects/Ruby.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "scene/Stage1Assets.h"
 #include "stage1/Rock.h"
@@ -107,8 +107,8 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
         int burst;
         float size, speed, radius;
     };
-    const DustLook dust[] = {{32, 0.24f, 1.0f, 0.25f}, {22, 0.19f, 0.85f, 0.16f}, {14, 0.15f, 0.7f, 0.1f},
-                             {10, 0.12f, 0.6f, 0.06f}};
+    const DustLook dust[] = {
+        {32, 0.24f, 1.0f, 0.25f}, {22, 0.19f, 0.85f, 0.16f}, {14, 0.15f, 0.7f, 0.1f}, {10, 0.12f, 0.6f, 0.06f}};
     for (int i = 0; i < 4; ++i) {
         const DustLook d = dust[i];
         res.add("FX_Dust_" + std::to_string(i + 1), [d, i](World& w) -> GameObject& {
@@ -132,7 +132,10 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             GameObject& o = w.createObject(name);
             o.setTag("gem");
             // The stone of this round's material, as the store's count says when it comes out.
-            const size_t m = [&] { const SaveController* save = instanceOf<SaveController>(w); return save ? static_cast<size_t>(save->sv.level % 2) : 0; }();
+            const size_t m = [&] {
+                const SaveController* save = instanceOf<SaveController>(w);
+                return save ? static_cast<size_t>(save->sv.level % 2) : 0;
+            }();
             o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain[m] : a->gem[m]);
             o.addComponent<Ruby>();
             // Glints around the gem as it flies out and lies on the plate.

@@ -13,8 +13,10 @@ Stage2Assets makeStage2Assets(const Config& config, const GameClips& clips) {
     // Below -3.5 the drill can never reach the bottom of the hole.
     a.InstrumentPositions = config.numbers("stage2.InstrumentPositions", 3, -3.5f, 0.0f);
     const auto& p = a.InstrumentPositions;
-    if (!(p[0] >= p[1])) config.fail("stage2.InstrumentPositions", "the rest height [0] must not be below the metal [1]");
-    if (!(p[1] > p[2])) config.fail("stage2.InstrumentPositions", "the metal [1] must lie above the bottom of the hole [2]");
+    if (!(p[0] >= p[1]))
+        config.fail("stage2.InstrumentPositions", "the rest height [0] must not be below the metal [1]");
+    if (!(p[1] > p[2]))
+        config.fail("stage2.InstrumentPositions", "the metal [1] must lie above the bottom of the hole [2]");
     a.InstrumentColors = config.colors("stage2.InstrumentColors", 2);
     a.MaxShavings = config.integer("stage2.MaxShavings", 1, 1000);
 

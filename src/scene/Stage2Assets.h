@@ -23,10 +23,10 @@ struct Stage2Assets {
     int MaxShavings = 400;
 
     RingMeshes meshes;
-    MaterialPtr castGold;   // the freshly cast ring
-    MaterialPtr plugGold;   // the metal still in the bore, a little brighter
-    MaterialPtr shaving;    // the chips thrown out of the hole
-    MaterialPtr bit;        // the drill bit: its colour shows the heat
+    MaterialPtr castGold;  // the freshly cast ring
+    MaterialPtr plugGold;  // the metal still in the bore, a little brighter
+    MaterialPtr shaving;   // the chips thrown out of the hole
+    MaterialPtr bit;       // the drill bit: its colour shows the heat
     MaterialPtr chuck, housing, table;
     AudioClipPtr drillLoop;
 };

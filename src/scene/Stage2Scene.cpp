@@ -20,8 +20,8 @@
 namespace rs {
 namespace {
 
-GameObject& part(World& w, const char* name, Transform* parent, Vec3 localPos,
-                 std::shared_ptr<Mesh> mesh = nullptr, MaterialPtr mat = nullptr) {
+GameObject& part(World& w, const char* name, Transform* parent, Vec3 localPos, std::shared_ptr<Mesh> mesh = nullptr,
+                 MaterialPtr mat = nullptr) {
     GameObject& o = w.createObject(name, parent);
     o.transform().setLocalPosition(localPos);
     if (mesh) o.addComponent<MeshRenderer>(std::move(mesh), std::move(mat));
@@ -75,8 +75,8 @@ public:
         constexpr float kPlugHeight = RingMeshes::kHeadTop - RingMeshes::kHeadBottom;
         for (int i = 0; i < 3; ++i) {
             // Turned back upright inside the upside-down ring group.
-            GameObject& form = part(w, kFormNames[i], &forms.transform(), kFormOffset, m.forms[static_cast<size_t>(i)],
-                                    a.castGold);
+            GameObject& form =
+                part(w, kFormNames[i], &forms.transform(), kFormOffset, m.forms[static_cast<size_t>(i)], a.castGold);
             form.transform().setLocalEulerAngles(kFormEuler);
             form.addComponent<MeshCollider>().setSharedMesh(m.forms[static_cast<size_t>(i)]);
             GameObject& hole = part(w, "Hole", &form.transform(), {0, RingMeshes::kHeadBottom, 0}, m.plug, a.plugGold);

@@ -17,8 +17,9 @@ namespace {
 // crown, table.
 std::vector<Vec2> brilliantProfile(float g) {
     const float pavilion = 0.86f * g, band = 0.05f * g, crown = 0.32f * g;
-    return {{0, -pavilion},       {0.55f * g, -0.45f * pavilion}, {g, 0},      {g, band},
-            {0.78f * g, band + 0.55f * crown}, {0.56f * g, band + crown},  {0, band + crown}};
+    return {{0, -pavilion},   {0.55f * g, -0.45f * pavilion},    {g, 0},
+            {g, band},        {0.78f * g, band + 0.55f * crown}, {0.56f * g, band + crown},
+            {0, band + crown}};
 }
 
 MeshPtr displaced(MeshPtr m, uint32_t seed, float amount, Vec3 squash) {
@@ -77,9 +78,14 @@ MeshPtr dirtCrumb(uint32_t seed, float size) {
 
 MeshPtr cradle(float r, float depth) {
     // Outer wall, rim, inner wall: an open cup.
-    const std::vector<Vec2> profile = {{0.0f, -depth - 0.03f}, {r * 0.9f, -depth - 0.02f}, {r + 0.03f, -0.2f * depth},
-                                       {r + 0.02f, 0.0f},      {r, 0.0f},                  {r, 0.0f},
-                                       {r * 0.7f, -0.7f * depth}, {0.0f, -depth}};
+    const std::vector<Vec2> profile = {{0.0f, -depth - 0.03f},
+                                       {r * 0.9f, -depth - 0.02f},
+                                       {r + 0.03f, -0.2f * depth},
+                                       {r + 0.02f, 0.0f},
+                                       {r, 0.0f},
+                                       {r, 0.0f},
+                                       {r * 0.7f, -0.7f * depth},
+                                       {0.0f, -depth}};
     auto m = MeshBuilder::lathe(profile, 9);
     return displaced(m, 7, 0.08f, Vec3::one());
 }
@@ -87,12 +93,12 @@ MeshPtr cradle(float r, float depth) {
 MeshPtr steelPick(float length) {
     // Steel point and shank (submesh 0), then a wooden grip (submesh 1).
     const float L = length;
-    auto steel = MeshBuilder::lathe({{0.0f, 0.0f}, {0.006f, 0.03f}, {0.012f, 0.42f * L}, {0.02f, 0.44f * L},
-                                     {0.02f, 0.47f * L}, {0.0f, 0.47f * L}},
-                                    12);
-    auto grip = MeshBuilder::lathe({{0.0f, 0.47f * L}, {0.026f, 0.47f * L}, {0.032f, 0.6f * L}, {0.03f, 0.9f * L},
-                                    {0.036f, 0.97f * L}, {0.0f, L}},
-                                   12);
+    auto steel = MeshBuilder::lathe(
+        {{0.0f, 0.0f}, {0.006f, 0.03f}, {0.012f, 0.42f * L}, {0.02f, 0.44f * L}, {0.02f, 0.47f * L}, {0.0f, 0.47f * L}},
+        12);
+    auto grip = MeshBuilder::lathe(
+        {{0.0f, 0.47f * L}, {0.026f, 0.47f * L}, {0.032f, 0.6f * L}, {0.03f, 0.9f * L}, {0.036f, 0.97f * L}, {0.0f, L}},
+        12);
     MeshBuilder::append(*steel, *grip, true);
     layAlongBack(*steel);
     steel->name = "SteelPick";
@@ -102,12 +108,10 @@ MeshPtr steelPick(float length) {
 MeshPtr pencilTool(float length) {
     // A carpenter's pencil: graphite point (submesh 0), painted hexagonal body (submesh 1).
     const float L = length;
-    auto point = MeshBuilder::lathe({{0.0f, 0.0f}, {0.006f, 0.02f}, {0.006f, 0.02f}, {0.022f, 0.12f * L},
-                                     {0.0f, 0.12f * L}},
-                                    6);
-    auto body = MeshBuilder::lathe({{0.0f, 0.12f * L}, {0.024f, 0.12f * L}, {0.024f, 0.12f * L},
-                                    {0.024f, 0.95f * L}, {0.02f, L}, {0.0f, L}},
-                                   6);
+    auto point =
+        MeshBuilder::lathe({{0.0f, 0.0f}, {0.006f, 0.02f}, {0.006f, 0.02f}, {0.022f, 0.12f * L}, {0.0f, 0.12f * L}}, 6);
+    auto body = MeshBuilder::lathe(
+        {{0.0f, 0.12f * L}, {0.024f, 0.12f * L}, {0.024f, 0.12f * L}, {0.024f, 0.95f * L}, {0.02f, L}, {0.0f, L}}, 6);
     MeshBuilder::append(*point, *body, true);
     layAlongBack(*point);
     auto m = MeshBuilder::flatShaded(*point);
@@ -116,7 +120,7 @@ MeshPtr pencilTool(float length) {
 }
 
 MeshPtr brushHandle(float length) {
-    const std::vector<Vec2> profile = {{0.0f, 0.0f}, {0.026f, 0.0f}, {0.026f, 0.0f}, {0.027f, 0.018f},
+    const std::vector<Vec2> profile = {{0.0f, 0.0f},    {0.026f, 0.0f},  {0.026f, 0.0f}, {0.027f, 0.018f},
                                        {0.011f, 0.05f}, {0.01f, length}, {0.0f, length}};
     auto m = MeshBuilder::lathe(profile, 16);
     // Along -z, away from the surface it works on, starting behind the head.
@@ -170,7 +174,7 @@ float meanNearest(const std::vector<Vec3>& pts) {
 }
 
 std::vector<SurfacePoint> surfacePoints(const Mesh& mesh, int count, uint32_t seed, float minSpacing, Vec3 facing,
-                                       float minDot) {
+                                        float minDot) {
     const std::vector<uint32_t> tris = mesh.triangles();
     std::vector<float> cumulative;
     float total = 0;
@@ -185,17 +189,24 @@ std::vector<SurfacePoint> surfacePoints(const Mesh& mesh, int count, uint32_t se
     // Dart throwing: evenly spread crumbs read better than random clumps.
     for (int attempt = 0; attempt < count * 40 && static_cast<int>(out.size()) < count; ++attempt) {
         const float pick = r.value() * total;
-        size_t k = static_cast<size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
+        size_t k =
+            static_cast<size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
         if (k >= cumulative.size()) k = cumulative.size() - 1;
         float u = r.value(), v = r.value();
-        if (u + v > 1) { u = 1 - u; v = 1 - v; }
+        if (u + v > 1) {
+            u = 1 - u;
+            v = 1 - v;
+        }
         const uint32_t ia = tris[3 * k], ib = tris[3 * k + 1], ic = tris[3 * k + 2];
         const Vec3 p = mesh.positions[ia] * (1 - u - v) + mesh.positions[ib] * u + mesh.positions[ic] * v;
         const Vec3 n = (mesh.normals[ia] * (1 - u - v) + mesh.normals[ib] * u + mesh.normals[ic] * v).normalized();
         if (dot(n, facing) < minDot) continue;
         bool free = true;
         for (const SurfacePoint& q : out)
-            if (distance(q.position, p) < minSpacing) { free = false; break; }
+            if (distance(q.position, p) < minSpacing) {
+                free = false;
+                break;
+            }
         if (free) out.push_back({p, n});
     }
     return out;

@@ -55,7 +55,7 @@ struct SurfacePoint {
     Vec3 normal;
 };
 std::vector<SurfacePoint> surfacePoints(const Mesh& mesh, int count, uint32_t seed, float minSpacing,
-                                       Vec3 facing = Vec3::up(), float minDot = -1.0f);
+                                        Vec3 facing = Vec3::up(), float minDot = -1.0f);
 
 }  // namespace stage34mesh
 }  // namespace rs

@@ -19,8 +19,8 @@
 #include "scene/GemFormSelect.h"
 #include "scene/ScenePart.h"
 #include "scene/Stage34Meshes.h"
-#include "stage3/Level_3.h"
 #include "stage3/FreeingStage.h"
+#include "stage3/Level_3.h"
 #include "stage3/Pencil.h"
 #include "stage3/RockPart.h"
 #include "stage4/Level_4.h"
@@ -218,14 +218,15 @@ private:
             auto mesh = shard(300u + static_cast<uint32_t>(i), n_.chipSize);
             MaterialPtr look = gemMaterials_[0];
             const float radius = n_.chipSize;
-            const Template& t = world.resources().add("Chip " + std::to_string(i + 1), [mesh, look, radius](World& w) -> GameObject& {
-                GameObject& chip = w.createObject("Chip");
-                chip.setLayer(kRockLayer);
-                chip.addComponent<MeshRenderer>(mesh, look);
-                chip.addComponent<SphereCollider>().setRadius(radius);
-                chip.addComponent<RigidBody>();  // the engine's mass: the push reads as a pop, not a shot
-                return chip;
-            });
+            const Template& t =
+                world.resources().add("Chip " + std::to_string(i + 1), [mesh, look, radius](World& w) -> GameObject& {
+                    GameObject& chip = w.createObject("Chip");
+                    chip.setLayer(kRockLayer);
+                    chip.addComponent<MeshRenderer>(mesh, look);
+                    chip.addComponent<SphereCollider>().setRadius(radius);
+                    chip.addComponent<RigidBody>();  // the engine's mass: the push reads as a pop, not a shot
+                    return chip;
+                });
             chipTemplates_.push_back(&t);
         }
     }
@@ -282,7 +283,8 @@ private:
                 f.setTag("rock");
                 f.setLayer(kRockLayer);
                 f.transform().setLocalPosition(p);
-                f.transform().setLocalRotation(facing(p.normalized()) * Quat::euler(0, 0, static_cast<float>(k) * 47.0f));
+                f.transform().setLocalRotation(facing(p.normalized()) *
+                                               Quat::euler(0, 0, static_cast<float>(k) * 47.0f));
                 f.addComponent<MeshRenderer>(lumps_[mi][static_cast<size_t>(k % kLumpVariants)], rockMaterials_[mi]);
                 f.addComponent<SphereCollider>().setRadius(radius);
                 f.addComponent<RockPart>();
@@ -347,7 +349,8 @@ private:
             form.addComponent<MeshCollider>().setSharedMesh(shape.collider);
 
             GameObject& crust = w.createObject("Crust", &form.transform());
-            for (const SurfacePoint& p : surfacePoints(*shape.collider, 9, 500u + static_cast<uint32_t>(f), 0.3f * n_.girdle)) {
+            for (const SurfacePoint& p :
+                 surfacePoints(*shape.collider, 9, 500u + static_cast<uint32_t>(f), 0.3f * n_.girdle)) {
                 GameObject& bit = w.createObject("Crumb", &crust.transform());
                 bit.transform().setLocalPosition(p.position);
                 bit.transform().setLocalRotation(facing(p.normal));
@@ -365,15 +368,16 @@ private:
                 const float size = n_.dirtSize / n_.holderScale;
                 // Only where the brush can reach from the camera's side: the
                 // holder stands upside down, so the world's up is the cut's -y.
-                const auto points = surfacePoints(*shape.collider, n_.dirtCounts[mi],
-                                                  700u + static_cast<uint32_t>(10 * f + m), 1.6f * size,
-                                                  {0, -1, 0}, n_.dirtReach);
+                const auto points =
+                    surfacePoints(*shape.collider, n_.dirtCounts[mi], 700u + static_cast<uint32_t>(10 * f + m),
+                                  1.6f * size, {0, -1, 0}, n_.dirtReach);
                 int k = 0;
                 for (const SurfacePoint& p : points) {
                     GameObject& piece = w.createObject("Dirt Piece", &dirt.transform());
                     piece.setTag("sphere");
                     piece.transform().setLocalPosition(p.position + p.normal * (n_.dirtLift / n_.holderScale));
-                    piece.transform().setLocalRotation(facing(p.normal) * Quat::euler(0, 0, static_cast<float>(k) * 53.0f));
+                    piece.transform().setLocalRotation(facing(p.normal) *
+                                                       Quat::euler(0, 0, static_cast<float>(k) * 53.0f));
                     piece.addComponent<MeshRenderer>(crumbs_[static_cast<size_t>(k % 4)], dirtMaterials_[mi]);
                     piece.addComponent<SphereCollider>().setRadius(size);
                     ++k;
@@ -431,7 +435,8 @@ private:
     Numbers n_;
     GameClips clips_;
     std::array<MaterialPtr, kMaterials> gemMaterials_, rockMaterials_, dirtMaterials_;
-    MaterialPtr crustMaterial_, hazeMaterial_, cradleMaterial_, steel_, pencilWood_, graphite_, gripWood_, brushBody_, brushPad_, brushMark_;
+    MaterialPtr crustMaterial_, hazeMaterial_, cradleMaterial_, steel_, pencilWood_, graphite_, gripWood_, brushBody_,
+        brushPad_, brushMark_;
     std::array<GemShape, kForms> gems_;
     std::array<std::vector<Vec3>, kMaterials> shellPoints_;
     std::array<float, kMaterials> spacing_{};

@@ -162,14 +162,15 @@ public:
         add("BenchFrame", frame_, walnut_);
         add("Wall", wall_, wallWood_);
         // Tins at the back of the bench, clear of the mould's way out (x 0 .. 1.8).
-        const Vec3 tins[] = {{-2.7f, kBenchTop, 2.3f}, {-2.35f, kBenchTop, 2.35f}, {-2.5f, kBenchTop, 2.05f}, {2.2f, kBenchTop, 2.35f}};
+        const Vec3 tins[] = {
+            {-2.7f, kBenchTop, 2.3f}, {-2.35f, kBenchTop, 2.35f}, {-2.5f, kBenchTop, 2.05f}, {2.2f, kBenchTop, 2.35f}};
         for (const Vec3& p : tins) add("Tin", tin_, tinMetal_, p);
         add("ToolBox", box_, boxWood_, {3.0f, kBenchTop + 0.17f, 2.3f}).transform().setLocalEulerAngles({0, -8, 0});
         add("Drape", drape_, velvet_, {kDrapeX, 0, 0});
 
         // A warm pool of lamp light on the drape behind the gem and the ring; it
-    // hangs well in front of the folds so a tilted camera's billboard stays
-    // clear of them, and beyond the pillow's far side (x 1.2).
+        // hangs well in front of the folds so a tilted camera's billboard stays
+        // clear of them, and beyond the pillow's far side (x 1.2).
         GameObject& glow = w.createObject("LampGlow", &root.transform());
         glow.transform().setPosition({kDrapeX - 0.65f, 0.85f, -7.75f});
         SpriteRenderer& s = glow.addComponent<SpriteRenderer>();
@@ -194,6 +195,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScenePart> makeWorkshopScene(World&, const Config&, const GameClips&) { return std::make_unique<WorkshopScene>(); }
+std::unique_ptr<ScenePart> makeWorkshopScene(World&, const Config&, const GameClips&) {
+    return std::make_unique<WorkshopScene>();
+}
 
 }  // namespace rs

@@ -22,10 +22,10 @@ public:
     float fillTarget() const { return fillTarget_; }
 
 private:
-    float fillTarget_ = 0;     // the sum of the gold landed, at most 1
-    float sinceLanding = 0;    // seconds since the last landing, up to the ease's length
-    bool filling = false;      // set by the first landing, never cleared
-    float easeFrom = 0;        // the level shown at the last landing
+    float fillTarget_ = 0;   // the sum of the gold landed, at most 1
+    float sinceLanding = 0;  // seconds since the last landing, up to the ease's length
+    bool filling = false;    // set by the first landing, never cleared
+    float easeFrom = 0;      // the level shown at the last landing
 };
 
 }  // namespace rs

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/RoundContext.h"
 #include "core/GameSettings.h"
 #include "core/ObjectPool.h"
+#include "core/RoundContext.h"
 #include "core/SoundController.h"
 #include "effects/FX_Boom.h"
 #include "platform/math/Math.h"
@@ -20,7 +20,6 @@
 #include "stage1/Rock.h"
 
 namespace rs {
-
 
 namespace {
 constexpr Color kLightEarth{0.50980395f, 0.3647059f, 0.3019608f, 1};
@@ -175,8 +174,8 @@ void Level_1::hammerLogic() {
         // A touch that began during the strike or the return starts from here.
         if (!newIterationStated) takeUpTouch();
         v = (in.pointerPosition() - mouseStartPos) / (static_cast<float>(world().screen().width) * 0.25f);
-        Hammer->setPosition({clamp(hammerStartPos.x + v.x, -1.3f, 1.3f), 1.843f,
-                             clamp(hammerStartPos.z + v.y, -2.9f, 0.24f)});
+        Hammer->setPosition(
+            {clamp(hammerStartPos.x + v.x, -1.3f, 1.3f), 1.843f, clamp(hammerStartPos.z + v.y, -2.9f, 0.24f)});
         const Vec3 h = Hammer->position();
         FX_Aim->setPosition({h.x, 1.528338f, h.z + 1.3f});
         windUp = clamp01(windUp + 0.85f * dt);
@@ -253,7 +252,6 @@ void Level_1::RockPartsJump() {
         if (RigidBody* rb = body.get()) rb->addForce({a, strikeCharge * 150 * b, c});
     }
 }
-
 
 // The class keeps its own names for the shared easings.
 float Level_1::HalfSmoothTo(float x, float y, float t) { return halfSmoothTo(x, y, t); }

@@ -27,7 +27,6 @@ struct Template;
 // the rocks, shakes the camera at each impact and keeps the crucible's fill.
 class Level_1 final : public Behaviour {
 public:
-
     // Set by the scene.
     Ref<Transform> RockParticlesParent;
     Ref<Transform> RubyParent;

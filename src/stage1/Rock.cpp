@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "core/RoundContext.h"
 #include "core/GameSettings.h"
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
+#include "effects/Gold.h"
+#include "effects/Ruby.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "stage1/Level_1.h"
-#include "effects/Gold.h"
-#include "effects/Ruby.h"
 
 namespace rs {
 
@@ -177,7 +177,8 @@ void Rock::CreateGold() {
     Level_1& level = *instanceOf<Level_1>(world());
     World& w = world();
     const Vec3 at = transform().position();
-    const int n = instanceOf<GameSettings>(world())->GoldPartCount[static_cast<size_t>(level.hammerVal)] + w.random().range(0, 3);
+    const int n =
+        instanceOf<GameSettings>(world())->GoldPartCount[static_cast<size_t>(level.hammerVal)] + w.random().range(0, 3);
     for (int i = 0; i < n; ++i) {
         const int pick = w.random().range(0, static_cast<int>(level.GoldParticles.size()));
         GameObject& g = level.takeGold(pick);

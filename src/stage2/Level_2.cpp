@@ -15,7 +15,6 @@
 
 namespace rs {
 
-
 namespace {
 // The drill never goes deeper than this, whatever the scene's heights say.
 constexpr float kLowest = -3.5f;
@@ -115,7 +114,8 @@ void Level_2::onUpdate() {
 
         // Only a new deepest point drills further; d still uses the old progress.
         if (maxValY < d) {
-            progress = clamp01(1 - (maxValY - InstrumentPositions[2]) / (InstrumentPositions[1] - InstrumentPositions[2]));
+            progress =
+                clamp01(1 - (maxValY - InstrumentPositions[2]) / (InstrumentPositions[1] - InstrumentPositions[2]));
             if (progress < 1) {
                 Hole->setLocalScale({1, 1 - progress, 1});
             } else {
@@ -174,11 +174,15 @@ void Level_2::onUpdate() {
     for (const Ref<ParticleEmitter>& smoke : FX_Smoke) smoke->rate = smokeRate;
 
     if (in.anyHeld() && !level_2_ended && !above(y, d)) {
-        if (soundFloat < 0.2f) soundFloat += dt;
-        else soundFloat = 0.2f;
+        if (soundFloat < 0.2f)
+            soundFloat += dt;
+        else
+            soundFloat = 0.2f;
     } else {
-        if (soundFloat > 0) soundFloat -= dt;
-        else soundFloat = 0;
+        if (soundFloat > 0)
+            soundFloat -= dt;
+        else
+            soundFloat = 0;
     }
     if (!level_2_ended)
         if (AudioSource* sound = DrillSound.get()) sound->setVolume(2 * soundFloat);
@@ -213,8 +217,10 @@ void Level_2::throwShavings() {
     const Vec3 at = Hole->child(1).position();
     int live = liveShavings();
     for (int i = 0; i < kShavingsPerBatch; ++i) {
-        if (live < MaxShavings) ++live;
-        else makeRoomForShaving();
+        if (live < MaxShavings)
+            ++live;
+        else
+            makeRoomForShaving();
         const int k = random().range(1, 8);
         GameObject& piece = shavingPool(k - 1).take(parent);
         piece.transform().setPosition(at);
@@ -262,7 +268,6 @@ Routine Level_2::EndAnim() {
     co_await seconds(1);
     canAct = false;
 }
-
 
 Routine Level_2::routineNamed(std::string_view name) {
     if (name == "EndAnim") return EndAnim();

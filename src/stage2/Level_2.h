@@ -21,13 +21,12 @@ class Transform;
 // shavings, sound and buzz, and tells the director when the hole is done.
 class Level_2 final : public Behaviour {
 public:
-
     // Set by the scene.
     Ref<AudioSource> DrillSound;
-    bool mechanicType = false;  // true: drag control, false: hold control
+    bool mechanicType = false;   // true: drag control, false: hold control
     bool level_2_ended = false;  // the hole is through: the drill is done for the round
-    int smokeCount = 4;         // editor range 4 to 24
-    float SmokeDistance = 0;    // editor range 0 to 0.4
+    int smokeCount = 4;          // editor range 4 to 24
+    float SmokeDistance = 0;     // editor range 0 to 0.4
     Ref<Transform> FX_Sparks;
     Ref<Transform> RingParticles;
     std::vector<Ref<ParticleEmitter>> FX_Smoke;  // rebuilt on the first frame
@@ -35,7 +34,7 @@ public:
     std::vector<Color> InstrumentColors;     // [0] cold, [1] full heat
     std::vector<float> InstrumentPositions;  // [0] rest, [1] metal surface, [2] through
     Ref<Transform> Instrument;
-    Ref<Transform> Hole;  // any form's hole; the first frame picks this round's
+    Ref<Transform> Hole;    // any form's hole; the first frame picks this round's
     int MaxShavings = 400;  // shavings under RingParticles at once; past it the oldest resting one makes room
 
     // Written by code.

@@ -3,9 +3,9 @@
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "platform/math/Math.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
@@ -13,7 +13,6 @@
 #include "stage3/RockPart.h"
 
 namespace rs {
-
 
 namespace {
 // The gem sits here; the pick always points at it.
@@ -83,8 +82,10 @@ void Level_3::onUpdate() {
         pencilAnimFloat1 += 4.0f * dt;
         striker.setLocalPosition({0, 0, lerp(pencilAnimFloat2, -0.18f, pencilAnimFloat1 / 0.2f)});
     } else {
-        if (canVibrate) world().haptics().heavy();
-        else world().haptics().light();
+        if (canVibrate)
+            world().haptics().heavy();
+        else
+            world().haptics().light();
         pencilAnimFloat = 0;
         pencilAnimBool1 = false;
         pencilAnimBool = in.pointerHeld();
@@ -133,7 +134,6 @@ void Level_3::CheckRockIsFree() {
         instanceOf<RoundContext>(world())->nextLevel = true;
     }
 }
-
 
 void Level_3::SelectLevel(int num) { world().loadScene(num); }
 

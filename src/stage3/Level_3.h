@@ -16,7 +16,6 @@ struct Template;
 // the player aims a pick around it and pokes the pieces off.
 class Level_3 final : public Behaviour {
 public:
-
     bool mechanicType = false;
     MaterialPtr GemMaterial;
     std::vector<const Template*> RockPrefabs;

@@ -27,7 +27,10 @@ Vec3 Level_4::GetMeshColliderNormal(const RaycastHit& hit) {
     size_t k = static_cast<size_t>(hit.triangleIndex) * 3;
     const std::vector<uint32_t>* list = nullptr;
     for (const auto& sub : mesh->submeshes) {
-        if (k < sub.size()) { list = &sub; break; }
+        if (k < sub.size()) {
+            list = &sub;
+            break;
+        }
         k -= sub.size();
     }
     if (!list || k + 2 >= list->size()) return hit.normal;
@@ -46,8 +49,10 @@ void Level_4::placeBrush(const RaycastHit& hit) {
 }
 
 void Level_4::soundDown() {
-    if (soundFloat > 0) soundFloat -= time().deltaTime();
-    else soundFloat = 0;
+    if (soundFloat > 0)
+        soundFloat -= time().deltaTime();
+    else
+        soundFloat = 0;
 }
 
 void Level_4::onUpdate() {
@@ -66,8 +71,10 @@ void Level_4::onUpdate() {
             if (exist >= 0) {
                 placeBrush(hits[static_cast<size_t>(exist)]);
                 particles->rate = kDustRate;
-                if (soundFloat < kSoundTop) soundFloat += dt;
-                else soundFloat = kSoundTop;
+                if (soundFloat < kSoundTop)
+                    soundFloat += dt;
+                else
+                    soundFloat = kSoundTop;
             } else {
                 if (!hits.empty()) placeBrush(hits.front());
                 particles->rate = 0;

@@ -37,7 +37,8 @@ void RubyDrag::onUpdate() {
         t.setPosition({kPlaneX, clamp(p.y + v.y, 0.5f, 1.7f), clamp(p.z - v.x, -7.94f, -7.39f)});
     }
     const Vec3 p = t.position();
-    if (p.y < kAcceptBelow && p.z > kWindowNear && p.z < kWindowFar) instanceOf<RoundContext>(world())->nextLevel = true;
+    if (p.y < kAcceptBelow && p.z > kWindowNear && p.z < kWindowFar)
+        instanceOf<RoundContext>(world())->nextLevel = true;
     lastMousePos = in.pointerPosition();
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/Options.h"
 
@@ -85,7 +85,8 @@ TEST(CommandLine, HeadlessStatsGiveOneLinePerRound) {
     std::filesystem::remove_all(dir);
     // Stray events on top of the bot: the round still ends, and the report
     // names the round that the frame limit cut short.
-    const RunResult r = runBinary("--headless --autoplay --stray-input --stats --rounds 2 --frames 5000 --data-dir " + dir);
+    const RunResult r =
+        runBinary("--headless --autoplay --stray-input --stats --rounds 2 --frames 5000 --data-dir " + dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.rfind("stats: round 1 done: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("\nstats: round 2 unfinished: "), std::string::npos) << r.err;
@@ -131,7 +132,8 @@ TEST(CommandLine, ARecordedAutoplayGameReplaysExactly) {
     const std::string script = tempPath("replay.txt");
     std::filesystem::remove_all(a);
     std::filesystem::remove_all(b);
-    const RunResult recorded = runBinary("--headless --autoplay --frames 2200 --seed 5 --record " + script + " --data-dir " + a);
+    const RunResult recorded =
+        runBinary("--headless --autoplay --frames 2200 --seed 5 --record " + script + " --data-dir " + a);
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     const RunResult replayed = runBinary("--headless --frames 2200 --seed 5 --input " + script + " --data-dir " + b);
     ASSERT_EQ(replayed.status, 0) << replayed.err;

@@ -22,8 +22,8 @@ struct GameRun {
 // The real binary in `cwd` with the given environment prefix, stderr kept.
 GameRun runGame(const TempDir& d, const std::string& cwd, const std::string& env, const std::string& args) {
     const std::string errFile = d.file("stderr.txt");
-    const std::string cmd = "cd '" + cwd + "' && env " + env + " " + RINGSMITH_BINARY + " " + args + " >/dev/null 2>'" +
-                            errFile + "'";
+    const std::string cmd =
+        "cd '" + cwd + "' && env " + env + " " + RINGSMITH_BINARY + " " + args + " >/dev/null 2>'" + errFile + "'";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(errFile)};
 }
@@ -47,7 +47,8 @@ TEST(DataDir, FollowsTheXdgRules) {
         {"data", "home", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dataDirFrom(c.xdg, c.home), c.dir) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(dataDirFrom(c.xdg, c.home), c.dir)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
 TEST(DataDir, WithoutHomeTheGameSaysSoAndWritesNothingWhereItStarted) {

@@ -10,8 +10,8 @@
 #include "app/AutoplayBot.h"
 #include "app/FileWatcher.h"
 #include "core/RoundContext.h"
-#include "platform/scene/Instance.h"
 #include "platform/render/Text.h"
+#include "platform/scene/Instance.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Json.h"
 #include "platform/services/Prefs.h"
@@ -128,7 +128,8 @@ TEST(DesignerFileReload, APlayersRoundIsCaughtUpByTheBotAndHandedBack) {
         // The player: a bot of the test's own, through the player's input.
         AutoplayBot player(app.world());
         app.setPlayerInput(&player);
-        for (int i = 0; i < 60 * 120 && AutoplayBot::stageOf(app.world()) != BotStage::Drilling; ++i) app.frame(1.0f / 60);
+        for (int i = 0; i < 60 * 120 && AutoplayBot::stageOf(app.world()) != BotStage::Drilling; ++i)
+            app.frame(1.0f / 60);
         ASSERT_EQ(AutoplayBot::stageOf(app.world()), BotStage::Drilling);
 
         Json j = shippedFile();

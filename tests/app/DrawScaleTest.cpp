@@ -1,6 +1,6 @@
-#include "app/DrawScale.h"
-
 #include <gtest/gtest.h>
+
+#include "app/DrawScale.h"
 
 namespace rs {
 namespace {

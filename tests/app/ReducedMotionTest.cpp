@@ -12,8 +12,8 @@
 #include "effects/FX_Boom.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/services/Analytics.h"
 #include "platform/scene/Instance.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/Prefs.h"
 #include "stage1/Level_1.h"
 

@@ -4,9 +4,9 @@
 
 #include "core/DeviceSwitches.h"
 #include "core/RoundContext.h"
-#include "platform/scene/Instance.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "round/RoundFixture.h"
 
 namespace rs::test {
@@ -21,7 +21,8 @@ Vec2 switchCentre(World& w, int i) {
     const float wpx = static_cast<float>(w.screen().width), hpx = static_cast<float>(w.screen().height);
     const float size = DeviceSwitches::kSizeFraction * std::min(wpx, hpx);
     const float margin = DeviceSwitches::kMarginFraction * std::min(wpx, hpx);
-    return {margin + size * (0.5f + static_cast<float>(i)) + margin * static_cast<float>(i), hpx - margin - size * 0.5f};
+    return {margin + size * (0.5f + static_cast<float>(i)) + margin * static_cast<float>(i),
+            hpx - margin - size * 0.5f};
 }
 
 // Each switch turns over on a tap, is kept under its own key beside the saved

@@ -7,14 +7,14 @@
 #include "core/RoundContext.h"
 #include "core/RoundLayout.h"
 #include "core/SaveController.h"
-#include "pouring/PouringStage.h"
-#include "stage1/SmashingStage.h"
-#include "platform/scene/Instance.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Prefs.h"
+#include "pouring/PouringStage.h"
+#include "stage1/SmashingStage.h"
 
 namespace rs {
 namespace {
@@ -63,7 +63,8 @@ protected:
             pour->FormMeshes = meshes;
         }
         round->CamTransform = &cam.transform();
-        for (int i = 0; i < 6; ++i) round->cameraKeys.push_back({layout::kCameraKeys[i], {float(i), 6, -2}, {60.0f + i, 0, 0}});
+        for (int i = 0; i < 6; ++i)
+            round->cameraKeys.push_back({layout::kCameraKeys[i], {float(i), 6, -2}, {60.0f + i, 0, 0}});
         w.endBuild();
     }
 

@@ -14,9 +14,8 @@ TEST(GameSettings, StrengthClassAtBetweenAndAboveThresholds) {
     };
     const Case cases[] = {
         {0.0f, 0},  {0.3f, 0},  // at a threshold: that threshold's class
-        {0.31f, 1}, {0.45f, 1}, {0.6f, 1},
-        {0.61f, 2}, {1.0f, 2},
-        {1.01f, 0}, {5.0f, 0},  // above every threshold: the weakest, not the last
+        {0.31f, 1}, {0.45f, 1}, {0.6f, 1}, {0.61f, 2},
+        {1.0f, 2},  {1.01f, 0}, {5.0f, 0},  // above every threshold: the weakest, not the last
         {-1.0f, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(s.StrengthClass(c.charge), c.cls) << c.charge;

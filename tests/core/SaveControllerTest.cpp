@@ -84,8 +84,8 @@ TEST(SaveController, ReadableRecords) {
     const Case cases[] = {
         {"{\"level\":0}", 0},
         {"{\"level\":3}", 3},
-        {" { \"level\" : 7 }\n", 7},             // whitespace from another writer
-        {"{\"level\":4,\"extra\":true}", 4},      // unknown members are ignored
+        {" { \"level\" : 7 }\n", 7},          // whitespace from another writer
+        {"{\"level\":4,\"extra\":true}", 4},  // unknown members are ignored
         {"{\"level\":-0}", 0},
     };
     for (const Case& c : cases) {
@@ -99,25 +99,25 @@ TEST(SaveController, ReadableRecords) {
 
 TEST(SaveController, BrokenRecordStartsAgainFromZeroWithOneWarning) {
     const char* broken[] = {
-        "",                            // empty
-        "garbage",                     // not JSON
-        "{\"level\":3",                // cut short
-        "{\"level\":3}}",              // trailing junk
+        "",                // empty
+        "garbage",         // not JSON
+        "{\"level\":3",    // cut short
+        "{\"level\":3}}",  // trailing junk
         "null",
-        "3",                           // a bare number
-        "[3]",                         // an array
-        "\"{\\\"level\\\":3}\"",       // the record quoted as a string
-        "{}",                          // no count
-        "{\"lvl\":3}",                 // wrong name
+        "3",                      // a bare number
+        "[3]",                    // an array
+        "\"{\\\"level\\\":3}\"",  // the record quoted as a string
+        "{}",                     // no count
+        "{\"lvl\":3}",            // wrong name
         "{\"level\":null}",
-        "{\"level\":\"3\"}",           // count as text
+        "{\"level\":\"3\"}",  // count as text
         "{\"level\":true}",
-        "{\"level\":2.5}",             // not whole
+        "{\"level\":2.5}",  // not whole
         "{\"level\":3.0}",
         "{\"level\":1e3}",
-        "{\"level\":-1}",              // negative
+        "{\"level\":-1}",  // negative
         "{\"level\":-2147483648}",
-        "{\"level\":2147483648}",      // beyond 32 bits
+        "{\"level\":2147483648}",  // beyond 32 bits
         "{\"level\":99999999999999999999999}",
         "{\"level\":[1]}",
     };

@@ -38,7 +38,7 @@ TEST(FX_Boom, StrongerSwingsAreBiggerAndShorter) {
     };
     const float dt = 1.0f / 600;
     const Case cases[] = {
-        {0, 0.5f, 0.09f}, {1, 0.25f, 0.27f}, {0.5f, 0.375f, 0.3f * (0.15f + 1.65f * 0.375f)},
+        {0, 0.5f, 0.09f},  {1, 0.25f, 0.27f}, {0.5f, 0.375f, 0.3f * (0.15f + 1.65f * 0.375f)},
         {3, 0.25f, 0.27f}, {-2, 0.5f, 0.09f},  // out of range acts as the nearer end
     };
     for (const Case& c : cases) {

@@ -87,8 +87,8 @@ TEST(Fireworks, PuffsGoAfterAboutOneAndAQuarterSecondsAndSparksWithinThreeAndATh
         if (sparksGoneAt < 0 && f.count("SalutPart") == 0) sparksGoneAt = i;
     }
     EXPECT_NEAR(puffsGoneAt, 76, 2);  // 1.25 s
-    EXPECT_GT(sparksGoneAt, 120);      // the fastest spark lives 2 s
-    EXPECT_LE(sparksGoneAt, 202);      // the slowest 3.33 s
+    EXPECT_GT(sparksGoneAt, 120);     // the fastest spark lives 2 s
+    EXPECT_LE(sparksGoneAt, 202);     // the slowest 3.33 s
 }
 
 TEST(Fireworks, ASparkPeaksAtAQuarterAndEndsTwoUnitsBelowItsStartWithNoSize) {

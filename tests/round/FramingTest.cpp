@@ -8,9 +8,9 @@
 
 #include "app/AutoplayBot.h"
 #include "core/RoundContext.h"
-#include "platform/scene/Instance.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Instance.h"
 #include "round/RoundFixture.h"
 #include "stage4/Level_4.h"
 
@@ -81,12 +81,14 @@ TEST(Framing, EveryStagesKeyPropsAreInViewOnPhoneShapedScreens) {
         {Stage::Drilling, {{"drill", byName("Housing")}, {"cast ring", prop("CastRing_0")}}},
         {Stage::Polishing,
          {{"gem", prop("Gem")},
-          {"brush", [&w]() -> Transform* {
+          {"brush",
+           [&w]() -> Transform* {
                Level_4* l4 = instanceOf<Level_4>(w);
                return l4 ? l4->Brush.get() : nullptr;
            }}}},
         {Stage::Setting, {{"gem", prop("Gem")}, {"ring", byName("FinalRing")}}},
-        {Stage::None, {{"ring", byName("FinalRing")}, {"pillow", byName("Pillow")}}},  // the finale, as the fireworks go off
+        {Stage::None,
+         {{"ring", byName("FinalRing")}, {"pillow", byName("Pillow")}}},  // the finale, as the fireworks go off
     };
     std::map<std::string, float> worst;  // "stage prop WxH" -> largest share off screen
     std::map<Stage, int> samples;

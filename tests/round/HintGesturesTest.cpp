@@ -16,9 +16,9 @@ using Gesture = ScreenImage::Gesture;
 
 // While each stage waits for the player, its finger shows that stage's motion.
 TEST(HintGestures, EachStagesFingerShowsItsGesture) {
-    const std::map<std::string, Gesture> expected = {
-        {"smashing", Gesture::Swipe}, {"pouring", Gesture::Tap}, {"drilling", Gesture::Hold},
-        {"freeing", Gesture::Drag},   {"polishing", Gesture::Rub}, {"setting", Gesture::Drag}};
+    const std::map<std::string, Gesture> expected = {{"smashing", Gesture::Swipe}, {"pouring", Gesture::Tap},
+                                                     {"drilling", Gesture::Hold},  {"freeing", Gesture::Drag},
+                                                     {"polishing", Gesture::Rub},  {"setting", Gesture::Drag}};
     RoundFixture f(1, true);
     std::map<std::string, Gesture> seen;
     f.playRounds(1, 60 * 150, [&] {

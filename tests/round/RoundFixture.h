@@ -1,10 +1,11 @@
 #pragma once
+#include <unistd.h>
+
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/AutoplayBot.h"
 #include "platform/scene/World.h"
@@ -27,7 +28,8 @@ struct RoundFixture {
     std::string configPath;
 
     // level: the stored count before the round; patch edits the designer file.
-    explicit RoundFixture(int level, bool freeingStage, bool dragControl = false, uint64_t seed = 1, bool withBot = true) {
+    explicit RoundFixture(int level, bool freeingStage, bool dragControl = false, uint64_t seed = 1,
+                          bool withBot = true) {
         prefs.set("sv", "{\"level\":" + std::to_string(level) + "}");
         std::ifstream in(defaultConfigPath());
         Json j = Json::parse(in);

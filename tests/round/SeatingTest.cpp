@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/RoundContext.h"
-#include "platform/scene/Instance.h"
 #include "platform/math/Quat.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "round/RoundFixture.h"
 #include "stage4/RubyDrag.h"
 

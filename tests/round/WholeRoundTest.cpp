@@ -5,9 +5,9 @@
 
 #include "core/GameController.h"
 #include "core/RoundContext.h"
+#include "core/SaveController.h"
 #include "effects/Finale.h"
 #include "platform/scene/Instance.h"
-#include "core/SaveController.h"
 #include "round/RoundFixture.h"
 
 using namespace rs;
@@ -63,10 +63,13 @@ TEST_P(WholeRound, CompletesWithItsEventsInOrderAndTheGemSeated) {
     ASSERT_LT(frames, 60 * 300) << "the round did not finish; stuck in stage "
                                 << AutoplayBot::stageName(AutoplayBot::stageOf(*f.world));
     const std::string round = std::to_string(v.level + 1);
-    const std::vector<std::string> expected{
-        "level_started 1", "round_started " + round, "level_complete 1", "level_started 2", "level_complete 2",
-        "level_started 3", "level_complete 3",       "level_started 4",  "level_complete 4", "level_started 5",
-        "level_complete 5", "round_complete " + round, "level_started 1", "round_started " + std::to_string(v.level + 2)};
+    const std::vector<std::string> expected{"level_started 1",  "round_started " + round,
+                                            "level_complete 1", "level_started 2",
+                                            "level_complete 2", "level_started 3",
+                                            "level_complete 3", "level_started 4",
+                                            "level_complete 4", "level_started 5",
+                                            "level_complete 5", "round_complete " + round,
+                                            "level_started 1",  "round_started " + std::to_string(v.level + 2)};
     // The next round has begun by the time the first frame after the reload runs.
     f.world->tick(1.0f / 60);
     EXPECT_EQ(names(f.analytics.events), expected);

@@ -39,9 +39,9 @@ TEST_F(ClipsTest, LengthsLevelsAndNoClipping) {
         bool loop;
     };
     const GameClips& g = clips();
-    const Case cases[] = {{"drag", g.drag, 0.25f, false},         {"ruby", g.ruby, 0.8f, false},
-                          {"stone", g.stone, 0.35f, false},       {"end", g.end, 1.5f, false},
-                          {"drillEnd", g.drillEnd, 0.6f, false},  {"drillLoop", g.drillLoop, 1.0f, true},
+    const Case cases[] = {{"drag", g.drag, 0.25f, false},          {"ruby", g.ruby, 0.8f, false},
+                          {"stone", g.stone, 0.35f, false},        {"end", g.end, 1.5f, false},
+                          {"drillEnd", g.drillEnd, 0.6f, false},   {"drillLoop", g.drillLoop, 1.0f, true},
                           {"polishLoop", g.polishLoop, 1.0f, true}};
     for (const Case& c : cases) {
         ASSERT_NE(c.clip, nullptr) << c.name;
@@ -114,8 +114,10 @@ TEST_F(ClipsTest, CuesSitOnTheirLoudnessRungsAtTheirGameVolumes) {
         float lufs;
     };
     const GameClips& g = clips();
-    const Case cases[] = {{SoundType::stone, g.stone, -16}, {SoundType::ruby, g.ruby, -14},
-                          {SoundType::end, g.end, -14},     {SoundType::drillEnd, g.drillEnd, -14},
+    const Case cases[] = {{SoundType::stone, g.stone, -16},
+                          {SoundType::ruby, g.ruby, -14},
+                          {SoundType::end, g.end, -14},
+                          {SoundType::drillEnd, g.drillEnd, -14},
                           {SoundType::drag, g.drag, -18}};
     for (const Case& c : cases) {
         synth::Samples heard = c.clip->samples;

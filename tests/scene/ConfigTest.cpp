@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,7 +7,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "platform/scene/World.h"
 #include "platform/services/Json.h"
@@ -34,7 +33,8 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // A designer file of its own per test process.
 std::string writeFile(const std::string& text) {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("ringsmith-config-" + std::to_string(::getpid()) + ".json")).string();
+        (std::filesystem::temp_directory_path() / ("ringsmith-config-" + std::to_string(::getpid()) + ".json"))
+            .string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -84,8 +84,9 @@ TEST(DesignerFile, EveryBrokenValueIsOneMessageNamingTheField) {
          "stage34.gem.girdleRadios: is not a known field"},
         {"unknown section", replaced(base, "\"round\": {", "\"stage5\": {}, \"round\": {"),
          "stage5: is not a known field"},
-        {"rocks that never break", replaced(base, "\"RockPartCount\": [\n      1,\n      2,\n      4",
-                                            "\"RockPartCount\": [\n      0,\n      0,\n      0"),
+        {"rocks that never break",
+         replaced(base, "\"RockPartCount\": [\n      1,\n      2,\n      4",
+                  "\"RockPartCount\": [\n      0,\n      0,\n      0"),
          "tuning.RockPartCount: needs at least one strength class that breaks 1 or more pieces off"},
         {"negative part count", replaced(base, "\"RockPartCount\": [\n      1", "\"RockPartCount\": [\n      -1"),
          "tuning.RockPartCount[0]: -1 is outside its range 0 to 100"},

@@ -10,9 +10,9 @@
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
-#include "platform/scene/Instance.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Text.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "platform/services/Json.h"
 #include "scene/Clips.h"
@@ -43,7 +43,9 @@ std::string errorFor(const std::function<void(Json&)>& edit) {
     return "";
 }
 
-TEST(CoreSceneConfig, ShippedNumbersLoad) { EXPECT_EQ(errorFor([](Json&) {}), ""); }
+TEST(CoreSceneConfig, ShippedNumbersLoad) {
+    EXPECT_EQ(errorFor([](Json&) {}), "");
+}
 
 TEST(CoreSceneConfig, BrokenNumbersAreNamedPrecisely) {
     struct Case {
@@ -55,8 +57,7 @@ TEST(CoreSceneConfig, BrokenNumbersAreNamedPrecisely) {
         {"no tuning", [](Json& j) { j.erase("tuning"); }, "scene.json: tuning: is missing"},
         {"no director", [](Json& j) { j.erase("director"); }, "scene.json: director: is missing"},
         {"tuning not an object", [](Json& j) { j["tuning"] = 3; }, "scene.json: tuning: must be an object"},
-        {"field missing", [](Json& j) { j["tuning"].erase("goldValue"); },
-         "scene.json: tuning.goldValue: is missing"},
+        {"field missing", [](Json& j) { j["tuning"].erase("goldValue"); }, "scene.json: tuning.goldValue: is missing"},
         {"model above range", [](Json& j) { j["tuning"]["hammerModel"] = 3; },
          "scene.json: tuning.hammerModel: 3 is outside its range 0 to 2"},
         {"model below range", [](Json& j) { j["tuning"]["hammerModel"] = -1; },
@@ -77,13 +78,19 @@ TEST(CoreSceneConfig, BrokenNumbersAreNamedPrecisely) {
          "scene.json: tuning.ForceValues: must be an array"},
         {"threshold as text", [](Json& j) { j["tuning"]["ForceValues"][1] = "x"; },
          "scene.json: tuning.ForceValues[1]: must be a number"},
-        {"short part counts", [](Json& j) { j["tuning"]["RockPartCount"] = {1, 2}; },
+        {"short part counts",
+         [](Json& j) {
+             j["tuning"]["RockPartCount"] = {1, 2};
+         },
          "scene.json: tuning.RockPartCount: has 2 entries, needs at least 3 (one per entry of tuning.ForceValues)"},
         {"short gold counts", [](Json& j) { j["tuning"]["GoldPartCount"] = {1}; },
          "scene.json: tuning.GoldPartCount: has 1 entries, needs at least 3 (one per entry of tuning.ForceValues)"},
         {"short radii", [](Json& j) { j["tuning"]["HammerRadius"] = Json::array(); },
          "scene.json: tuning.HammerRadius: has 0 entries, needs at least 3 (one per entry of tuning.ForceValues)"},
-        {"short vibrations", [](Json& j) { j["tuning"]["VibroValues"] = {0, 1}; },
+        {"short vibrations",
+         [](Json& j) {
+             j["tuning"]["VibroValues"] = {0, 1};
+         },
          "scene.json: tuning.VibroValues: has 2 entries, needs at least 3 (one per entry of tuning.ForceValues)"},
         {"vibration as text", [](Json& j) { j["tuning"]["VibroValues"][2] = "heavy"; },
          "scene.json: tuning.VibroValues[2]: must be a whole number"},
@@ -93,11 +100,17 @@ TEST(CoreSceneConfig, BrokenNumbersAreNamedPrecisely) {
          "scene.json: director.TEST_level_3: must be true or false"},
         {"five keyframes", [](Json& j) { j["director"]["CamPos"].erase(5); },
          "scene.json: director.CamPos: has 5 entries, needs at least 6"},
-        {"keyframe of two numbers", [](Json& j) { j["director"]["CamRot"][3] = {1, 2}; },
+        {"keyframe of two numbers",
+         [](Json& j) {
+             j["director"]["CamRot"][3] = {1, 2};
+         },
          "scene.json: director.CamRot[3]: must be an array of 3 numbers [x, y, z]"},
         {"keyframe with text", [](Json& j) { j["director"]["CamPos"][0][1] = "6"; },
          "scene.json: director.CamPos[0][1]: must be a number"},
-        {"unpaired keyframes", [](Json& j) { j["director"]["CamRot"].push_back({0, 0, 0}); },
+        {"unpaired keyframes",
+         [](Json& j) {
+             j["director"]["CamRot"].push_back({0, 0, 0});
+         },
          "scene.json: director.CamRot: has 7 entries, director.CamPos has 6; they are pairs"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorFor(c.edit), c.message) << c.what;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene/Instance.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Instance.h"
 #include "stage1/Stage1Fixture.h"
 
 namespace rs {
@@ -170,8 +170,8 @@ TEST(Level_1, StrengthClassIsTheFirstThresholdNotBelowTheCharge) {
         int hammerVal;
     };
     const Case cases[] = {
-        {{0.35f, 0.7f, 1}, 10, 0}, {{0.35f, 0.7f, 1}, 30, 1}, {{0.35f, 0.7f, 1}, 70, 2},
-        {{0.2f, 0.3f}, 40, 0},  // above every threshold: the weakest
+        {{0.35f, 0.7f, 1}, 10, 0}, {{0.35f, 0.7f, 1}, 30, 1},
+        {{0.35f, 0.7f, 1}, 70, 2}, {{0.2f, 0.3f}, 40, 0},  // above every threshold: the weakest
         {{0.2f, 0.3f}, 20, 1},
     };
     for (const Case& c : cases) {

@@ -13,9 +13,9 @@ using test::Stage1Fixture;
 struct ShedCase {
     int chunks;
     int partCount;
-    int shed;           // chunks that left with this hit
+    int shed;  // chunks that left with this hit
     bool rockRemains;
-    bool particles;     // dust, debris and gold came
+    bool particles;  // dust, debris and gold came
 };
 
 int looseChunks(Stage1Fixture& f) {
@@ -33,7 +33,7 @@ int looseChunks(Stage1Fixture& f) {
 
 TEST(Rock, WholeRockShedsAtMostHalfItsChunksPerHit) {
     const ShedCase cases[] = {
-        {4, 10, 2, true, true}, {5, 10, 3, true, true}, {3, 1, 1, true, true}, {4, 2, 2, true, true},
+        {4, 10, 2, true, true}, {5, 10, 3, true, true}, {3, 1, 1, true, true},  {4, 2, 2, true, true},
         {2, 5, 2, false, true}, {1, 1, 1, false, true}, {3, 0, 0, true, false}, {1, 0, 1, false, false},
     };
     for (const ShedCase& c : cases) {
@@ -299,8 +299,8 @@ TEST(Rock, GemFormAndMaterialFollowTheRoundAndComeOnce) {
         const char* name;
         int material;
     };
-    const Case cases[] = {{0, false, "Ruby 1", 0}, {4, false, "Ruby 2", 0}, {5, false, "Ruby 3", 1},
-                          {3, true, "Ruby", 1}};
+    const Case cases[] = {
+        {0, false, "Ruby 1", 0}, {4, false, "Ruby 2", 0}, {5, false, "Ruby 3", 1}, {3, true, "Ruby", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stage1Fixture f(false);

@@ -5,19 +5,19 @@
 
 #include "core/GameController.h"
 #include "core/RoundContext.h"
-#include "platform/scene/Instance.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Prefs.h"
 #include "scene/GameScene.h"
 #include "stage1/Level_1.h"
-#include "stage1/SmashingStage.h"
 #include "stage1/Rock.h"
+#include "stage1/SmashingStage.h"
 
 namespace rs {
 namespace {
@@ -231,7 +231,8 @@ TEST(Stage1Scene, ScriptedStageEndsWithTheGemAfterSevenStrikesAndTwelveSeconds) 
             if (std::fabs(p.x) < 2.0f && p.z > -2.6f && p.z < 2.1f && p.y > 0.2f) {
                 EXPECT_GT(p.y, 1.1f) << c->gameObject().name() << " in the table at frame " << frames;
             }
-            if (p.y > 1.3f && c->gameObject().getComponent<Rock>() && c->gameObject().getComponent<Rock>()->type > 0) maxSpeed = std::max(maxSpeed, b->velocity().length());
+            if (p.y > 1.3f && c->gameObject().getComponent<Rock>() && c->gameObject().getComponent<Rock>()->type > 0)
+                maxSpeed = std::max(maxSpeed, b->velocity().length());
         }
     }
     // Broken pieces tumble off, they are never flung.

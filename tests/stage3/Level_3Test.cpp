@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/scene/Instance.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Instance.h"
 #include "stage3/Stage3Fixture.h"
 
 using namespace rs;
@@ -52,18 +52,14 @@ TEST(Level_3, HolderTurnsAndPickAimsAtTheGem) {
 // clamped; the next drag continues from the kept aim.
 TEST(Level_3, AimStaysWithinItsLimitsAndContinuesFromTheKeptAim) {
     struct Case {
-        Vec2 drag;       // pixels
-        Vec3 expected;   // pivot's local Euler angles
+        Vec2 drag;      // pixels
+        Vec3 expected;  // pivot's local Euler angles
     };
     // 540 px wide: 1 px = 200/540 deg.
     const float k = 200.0f / 540.0f;
     const Case cases[] = {
-        {{0, 54}, {54 * k, 0, 0}},
-        {{54, 0}, {0, -54 * k, 0}},
-        {{0, 400}, {90, 0, 0}},
-        {{0, -400}, {-90, 0, 0}},
-        {{-400, 0}, {0, 60, 0}},
-        {{400, 400}, {90, -60, 0}},
+        {{0, 54}, {54 * k, 0, 0}}, {{54, 0}, {0, -54 * k, 0}}, {{0, 400}, {90, 0, 0}},
+        {{0, -400}, {-90, 0, 0}},  {{-400, 0}, {0, 60, 0}},    {{400, 400}, {90, -60, 0}},
     };
     for (const Case& c : cases) {
         test::Stage3Fixture f;
@@ -225,7 +221,7 @@ TEST(Level_3, ClosingTapAndTheRetractBreaksNothing) {
 // Layout (collider radius 0.1, so pieces closer than 0.15 see each other):
 // Q sees two anchors and P; P sees Q and R; R sees only P.
 TEST(Level_3, NeighbourRuleInChildOrder) {
-    const Vec3 anchors[6] = {{0, 0, 0},       {0, 0.1f, 0},          {-0.06f, 0, 0},
+    const Vec3 anchors[6] = {{0, 0, 0},         {0, 0.1f, 0},           {-0.06f, 0, 0},
                              {-0.06f, 0.1f, 0}, {-0.03f, 0.05f, 0.06f}, {-0.03f, 0.05f, -0.06f}};
     const Vec3 Q{0.13f, 0.05f, 0}, P{0.25f, 0.05f, 0}, R{0.37f, 0.05f, 0};
     struct Case {

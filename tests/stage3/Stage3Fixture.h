@@ -51,7 +51,7 @@ struct Stage3Fixture {
         w.beginBuild();
         GameObject& d = w.createObject("Director");
         round = &d.addComponent<RoundContext>();
-        
+
         w.createObject("Save").addComponent<SaveController>();
 
         GameObject& h = w.createObject("MyObject");

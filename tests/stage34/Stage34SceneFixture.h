@@ -5,8 +5,8 @@
 #include "core/GameController.h"
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
-#include "platform/scene/Instance.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Prefs.h"
@@ -102,6 +102,5 @@ struct Stage34Scene {
     void move(Vec2 p) { world->input().push({PointerEvent::Type::Move, p}); }
     void release(Vec2 p) { world->input().push({PointerEvent::Type::Up, p}); }
 };
-
 
 }  // namespace rs::test

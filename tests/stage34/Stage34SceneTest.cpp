@@ -30,7 +30,8 @@ constexpr Vec3 kGemCentre{0.12f, 1.04f, -7.689f};
 TEST(Stage34Scene, PropsHaveTheStructureTheStagesExpect) {
     test::Stage34Scene s(0);
     RoundContext& d = *s.d;
-    ASSERT_TRUE(s.freeing->controller && s.polishing->controller && s.freeing->group && s.polishing->group && s.freeing->controller->Pencil && d.prop("Gem"));
+    ASSERT_TRUE(s.freeing->controller && s.polishing->controller && s.freeing->group && s.polishing->group &&
+                s.freeing->controller->Pencil && d.prop("Gem"));
     EXPECT_FALSE(s.freeing->controller->gameObject().activeSelf());
     EXPECT_FALSE(s.polishing->controller->gameObject().activeSelf());
     EXPECT_FALSE(s.freeing->group->activeSelf());
@@ -126,7 +127,8 @@ TEST(Stage34Scene, EachRoundShowsItsOwnForm) {
     for (int level : {1, 2, 4}) {
         test::Stage34Scene s(level);
         s.tick();
-        for (int f = 0; f < 3; ++f) EXPECT_EQ(s.d->prop("Gem")->child(f).gameObject().activeSelf(), f == level % 3) << level;
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(s.d->prop("Gem")->child(f).gameObject().activeSelf(), f == level % 3) << level;
     }
 }
 
@@ -219,9 +221,17 @@ TEST(Stage34Scene, BrokenNumbersAreNamed) {
         {"none", [](Json&) {}, ""},
         {"no section", [](Json& j) { j.erase("stage34"); }, "stage34"},
         {"one shell", [](Json& j) { j["stage34"]["shell"]["fragments"] = {40}; }, "stage34.shell.fragments"},
-        {"tiny shell", [](Json& j) { j["stage34"]["shell"]["fragments"] = {40, 3}; }, "stage34.shell.fragments"},
+        {"tiny shell",
+         [](Json& j) {
+             j["stage34"]["shell"]["fragments"] = {40, 3};
+         },
+         "stage34.shell.fragments"},
         {"no chips", [](Json& j) { j["stage34"]["chips"]["templates"] = 0; }, "stage34.chips.templates"},
-        {"one gem colour", [](Json& j) { j["stage34"]["gem"]["colors"] = {{1, 0, 0}}; }, "stage34.gem.colors"},
+        {"one gem colour",
+         [](Json& j) {
+             j["stage34"]["gem"]["colors"] = {{1, 0, 0}};
+         },
+         "stage34.gem.colors"},
         {"depth out of reach", [](Json& j) { j["stage34"]["controllerDepth"] = 2; }, "stage34.controllerDepth"},
         {"no look", [](Json& j) { j["stage34"].erase("mechanicType"); }, "stage34.mechanicType"},
     };
@@ -238,7 +248,8 @@ TEST(Stage34Scene, BrokenNumbersAreNamed) {
         if (*c.message == 0) {
             EXPECT_EQ(error, "") << c.field;
         } else {
-            EXPECT_NE(error.find(std::string("scene.json: ") + c.message), std::string::npos) << c.field << ": " << error;
+            EXPECT_NE(error.find(std::string("scene.json: ") + c.message), std::string::npos)
+                << c.field << ": " << error;
         }
     }
 }

@@ -2,9 +2,8 @@
 // Needs a display (Xvfb with Mesa is enough); set RINGSMITH_SHOTS_DIR to keep
 // the pictures (the docs take theirs from here).
 #ifdef RINGSMITH_HAS_WINDOW
-#include <gtest/gtest.h>
-
 #include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,10 +15,10 @@
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/OffscreenGl.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Screenshot.h"
-#include "platform/render/OffscreenGl.h"
 #include "stage3/RockPart.h"
 #include "stage34/Stage34SceneFixture.h"
 

@@ -97,7 +97,7 @@ TEST(RubyDrag, AcceptanceWindowIsOpen) {
         bool accepted;
     };
     const Case cases[] = {
-        {{0.12f, 0.6f, -7.689f}, true},  {{0.12f, 0.629f, -7.6f}, true},  {{0.12f, 0.63f, -7.689f}, false},
+        {{0.12f, 0.6f, -7.689f}, true},   {{0.12f, 0.629f, -7.6f}, true},   {{0.12f, 0.63f, -7.689f}, false},
         {{0.12f, 0.55f, -7.534f}, false}, {{0.12f, 0.55f, -7.844f}, false}, {{0.12f, 0.55f, -7.535f}, true},
         {{0.12f, 0.55f, -7.843f}, true},  {{0.12f, 0.55f, -7.3f}, false},   {{0.5f, 0.55f, -7.7f}, true},
     };
@@ -106,7 +106,7 @@ TEST(RubyDrag, AcceptanceWindowIsOpen) {
         f.gem->transform().setPosition(c.at);
         f.tick();
         EXPECT_FALSE(f.round->nextLevel);  // no finger, no test
-        f.press({10, 950});                   // on the background: the gem stays put
+        f.press({10, 950});                // on the background: the gem stays put
         f.tick();
         EXPECT_EQ(f.round->nextLevel, c.accepted) << c.at.y << " " << c.at.z;
     }

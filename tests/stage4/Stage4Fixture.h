@@ -28,7 +28,7 @@ struct Stage4World {
         world->beginBuild();
         GameObject& d = world->createObject("Director");
         round = &d.addComponent<RoundContext>();
-        
+
         camera = &world->createObject("Camera").addComponent<Camera>();
         world->endBuild();
     }

@@ -90,8 +90,8 @@ std::vector<unsigned char> bake(const std::vector<unsigned char>& ttf, const std
         p.glyph.codePoint = cp;
         p.glyph.advance = static_cast<float>(adv) * scale;
         int xoff = 0, yoff = 0;
-        if (unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, g, kPadding, kOnEdge, kDistScale, &p.w, &p.h, &xoff,
-                                                   &yoff)) {
+        if (unsigned char* sdf =
+                stbtt_GetGlyphSDF(&info, scale, g, kPadding, kOnEdge, kDistScale, &p.w, &p.h, &xoff, &yoff)) {
             p.sdf.assign(sdf, sdf + static_cast<size_t>(p.w) * static_cast<size_t>(p.h));
             stbtt_FreeSDF(sdf, nullptr);
             if (penX + p.w + 1 > kAtlasWidth) {
@@ -164,7 +164,8 @@ std::string asSource(const std::vector<unsigned char>& blob) {
         s += num;
         if (i % 32 == 31) s += '\n';
     }
-    s += "};\n}  // namespace\n\nstd::span<const unsigned char> bakedFontAtlas() { return kBakedFont; }\n\n}  // namespace rs\n";
+    s += "};\n}  // namespace\n\nstd::span<const unsigned char> bakedFontAtlas() { return kBakedFont; }\n\n}  // "
+         "namespace rs\n";
     return s;
 }
 

@@ -100,8 +100,7 @@ void WebInput::touch(int type, const EmscriptenTouchEvent& e) {
                 finger_ = -1;
                 emit(PointerEvent::Type::Up, last_);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -126,8 +125,7 @@ void WebInput::mouse(int type, const EmscriptenMouseEvent& e) {
             emit(PointerEvent::Type::Up, p);
             released_ = true;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -27,7 +27,7 @@ EM_JS(void, reportGameTime, (double ms), {
     if (Module['ringsmithGameTimes']) Module['ringsmithGameTimes'].push(ms);
 });
 EM_JS(void, reportScreen, (int width, int height, double scale), {
-    var screen = {width: width, height: height, scale: scale};
+    var screen = {width : width, height : height, scale : scale};
     Module['ringsmithScreen'] = screen;
     (Module['ringsmithScreenLog'] = Module['ringsmithScreenLog'] || []).push(screen);  // one entry a change
 });
@@ -38,7 +38,7 @@ EM_JS(int, pageHoldsGame, (), { return Module['ringsmithHold'] ? 1 : 0; });
 
 EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
     var c = document.querySelector(UTF8ToString(selector));
-    var r = c ? c.getBoundingClientRect() : {left: 0, top: 0};
+    var r = c ? c.getBoundingClientRect() : {left : 0, top : 0};
     HEAPF64[left >> 3] = r.left;
     HEAPF64[top >> 3] = r.top;
 });

@@ -46,19 +46,21 @@ EM_JS(int, staysOnThisSite, (const char* path), {
 // must not come from the browser's cache) and never through a redirect.
 // Module.ringsmithDesignerFile.state: 0 on its way, 1 arrived, 2 failed.
 EM_JS(void, fetchDesignerFile, (const char* path), {
-    var f = Module['ringsmithDesignerFile'] = {state: 0, bytes: null, why: ""};
-    fetch(UTF8ToString(path), {cache: "no-cache", credentials: "same-origin", redirect: "error"})
+    var f = Module['ringsmithDesignerFile'] = {state : 0, bytes : null, why : ""};
+    fetch(UTF8ToString(path), {cache : "no-cache", credentials : "same-origin", redirect : "error"})
         .then(function(r) {
             if (!r.ok) throw new Error("the site answered " + r.status);
             return r.arrayBuffer();
         })
-        .then(function(b) {
-            f.bytes = new Uint8Array(b);
-            f.state = 1;
-        }, function(e) {
-            f.why = String((e && e.message) || e);
-            f.state = 2;
-        });
+        .then(
+            function(b) {
+                f.bytes = new Uint8Array(b);
+                f.state = 1;
+            },
+            function(e) {
+                f.why = String((e && e.message) || e);
+                f.state = 2;
+            });
 });
 
 EM_JS(int, designerFileState, (), { return Module['ringsmithDesignerFile'].state; });
@@ -103,7 +105,8 @@ void awaitDesignerFile(void* arg) {
     std::free(raw);
     const std::string cannot = "This link's designer file cannot be used: ";
     if (state != 1) {
-        showStartFailure((cannot + page->options.config + " could not be fetched from this site (" + bytes + ")").c_str());
+        showStartFailure(
+            (cannot + page->options.config + " could not be fetched from this site (" + bytes + ")").c_str());
         return;
     }
     try {

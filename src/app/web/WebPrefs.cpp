@@ -19,10 +19,9 @@ EM_JS(char*, webPrefsLoadAll, (const char* prefix), {
         var p = UTF8ToString(prefix);
         for (var i = 0; i < localStorage.length; ++i) {
             var k = localStorage.key(i);
-            if (k !== null && k.indexOf(p) === 0) out[k.substring(p.length)] = localStorage.getItem(k);
+            if (k != = null && k.indexOf(p) == = 0) out[k.substring(p.length)] = localStorage.getItem(k);
         }
-    } catch (e) {
-    }
+    } catch (e) {}
     var text = JSON.stringify(out);
     var size = lengthBytesUTF8(text) + 1;
     var ptr = _malloc(size);

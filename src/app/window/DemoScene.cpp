@@ -94,11 +94,18 @@ void buildDemo(World& w) {
 
     // The crucible: a lathed steel cup with a glowing melt inside.
     GameObject& crucible = w.createObject("Crucible");
-    crucible.addComponent<MeshRenderer>(
-        MeshBuilder::lathe({{0, 0}, {0.45f, 0}, {0.45f, 0}, {0.6f, 0.9f}, {0.6f, 0.9f}, {0.5f, 0.9f}, {0.5f, 0.9f},
-                            {0.38f, 0.12f}, {0.38f, 0.12f}, {0, 0.12f}},
-                           40),
-        steel);
+    crucible.addComponent<MeshRenderer>(MeshBuilder::lathe({{0, 0},
+                                                            {0.45f, 0},
+                                                            {0.45f, 0},
+                                                            {0.6f, 0.9f},
+                                                            {0.6f, 0.9f},
+                                                            {0.5f, 0.9f},
+                                                            {0.5f, 0.9f},
+                                                            {0.38f, 0.12f},
+                                                            {0.38f, 0.12f},
+                                                            {0, 0.12f}},
+                                                           40),
+                                        steel);
     crucible.transform().setPosition({-1.3f, 0, 1.2f});
     GameObject& melt = w.createObject("Melt", &crucible.transform());
     melt.addComponent<MeshRenderer>(MeshBuilder::cylinder(0.52f, 0.52f, 0.04f, 40), molten);
@@ -160,7 +167,8 @@ void buildDemo(World& w) {
     for (int i = 0; i < 7; ++i) {
         GameObject& p = w.createObject("Pebble");
         p.addComponent<MeshRenderer>(pebble, stone);
-        p.transform().setPosition({-1.6f + 0.5f * static_cast<float>(i), 0.08f, -0.9f + 0.15f * static_cast<float>(i % 2)});
+        p.transform().setPosition(
+            {-1.6f + 0.5f * static_cast<float>(i), 0.08f, -0.9f + 0.15f * static_cast<float>(i % 2)});
         p.transform().setLocalScale({1.2f, 0.7f, 1});
     }
 

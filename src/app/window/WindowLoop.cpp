@@ -225,7 +225,7 @@ int runWindow(const Options& o) {
     }
     world.setRenderCallback(nullptr);
     world.input().setSource(nullptr);
-    app.reset();       // the world goes before the sound device and the GL context
+    app.reset();  // the world goes before the sound device and the GL context
     renderer.reset();
     return status;
 }

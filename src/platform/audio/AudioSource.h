@@ -13,8 +13,8 @@ public:
     ~AudioSource() override;
 
     AudioClipPtr clip;
-    bool loop = false;          // read when play() starts the clip
-    bool playOnStart = false;   // starts on the object's first active frame
+    bool loop = false;         // read when play() starts the clip
+    bool playOnStart = false;  // starts on the object's first active frame
 
     float volume() const { return volume_; }
     void setVolume(float v);
@@ -42,9 +42,9 @@ private:
     float pitch_ = 1;
     AudioDevice::Voice voice_ = 0;
     bool playing_ = false;
-    bool armed_ = true;       // playOnStart still to fire
-    double played_ = 0;       // clip seconds played up to syncedAt_
-    double syncedAt_ = 0;     // game time of the last pitch change or start
+    bool armed_ = true;    // playOnStart still to fire
+    double played_ = 0;    // clip seconds played up to syncedAt_
+    double syncedAt_ = 0;  // game time of the last pitch change or start
 };
 
 }  // namespace rs

@@ -38,9 +38,7 @@ float waveAt(Wave w, double phase) {
     return 0;
 }
 
-Samples tone(Wave w, float hz, float seconds, float amplitude) {
-    return glide(w, hz, hz, seconds, amplitude);
-}
+Samples tone(Wave w, float hz, float seconds, float amplitude) { return glide(w, hz, hz, seconds, amplitude); }
 
 Samples glide(Wave w, float fromHz, float toHz, float seconds, float amplitude) {
     Samples out(sampleCount(seconds));
@@ -110,9 +108,12 @@ void adsr(Samples& s, float attack, float decay, float sustain, float release) {
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i);
         double e;
-        if (t < a) e = t / a;
-        else if (t < a + d) e = 1 - (1 - sustain) * (t - a) / d;
-        else e = sustain;
+        if (t < a)
+            e = t / a;
+        else if (t < a + d)
+            e = 1 - (1 - sustain) * (t - a) / d;
+        else
+            e = sustain;
         if (r > 0 && t >= relStart) e *= std::max(0.0, (n - t) / r);
         s[i] *= static_cast<float>(e);
     }

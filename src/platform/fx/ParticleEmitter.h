@@ -5,8 +5,8 @@
 
 #include "platform/math/Color.h"
 #include "platform/math/Vec3.h"
-#include "platform/scene/Random.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Random.h"
 
 namespace rs {
 
@@ -23,21 +23,21 @@ public:
     // draws as they were.
     explicit ParticleEmitter(uint64_t ownSeed) : ownSeed_(ownSeed) {}
 
-    float rate = 10;          // particles per second; may change every frame
-    int burst = 0;            // emitted at once when playing starts
-    float lifetime = 1;       // seconds
-    float lifetimeJitter = 0; // +- fraction of lifetime
+    float rate = 10;           // particles per second; may change every frame
+    int burst = 0;             // emitted at once when playing starts
+    float lifetime = 1;        // seconds
+    float lifetimeJitter = 0;  // +- fraction of lifetime
     float speed = 1;
     float speedJitter = 0;
     float startSize = 0.1f, endSize = 0.1f;
     Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 0};
-    Vec3 gravity{0, 0, 0};     // acceleration, world units/s^2
+    Vec3 gravity{0, 0, 0};  // acceleration, world units/s^2
     Shape shape = Shape::Point;
     float shapeRadius = 0.1f;  // sphere radius, cone base radius
     float coneAngle = 25;      // degrees around the object's +y
     bool worldSpace = true;
     Blend blend = Blend::Alpha;
-    int maxParticles = 500;   // storage is reserved up front: no allocation while running
+    int maxParticles = 500;  // storage is reserved up front: no allocation while running
     bool playOnStart = true;
 
     void play();
@@ -69,7 +69,7 @@ protected:
 private:
     void emitOne(float age);
     std::vector<Particle> particles_;
-    Random rng_;  // its own, so effects never shift the game's random draws
+    Random rng_;            // its own, so effects never shift the game's random draws
     uint64_t ownSeed_ = 0;  // 0: seeded from the world's generator
     float emitCarry_ = 0;
     bool playing_ = false;

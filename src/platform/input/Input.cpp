@@ -52,8 +52,7 @@ bool Input::claimedByZone(const PointerEvent& e) {
     if (e.type != PointerEvent::Type::Down || held_) return false;
     for (int z = 0; z < zoneCount_; ++z) {
         const TapZone& t = zones_[z];
-        if (e.position.x >= t.min.x && e.position.x <= t.max.x && e.position.y >= t.min.y &&
-            e.position.y <= t.max.y) {
+        if (e.position.x >= t.min.x && e.position.x <= t.max.x && e.position.y >= t.min.y && e.position.y <= t.max.y) {
             touchingZone_ = z;
             return true;
         }

@@ -30,9 +30,9 @@ public:
 // The one pointer (finger or mouse) as a frame sees it.
 class Input {
 public:
-    bool pointerDown() const { return down_; }   // went down this frame
-    bool pointerHeld() const { return held_; }   // is down during this frame
-    bool pointerUp() const { return up_; }       // went up this frame
+    bool pointerDown() const { return down_; }  // went down this frame
+    bool pointerHeld() const { return held_; }  // is down during this frame
+    bool pointerUp() const { return up_; }      // went up this frame
     Vec2 pointerPosition() const { return position_; }
     bool anyHeld() const { return held_; }
     bool anyDown() const { return down_; }
@@ -66,10 +66,9 @@ private:
     int zoneCount_ = 0;
     int touchingZone_ = -1;  // the zone whose touch is down
 
-
     InputSource* source_ = nullptr;
     InputObserver* observer_ = nullptr;
-    std::vector<PointerEvent> queued_;   // waiting for a frame
+    std::vector<PointerEvent> queued_;  // waiting for a frame
     std::vector<PointerEvent> incoming_;
     std::vector<PointerEvent> applied_;
     bool down_ = false, held_ = false, up_ = false;

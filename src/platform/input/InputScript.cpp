@@ -108,10 +108,14 @@ ScriptInput ScriptInput::fromText(const std::string& text, const std::string& so
         float x = 0, y = 0;
         if (verb.empty()) fail("missing event");
         PointerEvent::Type type;
-        if (verb == "down") type = PointerEvent::Type::Down;
-        else if (verb == "move") type = PointerEvent::Type::Move;
-        else if (verb == "up") type = PointerEvent::Type::Up;
-        else fail("unknown event \"" + verb + "\"");
+        if (verb == "down")
+            type = PointerEvent::Type::Down;
+        else if (verb == "move")
+            type = PointerEvent::Type::Move;
+        else if (verb == "up")
+            type = PointerEvent::Type::Up;
+        else
+            fail("unknown event \"" + verb + "\"");
         if (!nextNumber(ls, x) || !nextNumber(ls, y)) fail("missing or bad coordinates");
         const std::string extra(nextWord(ls));
         if (!extra.empty()) fail("unexpected \"" + extra + "\"");
@@ -128,8 +132,7 @@ void ScriptInput::poll(uint64_t frame, std::vector<PointerEvent>& out) {
 
 std::string formatInputLine(uint64_t frame, const PointerEvent& e) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%" PRIu64 " %s %.9g %.9g", frame, typeName(e.type), e.position.x,
-                  e.position.y);
+    std::snprintf(buf, sizeof buf, "%" PRIu64 " %s %.9g %.9g", frame, typeName(e.type), e.position.x, e.position.y);
     return buf;
 }
 

@@ -29,9 +29,7 @@ void StrayInput::poll(uint64_t frame, std::vector<PointerEvent>& out) {
     if (random_.next() % kFramesPerStray != 0) return;
     switch (random_.next() % 4) {
         case 0:
-        case 1:
-            out.push_back({PointerEvent::Type::Move, anywhere()});
-            break;
+        case 1: out.push_back({PointerEvent::Type::Move, anywhere()}); break;
         case 2:
             // Only what must not change the touch in progress, so the player
             // (or the bot) behind this source keeps its gesture.

@@ -28,9 +28,9 @@ struct UnitTag {
     Collider* collider = nullptr;  // a collider standing alone (static, kinematic or trigger)
     RigidBody* body = nullptr;     // the body it moves with, if any
     bool trigger = false;
-    bool dynamic = false;          // a dynamic body's compound of colliders
-    bool empty = false;            // a dynamic body without colliders
-    bool frozen = false;           // a dynamic body resting as a static object for now
+    bool dynamic = false;  // a dynamic body's compound of colliders
+    bool empty = false;    // a dynamic body without colliders
+    bool frozen = false;   // a dynamic body resting as a static object for now
     int layer = 0;
 };
 
@@ -88,8 +88,8 @@ struct RigidBody::Backend {
     size_t registryIndex = 0;
 
     Vec3 pendingForce;
-    Vec3 velocity;          // kept while out of the world
-    Vec3 angularVelocity;   // radians per second
+    Vec3 velocity;         // kept while out of the world
+    Vec3 angularVelocity;  // radians per second
     float appliedMass = -1;
     float appliedDrag = -1, appliedAngularDrag = -1;
     float appliedFriction = -1, appliedRollingFriction = -1;
@@ -157,8 +157,8 @@ struct Physics::Backend {
     std::vector<TriggerPair> pairs, previousPairs;
     std::vector<Ref<Behaviour>> receivers;
 
-    std::vector<RawHit> rawHits;             // reused by every ray query
-    std::vector<Collider*> overlapScratch;   // reused by overlapSphereCount
+    std::vector<RawHit> rawHits;            // reused by every ray query
+    std::vector<Collider*> overlapScratch;  // reused by overlapSphereCount
     btSphereShape querySphere{1};
     btCollisionObject queryObject;
 
@@ -205,6 +205,5 @@ struct Physics::Backend {
 bool buildColliderShape(Collider& c, Vec3 scale, bool exact, HullCache& hulls);
 // Where a collider's shape sits in the world, centre offset included.
 btTransform colliderPose(const Collider& c);
-
 
 }  // namespace rs

@@ -87,7 +87,10 @@ bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact, HullCache& hul
                 for (size_t i = 0; i + 2 < sub.size(); i += 3)
                     for (int k = 0; k < 3; ++k) cb.indices.push_back(static_cast<int>(sub[i + k]));
             for (int i : cb.indices)
-                if (i < 0 || static_cast<size_t>(i) >= mesh->positions.size()) { cb.indices.clear(); break; }
+                if (i < 0 || static_cast<size_t>(i) >= mesh->positions.size()) {
+                    cb.indices.clear();
+                    break;
+                }
             if (cb.indices.empty()) return false;
             cb.vertices.reserve(mesh->positions.size() * 3);
             for (const Vec3& p : mesh->positions) {
@@ -121,8 +124,10 @@ btTransform colliderPose(const Collider& c) {
     const Quat r = t.rotation();
     Vec3 p = t.position();
     Vec3 centre;
-    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) centre = box->center();
-    else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) centre = sphere->center();
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c))
+        centre = box->center();
+    else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
+        centre = sphere->center();
     if (!(centre == Vec3{})) p += r * scale(centre, t.lossyScale());
     return btTransform(toBt(r), toBt(p));
 }

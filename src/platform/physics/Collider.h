@@ -27,7 +27,7 @@ public:
     Backend* backend() const { return backend_.get(); }
 
 protected:
-    Collider();  // out of line: the backend is complete only there
+    Collider();           // out of line: the backend is complete only there
     void shapeChanged();  // rebuild the backend shape before the next step
     void onAttach() override;
     void onDetach() override;
@@ -42,9 +42,15 @@ private:
 class BoxCollider final : public Collider {
 public:
     Vec3 center() const { return center_; }
-    void setCenter(Vec3 c) { center_ = c; shapeChanged(); }
+    void setCenter(Vec3 c) {
+        center_ = c;
+        shapeChanged();
+    }
     Vec3 size() const { return size_; }
-    void setSize(Vec3 s) { size_ = s; shapeChanged(); }
+    void setSize(Vec3 s) {
+        size_ = s;
+        shapeChanged();
+    }
 
 private:
     Vec3 center_;
@@ -54,9 +60,15 @@ private:
 class SphereCollider final : public Collider {
 public:
     Vec3 center() const { return center_; }
-    void setCenter(Vec3 c) { center_ = c; shapeChanged(); }
+    void setCenter(Vec3 c) {
+        center_ = c;
+        shapeChanged();
+    }
     float radius() const { return radius_; }
-    void setRadius(float r) { radius_ = r; shapeChanged(); }
+    void setRadius(float r) {
+        radius_ = r;
+        shapeChanged();
+    }
 
 private:
     Vec3 center_;
@@ -68,7 +80,10 @@ private:
 class MeshCollider final : public Collider {
 public:
     const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
-    void setSharedMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); shapeChanged(); }
+    void setSharedMesh(std::shared_ptr<Mesh> m) {
+        mesh_ = std::move(m);
+        shapeChanged();
+    }
 
 private:
     std::shared_ptr<Mesh> mesh_;

@@ -52,7 +52,8 @@ HullCache::Entry& HullCache::entryFor(const std::shared_ptr<Mesh>& mesh) {
 
 // The same arithmetic as Bullet's hull builder uses to place points on its grid.
 void HullCache::snap(const std::vector<btVector3>& points, Grid& grid) {
-    btVector3 min(btScalar(1e30), btScalar(1e30), btScalar(1e30)), max(btScalar(-1e30), btScalar(-1e30), btScalar(-1e30));
+    btVector3 min(btScalar(1e30), btScalar(1e30), btScalar(1e30)),
+        max(btScalar(-1e30), btScalar(-1e30), btScalar(-1e30));
     for (const btVector3& p : points) {
         min.setMin(p);
         max.setMax(p);
@@ -133,7 +134,8 @@ std::unique_ptr<btConvexHullShape> HullCache::buildInFull(const Mesh& mesh, Vec3
 std::unique_ptr<btConvexHullShape> HullCache::hullFor(const std::shared_ptr<Mesh>& mesh, Vec3 scale) {
     Entry& e = entryFor(mesh);
     scaled_.clear();
-    btVector3 min(btScalar(1e30), btScalar(1e30), btScalar(1e30)), max(btScalar(-1e30), btScalar(-1e30), btScalar(-1e30));
+    btVector3 min(btScalar(1e30), btScalar(1e30), btScalar(1e30)),
+        max(btScalar(-1e30), btScalar(-1e30), btScalar(-1e30));
     for (const Vec3& p : e.distinct) {
         const Vec3 q = rs::scale(p, scale);
         scaled_.emplace_back(q.x, q.y, q.z);
@@ -147,7 +149,8 @@ std::unique_ptr<btConvexHullShape> HullCache::hullFor(const std::shared_ptr<Mesh
     // order: sorted again, the list is the full build's distinct points once more.
     for (size_t i = 1; i < scaled_.size(); ++i)
         if (!lexLess(scaled_[i - 1], scaled_[i])) {
-            std::sort(scaled_.begin(), scaled_.end(), [](const btVector3& a, const btVector3& b) { return lexLess(a, b); });
+            std::sort(scaled_.begin(), scaled_.end(),
+                      [](const btVector3& a, const btVector3& b) { return lexLess(a, b); });
             scaled_.erase(std::unique(scaled_.begin(), scaled_.end(),
                                       [](const btVector3& a, const btVector3& b) {
                                           return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
@@ -159,7 +162,8 @@ std::unique_ptr<btConvexHullShape> HullCache::hullFor(const std::shared_ptr<Mesh
     snap(scaled_, grid_);
     corners_.clear();
     for (const Entry::Known& k : e.known) {
-        if (grid_.maxAxis != k.maxAxis || grid_.medAxis != k.medAxis || grid_.minAxis != k.minAxis || grid_.cells != k.cells)
+        if (grid_.maxAxis != k.maxAxis || grid_.medAxis != k.medAxis || grid_.minAxis != k.minAxis ||
+            grid_.cells != k.cells)
             continue;
         ++reusedBuilds_;
         for (int i : k.corners) corners_.push_back(cornerAt(grid_, grid_.cells[static_cast<size_t>(i)]));

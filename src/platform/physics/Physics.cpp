@@ -80,7 +80,10 @@ void Physics::Backend::removeBody(RigidBody& b) {
     for (Collider* c : colliders) {
         Collider::Backend& cb = *c->backend();
         if (cb.placedBody == &b) unplace(*c);
-        if (cb.body == &b) { cb.body = nullptr; cb.resolveNeeded = true; }
+        if (cb.body == &b) {
+            cb.body = nullptr;
+            cb.resolveNeeded = true;
+        }
     }
     B.members.clear();
     if (B.body && B.inWorld) {
@@ -113,13 +116,19 @@ Collider* Physics::Backend::colliderOf(const btCollisionObject* o, int childInde
 void Physics::Backend::addTriggerPair(const btPersistentManifold& m) {
     const btManifoldPoint* touching = nullptr;
     for (int k = 0; k < m.getNumContacts(); ++k)
-        if (m.getContactPoint(k).getDistance() <= 0) { touching = &m.getContactPoint(k); break; }
+        if (m.getContactPoint(k).getDistance() <= 0) {
+            touching = &m.getContactPoint(k);
+            break;
+        }
     if (!touching) return;
     Collider* a = colliderOf(m.getBody0(), touching->m_index0);
     Collider* b = colliderOf(m.getBody1(), touching->m_index1);
     if (!a || !b || a == b) return;
     uint64_t ka = a->backend()->serial, kb = b->backend()->serial;
-    if (kb < ka) { std::swap(ka, kb); std::swap(a, b); }
+    if (kb < ka) {
+        std::swap(ka, kb);
+        std::swap(a, b);
+    }
     pairs.push_back({ka, kb, Ref<Collider>(a), Ref<Collider>(b)});
 }
 
@@ -165,8 +174,10 @@ void Physics::deliver(const Ref<Collider>& self, const Ref<Collider>& other, boo
         Collider* o = other.get();
         if (!b || !o || !self.get()) continue;
         if (!b->enabled() || !b->gameObject().activeInHierarchy()) continue;
-        if (enter) b->onTriggerEnter(*o);
-        else b->onTriggerStay(*o);
+        if (enter)
+            b->onTriggerEnter(*o);
+        else
+            b->onTriggerStay(*o);
     }
 }
 
@@ -194,8 +205,13 @@ void Physics::step() {
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
     const uint32_t before = layerMask_[a];
-    if (ignore) { layerMask_[a] &= ~(1u << b); layerMask_[b] &= ~(1u << a); }
-    else { layerMask_[a] |= 1u << b; layerMask_[b] |= 1u << a; }
+    if (ignore) {
+        layerMask_[a] &= ~(1u << b);
+        layerMask_[b] &= ~(1u << a);
+    } else {
+        layerMask_[a] |= 1u << b;
+        layerMask_[b] |= 1u << a;
+    }
     if (layerMask_[a] != before) backend_->matrixDirty = backend_->structureDirty = true;
 }
 

@@ -18,8 +18,8 @@ struct RaycastHit {
     Vec3 point;
     Vec3 normal;
     float distance = 0;
-    Vec3 barycentric;       // within the hit triangle (mesh colliders)
-    int triangleIndex = -1; // into MeshCollider::sharedMesh()->triangles(), else -1
+    Vec3 barycentric;        // within the hit triangle (mesh colliders)
+    int triangleIndex = -1;  // into MeshCollider::sharedMesh()->triangles(), else -1
     Collider* collider = nullptr;
     GameObject* gameObject = nullptr;
 };

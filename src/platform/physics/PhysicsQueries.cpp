@@ -1,9 +1,8 @@
-#include "platform/physics/Physics.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/physics/BulletBackend.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 
 namespace rs {
@@ -99,8 +98,9 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = be->colliderOf(r.m_collisionObject, index);
         if (!c) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         const UnitTag* t = tagOf(r.m_collisionObject);
         const bool triangles = t->collider && c->backend()->builtExact && c->backend()->meshArrays;
         const RawHit h{c, static_cast<float>(r.m_hitFraction), fromBt(n).normalized(), triangles ? index : -1};

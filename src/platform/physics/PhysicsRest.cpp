@@ -1,9 +1,8 @@
-#include "platform/physics/Physics.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/physics/BulletBackend.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 
 namespace rs {
@@ -12,12 +11,12 @@ namespace {
 // A body that stays within kRestDrift and kRestTurn of where it was for
 // kCalmSteps steps is resting, however it jitters meanwhile; a moving body
 // faster than kDisturbingSpeed that touches a frozen one wakes it.
-constexpr float kRestDrift = 0.004f;     // m
-constexpr float kRestTurn = 0.06f;       // rad, about 3.4 degrees
-constexpr float kFlyingSpeed = 0.6f;     // m/s: nothing this fast is resting
-constexpr int kCalmSteps = 10;           // 0.2 s
-constexpr float kDisturbingSpeed = 2.5f; // m/s
-constexpr float kDisturbingImpulse = 2.5f; // N s in one step: a unit mass stopped from 2.5 m/s
+constexpr float kRestDrift = 0.004f;        // m
+constexpr float kRestTurn = 0.06f;          // rad, about 3.4 degrees
+constexpr float kFlyingSpeed = 0.6f;        // m/s: nothing this fast is resting
+constexpr int kCalmSteps = 10;              // 0.2 s
+constexpr float kDisturbingSpeed = 2.5f;    // m/s
+constexpr float kDisturbingImpulse = 2.5f;  // N s in one step: a unit mass stopped from 2.5 m/s
 }  // namespace
 
 void Physics::Backend::freeze(RigidBody& b) {

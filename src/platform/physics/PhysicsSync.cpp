@@ -1,9 +1,8 @@
-#include "platform/physics/Physics.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/physics/BulletBackend.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 
 namespace rs {
@@ -15,7 +14,8 @@ bool samePose(const btTransform& a, const btTransform& b) {
 }
 
 bool nearIdentity(const btTransform& t) {
-    return t.getOrigin().length2() < 1e-12f && btVector3(t.getRotation().x(), t.getRotation().y(), t.getRotation().z()).length2() < 1e-10f;
+    return t.getOrigin().length2() < 1e-12f &&
+           btVector3(t.getRotation().x(), t.getRotation().y(), t.getRotation().z()).length2() < 1e-10f;
 }
 
 bool nearPose(const btTransform& a, const btTransform& b) {
@@ -59,7 +59,8 @@ void Physics::Backend::placeOwn(Collider& c, OwnKind kind, RigidBody* body) {
     cb.object = std::make_unique<btRigidBody>(info);
     btRigidBody& o = *cb.object;
     if (kind != OwnKind::Static) {
-        int flags = (o.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+        int flags =
+            (o.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
         if (kind == OwnKind::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         o.setCollisionFlags(flags);
         o.setActivationState(DISABLE_DEACTIVATION);
@@ -83,7 +84,10 @@ void Physics::Backend::placeOwn(Collider& c, OwnKind kind, RigidBody* body) {
 void Physics::Backend::rebuildBody(RigidBody& b) {
     RigidBody::Backend& B = *b.backend();
     const bool was = B.inWorld;
-    if (was) { removeFromWorld(*B.body); B.inWorld = false; }
+    if (was) {
+        removeFromWorld(*B.body);
+        B.inWorld = false;
+    }
     B.body->setCollisionShape(&B.emptyShape);
     B.compound.reset();
     btCollisionShape* shape = &B.emptyShape;
@@ -103,7 +107,10 @@ void Physics::Backend::rebuildBody(RigidBody& b) {
     B.body->setCollisionShape(shape);
     B.appliedMass = -1;  // inertia follows the new shape
     B.membersDirty = false;
-    if (was) { addToWorld(*B.body); B.inWorld = true; }
+    if (was) {
+        addToWorld(*B.body);
+        B.inWorld = true;
+    }
 }
 
 // ---- per-step sync -----------------------------------------------------------
@@ -113,8 +120,7 @@ void Physics::Backend::sync(Vec3 gravity) {
         world.setGravity(toBt(gravity));
         appliedGravity = gravity;
     }
-    for (RigidBody* b : bodies)
-        b->backend()->wantDynamic = !b->isKinematic() && b->gameObject().activeInHierarchy();
+    for (RigidBody* b : bodies) b->backend()->wantDynamic = !b->isKinematic() && b->gameObject().activeInHierarchy();
     for (size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
     for (RigidBody* b : bodies) syncBody(*b, gravity);
     if (matrixDirty) reenterAll();
@@ -154,9 +160,15 @@ void Physics::Backend::syncCollider(Collider& c) {
     Placement want = Placement::None;
     OwnKind kind = OwnKind::Static;
     if (c.enabled() && c.gameObject().activeInHierarchy()) {
-        if (c.isTrigger()) { want = Placement::Own; kind = OwnKind::Trigger; }
-        else if (body && body->backend()->wantDynamic) want = Placement::InBody;
-        else { want = Placement::Own; kind = body ? OwnKind::Kinematic : OwnKind::Static; }
+        if (c.isTrigger()) {
+            want = Placement::Own;
+            kind = OwnKind::Trigger;
+        } else if (body && body->backend()->wantDynamic)
+            want = Placement::InBody;
+        else {
+            want = Placement::Own;
+            kind = body ? OwnKind::Kinematic : OwnKind::Static;
+        }
     }
     if (want == Placement::None) {
         if (cb.placement != Placement::None) unplace(c);
@@ -178,8 +190,10 @@ void Physics::Backend::syncCollider(Collider& c) {
             cb.ownObjectPoseKnown = false;
         }
     }
-    if (cb.placement == Placement::Own) syncOwnPose(c);
-    else syncPoseInBody(c, *body);
+    if (cb.placement == Placement::Own)
+        syncOwnPose(c);
+    else
+        syncPoseInBody(c, *body);
 }
 
 bool Physics::Backend::syncShape(Collider& c, Placement want, OwnKind kind) {
@@ -236,8 +250,10 @@ void Physics::Backend::syncPoseInBody(Collider& c, RigidBody& body) {
         // Only the centre offset, in the body's frame.
         const Transform& t = c.transform();
         Vec3 centre;
-        if (auto* box = dynamic_cast<const BoxCollider*>(&c)) centre = box->center();
-        else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) centre = sphere->center();
+        if (auto* box = dynamic_cast<const BoxCollider*>(&c))
+            centre = box->center();
+        else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
+            centre = sphere->center();
         rel = btTransform(btQuaternion::getIdentity(), toBt(rs::scale(centre, t.lossyScale())));
     } else {
         const Transform& bt = body.transform();
@@ -247,8 +263,10 @@ void Physics::Backend::syncPoseInBody(Collider& c, RigidBody& body) {
     if (!nearPose(rel, cb.relPose)) {
         cb.relPose = rel;
         RigidBody::Backend& B = *body.backend();
-        if (!B.membersDirty && B.compound && cb.childIndex >= 0) B.compound->updateChildTransform(cb.childIndex, rel);
-        else B.membersDirty = true;
+        if (!B.membersDirty && B.compound && cb.childIndex >= 0)
+            B.compound->updateChildTransform(cb.childIndex, rel);
+        else
+            B.membersDirty = true;
     }
 }
 
@@ -266,8 +284,8 @@ void Physics::Backend::syncBody(RigidBody& b, Vec3 gravity) {
     const bool moved = !(pos == B.seenPosition) || rot.x != B.seenRotation.x || rot.y != B.seenRotation.y ||
                        rot.z != B.seenRotation.z || rot.w != B.seenRotation.w;
     // Anything the game does to a frozen body brings it back to life first.
-    if (B.frozen && (B.membersDirty || moved || layer != B.tag.layer || b.mass() != B.appliedMass ||
-                     !(B.pendingForce == Vec3{})))
+    if (B.frozen &&
+        (B.membersDirty || moved || layer != B.tag.layer || b.mass() != B.appliedMass || !(B.pendingForce == Vec3{})))
         thaw(b);
     if (B.membersDirty) rebuildBody(b);
     syncBodyPose(b, pos, rot, layer, moved);
@@ -375,11 +393,17 @@ void Physics::Backend::reenterAll() {
     // Pairs the old matrix refused must be found again: re-enter everything.
     for (Collider* c : colliders) {
         Collider::Backend& cb = *c->backend();
-        if (cb.placement == Placement::Own && cb.inWorld) { removeFromWorld(*cb.object); addToWorld(*cb.object); }
+        if (cb.placement == Placement::Own && cb.inWorld) {
+            removeFromWorld(*cb.object);
+            addToWorld(*cb.object);
+        }
     }
     for (RigidBody* b : bodies) {
         RigidBody::Backend& B = *b->backend();
-        if (B.inWorld) { removeFromWorld(*B.body); addToWorld(*B.body); }
+        if (B.inWorld) {
+            removeFromWorld(*B.body);
+            addToWorld(*B.body);
+        }
     }
     matrixDirty = false;
 }

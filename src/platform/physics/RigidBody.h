@@ -19,10 +19,10 @@ public:
     void setKinematic(bool k);
     bool useGravity() const { return gravity_; }
     void setUseGravity(bool g);
-    float drag = 0;         // linear damping
+    float drag = 0;  // linear damping
     float angularDrag = 0.05f;
-    float friction = 0.5f;       // sliding, against the other side's
-    float rollingFriction = 0;   // slows rolling, so a ball comes to rest
+    float friction = 0.5f;      // sliding, against the other side's
+    float rollingFriction = 0;  // slows rolling, so a ball comes to rest
 
     // A force applied over one fixed step (continuous force).
     void addForce(Vec3 force);

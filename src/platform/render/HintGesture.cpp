@@ -29,9 +29,7 @@ GesturePose gesturePose(ScreenImage::Gesture g, Vec2 reach, float seconds) {
     const float u = std::fmod(std::fabs(seconds), period) / period;  // 0..1 through the loop
     GesturePose p;
     switch (g) {
-        case ScreenImage::Gesture::Tap:
-            p.press = std::fabs(std::sin(u * kPi));
-            break;
+        case ScreenImage::Gesture::Tap: p.press = std::fabs(std::sin(u * kPi)); break;
         case ScreenImage::Gesture::Swipe:
         case ScreenImage::Gesture::Drag: {
             // Down at the start, along the path, up at its end; back while lifted.

@@ -20,7 +20,7 @@ class Material {
 public:
     std::string name;
     ShaderKind shader = ShaderKind::LitMatte;
-    Color color;           // the main colour, alpha included
+    Color color;                 // the main colour, alpha included
     Color emission{0, 0, 0, 0};  // added light (the glowing crucible)
     float smoothness = 0.3f;     // 0 rough .. 1 mirror
 

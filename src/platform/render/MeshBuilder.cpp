@@ -63,9 +63,8 @@ MeshBuilder::MeshPtr MeshBuilder::box(Vec3 size) {
         Vec3 n, u, v;
     };
     const Face faces[6] = {
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
     };
     for (const Face& f : faces) {
         uint32_t idx[4];
@@ -95,12 +94,12 @@ MeshBuilder::MeshPtr MeshBuilder::sphere(float radius, int segments, int rings) 
 
 MeshBuilder::MeshPtr MeshBuilder::icosphere(float radius, int subdivisions) {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    std::vector<Vec3> pts = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                             {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<Vec3> pts = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                             {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     for (Vec3& p : pts) p = p.normalized();
-    std::vector<uint32_t> tris = {0, 11, 5, 0, 5,  1,  0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
-                                  4, 11, 10, 2, 10, 7,  6,  7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
-                                  6, 8,  3,  8, 9,  4,  9,  5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
+    std::vector<uint32_t> tris = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                                  4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                                  6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
     subdivisions = std::clamp(subdivisions, 0, 6);
     for (int s = 0; s < subdivisions; ++s) {
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> mid;
@@ -132,8 +131,7 @@ MeshBuilder::MeshPtr MeshBuilder::icosphere(float radius, int subdivisions) {
     return b.done("Icosphere");
 }
 
-MeshBuilder::MeshPtr MeshBuilder::cylinder(float radiusBottom, float radiusTop, float height, int segments,
-                                           bool caps) {
+MeshBuilder::MeshPtr MeshBuilder::cylinder(float radiusBottom, float radiusTop, float height, int segments, bool caps) {
     segments = std::max(segments, 3);
     Builder b;
     const float h = height * 0.5f;
@@ -165,8 +163,7 @@ MeshBuilder::MeshPtr MeshBuilder::cylinder(float radiusBottom, float radiusTop, 
     return b.done("Cylinder");
 }
 
-MeshBuilder::MeshPtr MeshBuilder::torus(float majorRadius, float minorRadius, int majorSegments,
-                                        int minorSegments) {
+MeshBuilder::MeshPtr MeshBuilder::torus(float majorRadius, float minorRadius, int majorSegments, int minorSegments) {
     majorSegments = std::max(majorSegments, 3);
     minorSegments = std::max(minorSegments, 3);
     Builder b;

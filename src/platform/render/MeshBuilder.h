@@ -39,8 +39,7 @@ public:
     // Every triangle gets its own vertices and face normal (crisp facets).
     static MeshPtr flatShaded(const Mesh& source);
     // Moves, turns and scales the vertices in place (normals follow).
-    static void transform(Mesh& mesh, Vec3 translate, const Quat& rotate = Quat::identity(),
-                          Vec3 scale = Vec3::one());
+    static void transform(Mesh& mesh, Vec3 translate, const Quat& rotate = Quat::identity(), Vec3 scale = Vec3::one());
     // Appends b to a as one more submesh, or into the last one when asNewSubmesh is false.
     static void append(Mesh& a, const Mesh& b, bool asNewSubmesh = false);
 };

@@ -39,7 +39,7 @@ public:
     Gesture gesture = Gesture::Tap;
     Vec2 gestureReach{0, 0};  // where the finger travels, in fractions of the screen height
     bool animate = true;      // shows the gesture (the other shapes pulse)
-    bool struck = false;  // crossed out: a switch that is off
+    bool struck = false;      // crossed out: a switch that is off
 };
 
 }  // namespace rs

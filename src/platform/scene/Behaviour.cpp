@@ -18,7 +18,9 @@ Time& Behaviour::time() const { return world().time(); }
 Input& Behaviour::input() const { return world().input(); }
 Random& Behaviour::random() const { return world().random(); }
 
-GameObject& Behaviour::instantiate(const Template& t, Transform* parent) const { return world().instantiate(t, parent); }
+GameObject& Behaviour::instantiate(const Template& t, Transform* parent) const {
+    return world().instantiate(t, parent);
+}
 
 GameObject& Behaviour::instantiate(std::string_view name, Transform* parent) const {
     return world().instantiate(name, parent);

@@ -35,12 +35,15 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) {
-        if (p) { slot_ = p->handleSlot(); generation_ = p->handleGeneration(); }
+        if (p) {
+            slot_ = p->handleSlot();
+            generation_ = p->handleGeneration();
+        }
     }
     Ref(T& p) : Ref(&p) {}
     template <class U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& o)
+        : Ref(static_cast<T*>(o.get())) {}
 
     T* get() const { return static_cast<T*>(Object::lookup(slot_, generation_)); }
     T* operator->() const { return get(); }
@@ -48,7 +51,10 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
-    void reset() { slot_ = 0; generation_ = 0; }
+    void reset() {
+        slot_ = 0;
+        generation_ = 0;
+    }
 
 private:
     uint32_t slot_ = 0;

@@ -62,7 +62,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         list.pop_back();
         return p;
     }
-    return ::operator new(c * kClassBytes);
+    return ::operator new(c* kClassBytes);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) {

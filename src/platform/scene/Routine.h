@@ -14,9 +14,9 @@ class World;
 struct RoutineWait {
     enum class Kind : uint8_t { None, NextFrame, Seconds, While, EndOfFrame };
     Kind kind = Kind::None;
-    uint64_t frame = 0;   // Time::framesBegun() when the wait began
-    uint64_t pass = 0;    // routine pass in which it began (end-of-frame waits)
-    double until = 0;     // scaled game time, for Seconds
+    uint64_t frame = 0;  // Time::framesBegun() when the wait began
+    uint64_t pass = 0;   // routine pass in which it began (end-of-frame waits)
+    double until = 0;    // scaled game time, for Seconds
     // Type-erased predicate living in the awaiting coroutine's frame.
     bool (*test)(const void*) = nullptr;
     const void* testObject = nullptr;
@@ -41,7 +41,7 @@ public:
     struct promise_type {
         RoutineWait wait;
         World* world = nullptr;
-        promise_type* root = this;       // the started routine, whose wait the world tests
+        promise_type* root = this;        // the started routine, whose wait the world tests
         coro::coroutine_handle<> caller;  // the routine awaiting this one, if any
         coro::coroutine_handle<> leaf;    // on the root: the innermost one to resume
 
@@ -61,7 +61,10 @@ public:
     explicit Routine(Handle h) : handle_(h) {}
     Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
-        if (this != &o) { reset(); handle_ = std::exchange(o.handle_, {}); }
+        if (this != &o) {
+            reset();
+            handle_ = std::exchange(o.handle_, {});
+        }
         return *this;
     }
     Routine(const Routine&) = delete;

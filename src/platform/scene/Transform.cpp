@@ -29,15 +29,13 @@ Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(loca
 
 void Transform::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
 
-Quat Transform::rotation() const { return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_; }
-
-void Transform::setRotation(const Quat& q) {
-    setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q);
+Quat Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
 }
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
-}
+void Transform::setRotation(const Quat& q) { setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
+
+Vec3 Transform::lossyScale() const { return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_; }
 
 void Transform::lookAt(Vec3 target, Vec3 worldUp) {
     const Vec3 dir = target - position();
@@ -84,8 +82,10 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
 
     detachFromParent();
     parent_ = newParent;
-    if (newParent) newParent->children_.push_back(this);
-    else world().setRoot(*this, true);
+    if (newParent)
+        newParent->children_.push_back(this);
+    else
+        world().setRoot(*this, true);
 
     if (keepWorld) {
         setPosition(wp);

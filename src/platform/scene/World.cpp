@@ -18,13 +18,22 @@
 namespace rs {
 
 World::World(Services services, uint64_t seed) : services_(services), random_(seed) {
-    if (!services_.prefs) { ownPrefs_ = std::make_unique<MemoryPrefs>(); services_.prefs = ownPrefs_.get(); }
+    if (!services_.prefs) {
+        ownPrefs_ = std::make_unique<MemoryPrefs>();
+        services_.prefs = ownPrefs_.get();
+    }
     if (!services_.analytics) {
         ownAnalytics_ = std::make_unique<MemoryAnalytics>();
         services_.analytics = ownAnalytics_.get();
     }
-    if (!services_.haptics) { ownHaptics_ = std::make_unique<NullHaptics>(); services_.haptics = ownHaptics_.get(); }
-    if (!services_.audio) { ownAudio_ = std::make_unique<NullAudioDevice>(); services_.audio = ownAudio_.get(); }
+    if (!services_.haptics) {
+        ownHaptics_ = std::make_unique<NullHaptics>();
+        services_.haptics = ownHaptics_.get();
+    }
+    if (!services_.audio) {
+        ownAudio_ = std::make_unique<NullAudioDevice>();
+        services_.audio = ownAudio_.get();
+    }
     services_.analytics->setClock(&time_);
     physics_ = std::make_unique<Physics>(*this);
 }
@@ -124,7 +133,10 @@ GameObject* World::findPath(std::string_view path) const {
         const std::string_view name = path.substr(0, slash);
         if (first) {
             for (Transform* r : roots_)
-                if (r->gameObject().name() == name) { t = r; break; }
+                if (r->gameObject().name() == name) {
+                    t = r;
+                    break;
+                }
             first = false;
         } else {
             t = t->find(name);
@@ -142,8 +154,10 @@ void World::onComponentAdded(Component& c) {
     if (!b) return;
     b->worldSlot_ = behaviours_.size();
     behaviours_.push_back(b);
-    if (building()) pendingCreate_.push_back(b);
-    else createIfActive(*b);
+    if (building())
+        pendingCreate_.push_back(b);
+    else
+        createIfActive(*b);
 }
 
 void World::createIfActive(Behaviour& b) {
@@ -182,8 +196,10 @@ void World::onActivated(GameObject& obj) {
     for (Ref<Behaviour>& r : list) {
         Behaviour* b = r.get();
         if (!b || b->created_) continue;
-        if (building()) pendingCreate_.push_back(b);
-        else createIfActive(*b);
+        if (building())
+            pendingCreate_.push_back(b);
+        else
+            createIfActive(*b);
     }
     behaviourScratch_ = std::move(list);
 }
@@ -213,8 +229,10 @@ void World::revive(GameObject& obj) {
     }
     behaviourScratch_ = std::move(list);
     reviveEmitters(obj.transform());
-    if (obj.activeSelf()) onActivated(obj);
-    else obj.setActive(true);
+    if (obj.activeSelf())
+        onActivated(obj);
+    else
+        obj.setActive(true);
 }
 
 // A new emitter draws its seed when it is added: a revived one draws it now.
@@ -270,8 +288,10 @@ void World::destroyComponentNow(Component& c) {
 
 void World::recycleNow(GameObject& obj) {
     obj.destroyPending_ = false;
-    if (obj.activeSelf()) obj.setActive(false);
-    else onDeactivated(obj);  // under an inactive parent: its routines end all the same
+    if (obj.activeSelf())
+        obj.setActive(false);
+    else
+        onDeactivated(obj);  // under an inactive parent: its routines end all the same
     renewHandles(obj.transform());
     obj.recycler_->takeBack(obj);
 }
@@ -337,8 +357,10 @@ void World::processDestroys() {
             DelayedDestroy& d = delayedDestroys_[i];
             GameObject* g = d.object.get();
             if (!g) continue;
-            if (now >= d.due) destroy(*g);
-            else delayedDestroys_[out++] = d;
+            if (now >= d.due)
+                destroy(*g);
+            else
+                delayedDestroys_[out++] = d;
         }
         delayedDestroys_.resize(out);
     }
@@ -354,8 +376,10 @@ void World::processDestroys() {
         for (Ref<GameObject>& r : objs) {
             GameObject* g = r.get();
             if (!g) continue;
-            if (g->recycler_) recycleNow(*g);
-            else destroyNow(*g);
+            if (g->recycler_)
+                recycleNow(*g);
+            else
+                destroyNow(*g);
         }
     }
     if (deadBehaviours_ > 64 && deadBehaviours_ * 4 > behaviours_.size()) {

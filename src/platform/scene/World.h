@@ -46,7 +46,11 @@ public:
     void add(T* t) { items_.push_back(t); }
     void remove(T* t) {
         for (auto& p : items_)
-            if (p == t) { p = items_.back(); items_.pop_back(); return; }
+            if (p == t) {
+                p = items_.back();
+                items_.pop_back();
+                return;
+            }
     }
     const std::vector<T*>& items() const { return items_; }
 

@@ -11,7 +11,8 @@
 namespace rs {
 
 LineWriter::LineWriter(std::string path, Mode mode, std::string what) : path_(std::move(path)), what_(std::move(what)) {
-    const int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    const int flags =
+        O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : O_TRUNC);
     fd_ = ::open(path_.c_str(), flags, 0644);
     if (fd_ < 0) {
         openError_ = std::strerror(errno);
@@ -34,7 +35,9 @@ void LineWriter::writeLine(std::string_view line) {
         const ssize_t n = ::write(fd_, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (!failed_) logWarning("cannot write " + what_ + " " + path_ + " (" + std::strerror(n < 0 ? errno : ENOSPC) + "); lines are being lost");
+            if (!failed_)
+                logWarning("cannot write " + what_ + " " + path_ + " (" + std::strerror(n < 0 ? errno : ENOSPC) +
+                           "); lines are being lost");
             failed_ = true;
             return;
         }

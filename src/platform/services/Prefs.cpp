@@ -36,8 +36,10 @@ std::string FilePrefs::readValues(const std::string& text) {
     if (!j.is_object()) return "it is not a JSON object";
     std::string why;
     for (const auto& [k, v] : j.items()) {
-        if (v.is_string()) values_[k] = v.get<std::string>();
-        else if (why.empty()) why = "the value of \"" + k + "\" is not a string";
+        if (v.is_string())
+            values_[k] = v.get<std::string>();
+        else if (why.empty())
+            why = "the value of \"" + k + "\" is not a string";
     }
     return why;
 }
@@ -45,7 +47,8 @@ std::string FilePrefs::readValues(const std::string& text) {
 void FilePrefs::keepBroken(const std::string& why, const std::string* text) {
     std::string kept = path_ + ".broken";
     std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(kept, ec)) && n < 1000; ++n) kept = path_ + ".broken-" + std::to_string(n);
+    for (int n = 2; fs::exists(fs::symlink_status(kept, ec)) && n < 1000; ++n)
+        kept = path_ + ".broken-" + std::to_string(n);
     // A copy of a file that was read leaves the original in place until the
     // readable values replace it, so a crash in between loses nothing.
     std::string error;
@@ -89,7 +92,8 @@ bool FilePrefs::save() {
         return true;
     }
     if (!lastSaveFailed_)
-        logWarning("cannot write prefs file " + path_ + " (" + error + "); progress is kept in memory and saved at the next chance");
+        logWarning("cannot write prefs file " + path_ + " (" + error +
+                   "); progress is kept in memory and saved at the next chance");
     lastSaveFailed_ = true;
     return false;
 }

@@ -58,11 +58,8 @@ TEST(AudioSource, PlaysForClipLengthOverPitchInScaledTime) {
         float clip, pitch, timeScale, expectSeconds;  // expectSeconds: real seconds
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 1, 1.0f},
-        {1.0f, 1.4f, 1, 1.0f / 1.4f},
-        {1.0f, 0.7f, 1, 1.0f / 0.7f},
-        {0.35f, 1.0f, 1, 0.35f},
-        {1.0f, 1.0f, 2, 0.5f},  // game time runs twice as fast
+        {1.0f, 1.0f, 1, 1.0f},   {1.0f, 1.4f, 1, 1.0f / 1.4f}, {1.0f, 0.7f, 1, 1.0f / 0.7f},
+        {0.35f, 1.0f, 1, 0.35f}, {1.0f, 1.0f, 2, 0.5f},  // game time runs twice as fast
     };
     for (const Case& c : cases) {
         World w;
@@ -84,7 +81,7 @@ TEST(AudioSource, PitchChangedMidwayCountsWhatWasPlayed) {
     s.clip = clipOf(1.0f);
     s.play();
     for (int i = 0; i < 30; ++i) w.tick(kDt);  // half the clip at pitch 1
-    s.setPitch(2.0f);                            // the other half in a quarter second
+    s.setPitch(2.0f);                          // the other half in a quarter second
     const int frames = framesPlaying(w, s);
     EXPECT_NEAR(frames * kDt, 0.25f, kDt * 1.01f);
 }

@@ -53,10 +53,10 @@ TEST(Synth, Envelopes) {
     Samples s(kRate, 1.0f);
     adsr(s, 0.1f, 0.1f, 0.5f, 0.2f);
     EXPECT_NEAR(s[0], 0, 1e-3f);
-    EXPECT_NEAR(s[2205], 0.5f, 1e-2f);   // half-way up the attack
-    EXPECT_NEAR(s[4410], 1.0f, 1e-2f);   // top
-    EXPECT_NEAR(s[6615], 0.75f, 1e-2f);  // half-way down the decay
-    EXPECT_NEAR(s[22050], 0.5f, 1e-3f);  // sustain
+    EXPECT_NEAR(s[2205], 0.5f, 1e-2f);           // half-way up the attack
+    EXPECT_NEAR(s[4410], 1.0f, 1e-2f);           // top
+    EXPECT_NEAR(s[6615], 0.75f, 1e-2f);          // half-way down the decay
+    EXPECT_NEAR(s[22050], 0.5f, 1e-3f);          // sustain
     EXPECT_NEAR(s[44100 - 4410], 0.25f, 1e-2f);  // half-way through the release
     EXPECT_NEAR(s.back(), 0, 1e-3f);
 

@@ -67,9 +67,7 @@ TEST(Input, AnySequenceOfEventsLeavesThePointerUsable) {
         {"a second down while held moves",
          {{{T::Down, {1, 0}}}, {{T::Down, {2, 0}}}, {{T::Move, {3, 0}}}, {{T::Up, {4, 0}}}},
          {"DH1", "H2", "H3", "U4"}},
-        {"two downs in one frame",
-         {{{T::Down, {1, 0}}, {T::Down, {2, 0}}}, {{T::Up, {3, 0}}}},
-         {"DH2", "U3"}},
+        {"two downs in one frame", {{{T::Down, {1, 0}}, {T::Down, {2, 0}}}, {{T::Up, {3, 0}}}}, {"DH2", "U3"}},
         {"down, up, down in one frame",
          {{{T::Down, {1, 0}}, {T::Up, {2, 0}}, {T::Down, {3, 0}}}, {}, {}, {{T::Up, {4, 0}}}},
          {"DH1", "U2", "DH3", "U4"}},
@@ -77,11 +75,15 @@ TEST(Input, AnySequenceOfEventsLeavesThePointerUsable) {
          {{{T::Up, {5, 0}}}, {{T::Up, {6, 0}}, {T::Down, {7, 0}}}, {{T::Up, {8, 0}}}},
          {"0", "DH7", "U8"}},
         {"positions that are not numbers",
-         {{{T::Down, {nan, 0}}, {T::Down, {1, inf}}}, {{T::Down, {1, 0}}}, {{T::Move, {-inf, 0}}, {T::Move, {2, 0}}},
-          {{T::Up, {0, nan}}}, {{T::Up, {3, 0}}}},
+         {{{T::Down, {nan, 0}}, {T::Down, {1, inf}}},
+          {{T::Down, {1, 0}}},
+          {{T::Move, {-inf, 0}}, {T::Move, {2, 0}}},
+          {{T::Up, {0, nan}}},
+          {{T::Up, {3, 0}}}},
          {"0", "DH1", "H2", "H2", "U3"}},
         {"many downs, then many ups",
-         {{{T::Down, {1, 0}}, {T::Down, {2, 0}}, {T::Down, {3, 0}}}, {{T::Up, {4, 0}}, {T::Up, {5, 0}}, {T::Up, {6, 0}}}},
+         {{{T::Down, {1, 0}}, {T::Down, {2, 0}}, {T::Down, {3, 0}}},
+          {{T::Up, {4, 0}}, {T::Up, {5, 0}}, {T::Up, {6, 0}}}},
          {"DH3", "U4"}},
     };
     for (const auto& c : cases) {
@@ -125,7 +127,8 @@ TEST(Input, ScriptLinesDriveTheFramesTheyName) {
         w.tick(1.0f / 60);
         const Input& in = w.input();
         seen.push_back(std::string(in.pointerDown() ? "D" : "") + (in.pointerHeld() ? "H" : "") +
-                       (in.pointerUp() ? "U" : "") + (in.pointerHeld() || in.pointerUp() ? std::to_string(int(in.pointerPosition().x)) : ""));
+                       (in.pointerUp() ? "U" : "") +
+                       (in.pointerHeld() || in.pointerUp() ? std::to_string(int(in.pointerPosition().x)) : ""));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"", "", "DH100", "H110", "H110", "U120", ""}));
 }

@@ -13,7 +13,12 @@ using namespace rs;
 TEST(Easing, SmoothStepAndLerpClampTheirParameter) {
     const struct {
         float t, lerp, smooth;
-    } cases[] = {{-1, 0, 0}, {0, 0, 0}, {0.25f, 2.5f, 1.5625f}, {0.5f, 5, 5}, {1, 10, 10}, {2, 10, 10},
+    } cases[] = {{-1, 0, 0},
+                 {0, 0, 0},
+                 {0.25f, 2.5f, 1.5625f},
+                 {0.5f, 5, 5},
+                 {1, 10, 10},
+                 {2, 10, 10},
                  {std::numeric_limits<float>::infinity(), 10, 10}};
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(lerp(0.0f, 10.0f, c.t), c.lerp) << c.t;

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
-
 #include "platform/scene/GameObject.h"
 
 using namespace rs;

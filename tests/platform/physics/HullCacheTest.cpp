@@ -1,11 +1,10 @@
 // A piece's hull taken from one remembered for its mesh must be the very shape
 // Bullet's own build gives, bit for bit: recorded games replay on it.
-#include "platform/physics/HullCache.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "platform/physics/HullCache.h"
 #include "platform/scene/Random.h"
 #include "scene/RockMeshes.h"
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "PhysicsFixture.h"
-
 #include "platform/scene/GameObject.h"
 
 using namespace rs;
@@ -40,7 +39,8 @@ TEST_F(Queries, RayOnAMeshGivesTriangleBarycentricAndTheSmoothedNormal) {
         Vec3 local;  // hit point in mesh space
         int triangle;
     };
-    const Case cases[] = {{{-0.75f, 0, 0.5f}, 0}, {{-0.25f, 0, -0.5f}, 1}, {{0.25f, 0, 0.5f}, 2}, {{0.75f, 0, -0.5f}, 3}};
+    const Case cases[] = {
+        {{-0.75f, 0, 0.5f}, 0}, {{-0.25f, 0, -0.5f}, 1}, {{0.25f, 0, 0.5f}, 2}, {{0.75f, 0, -0.5f}, 3}};
     const std::vector<uint32_t> tris = mesh->triangles();
     for (const Case& c : cases) {
         const Vec3 world = plate.transform().transformPoint(c.local);
@@ -159,9 +159,9 @@ TEST_F(Queries, OverlapSphereCountsEveryColliderItTouchesTheCallersOwnIncluded) 
         size_t count;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 0.1f, 1},   // only the caller's own sphere
-        {{0, 0, 0}, 0.8f, 3},   // own, the box beside it and the trigger above
-        {{0, 0, 0}, 10, 4},     // everything active
+        {{0, 0, 0}, 0.1f, 1},  // only the caller's own sphere
+        {{0, 0, 0}, 0.8f, 3},  // own, the box beside it and the trigger above
+        {{0, 0, 0}, 10, 4},    // everything active
         {{3, 3, 3}, 0.5f, 0},
     };
     for (const Case& c : cases) {

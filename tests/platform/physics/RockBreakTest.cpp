@@ -3,7 +3,6 @@
 // from inside the callback; the loose chunk falls through the layer-0 table
 // while it is on layer 8 and lands on it once moved to layer 0.
 #include "PhysicsFixture.h"
-
 #include "platform/scene/GameObject.h"
 
 using namespace rs;

@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "platform/scene/GameObject.h"
 
 using namespace rs;
@@ -170,7 +169,9 @@ namespace {
 class OrderLog final : public Behaviour {
 public:
     std::vector<std::string>* log = nullptr;
-    void onTriggerEnter(Collider& other) override { log->push_back(gameObject().name() + "<" + other.gameObject().name()); }
+    void onTriggerEnter(Collider& other) override {
+        log->push_back(gameObject().name() + "<" + other.gameObject().name());
+    }
 };
 
 std::vector<std::string> enterOrder() {

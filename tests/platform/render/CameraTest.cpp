@@ -85,12 +85,12 @@ TEST_P(CameraFraming, NarrowScreensKeepTheDesignedWidth) {
 
 // 60 degrees high at 9:16 is atan(tan 30 * 9/16) = 18.0 degrees half wide.
 INSTANTIATE_TEST_SUITE_P(Screens, CameraFraming,
-                         ::testing::Values(Framing{{540, 960}, 17.992f, 30},      // the designed 9:16
-                                           Framing{{1080, 1920}, 17.992f, 30},    // same shape, any size
-                                           Framing{{390, 844}, 17.992f, 35.10f},  // 9:19.5
-                                           Framing{{360, 800}, 17.992f, 35.82f},  // 9:20
+                         ::testing::Values(Framing{{540, 960}, 17.992f, 30},       // the designed 9:16
+                                           Framing{{1080, 1920}, 17.992f, 30},     // same shape, any size
+                                           Framing{{390, 844}, 17.992f, 35.10f},   // 9:19.5
+                                           Framing{{360, 800}, 17.992f, 35.82f},   // 9:20
                                            Framing{{900, 2100}, 17.992f, 37.15f},  // 9:21
-                                           Framing{{960, 540}, 45.75f, 30}));     // landscape window
+                                           Framing{{960, 540}, 45.75f, 30}));      // landscape window
 
 // The projection keeps x right and y up on screen and maps near..far to depth -1..1.
 TEST(Camera, ProjectionMatchesWorldToScreenPoint) {

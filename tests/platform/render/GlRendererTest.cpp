@@ -1,8 +1,7 @@
 // Pictures from the real renderer: needs a display (Xvfb with Mesa is enough).
 #ifdef RINGSMITH_HAS_WINDOW
-#include <gtest/gtest.h>
-
 #include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
@@ -10,11 +9,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/OffscreenGl.h"
 #include "platform/render/Text.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Screenshot.h"
-#include "platform/render/OffscreenGl.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
@@ -117,8 +116,14 @@ TEST_F(GlScene, HiddenThingsAreNotDrawn) {
              p.setActive(false);
          }},
         {"disabled renderer", [](MeshRenderer& r) { r.setEnabled(false); }},
-        {"seen from behind", [](MeshRenderer& r) { r.transform().setEulerAngles({0, 180, 0}); }},
-        {"behind the camera", [](MeshRenderer& r) { r.transform().setPosition({0, 0, -5}); }},
+        {"seen from behind",
+         [](MeshRenderer& r) {
+             r.transform().setEulerAngles({0, 180, 0});
+         }},
+        {"behind the camera",
+         [](MeshRenderer& r) {
+             r.transform().setPosition({0, 0, -5});
+         }},
     };
     for (const Case& c : cases) {
         MeshRenderer& r = quad(c.name, {0, 0, 5}, red);
@@ -160,8 +165,7 @@ TEST_F(GlScene, TransparentSurfacesBlendBackToFrontOverOpaque) {
                                     makeMaterial("Green", ShaderKind::Transparent, {0, 1, 0, 0.5f}));
     GameObject& far = w_.createObject("Far");
     far.transform().setPosition({0, 0, 6});
-    far.addComponent<MeshRenderer>(MeshBuilder::quad(3, 3),
-                                   makeMaterial("Blue", ShaderKind::Additive, {0, 0, 1, 1}));
+    far.addComponent<MeshRenderer>(MeshBuilder::quad(3, 3), makeMaterial("Blue", ShaderKind::Additive, {0, 0, 1, 1}));
     render();
     // Wall red, plus blue added, then half green over it. The transparent kind shades
     // lightly, so only the order-revealing channels are checked tightly.

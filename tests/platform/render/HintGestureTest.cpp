@@ -1,9 +1,9 @@
-#include "platform/render/HintGesture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "platform/render/HintGesture.h"
 
 namespace rs {
 namespace {
@@ -12,8 +12,8 @@ using Gesture = ScreenImage::Gesture;
 
 struct Trace {
     float minPress = 1, maxPress = 0;
-    float reachedShare = 0;      // largest share of the reach the finger got to
-    float pressedShare = 0;      // of the loop spent on the glass
+    float reachedShare = 0;         // largest share of the reach the finger got to
+    float pressedShare = 0;         // of the loop spent on the glass
     bool movedWhileLifted = false;  // travelled forward off the glass
     bool returnedPressed = false;   // came back along the path on the glass
 };
@@ -59,7 +59,8 @@ TEST(HintGesture, EachGestureTracesItsMotion) {
     const Vec2 rubReach{0.07f, 0.02f};
     float left = 0, right = 0;
     for (int i = 0; i < 200; ++i) {
-        const GesturePose p = gesturePose(Gesture::Rub, rubReach, gesturePeriod(Gesture::Rub) * static_cast<float>(i) / 200);
+        const GesturePose p =
+            gesturePose(Gesture::Rub, rubReach, gesturePeriod(Gesture::Rub) * static_cast<float>(i) / 200);
         EXPECT_FLOAT_EQ(p.press, 1);
         left = std::min(left, p.offset.x);
         right = std::max(right, p.offset.x);

@@ -62,20 +62,26 @@ TEST_P(MeshBuilderShapes, WellFormedAndFacingOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, MeshBuilderShapes,
-    ::testing::Values(
-        Case{"box", [] { return MeshBuilder::box({1, 2, 3}); }, 6.0f, 1e-4f},
-        Case{"sphere", [] { return MeshBuilder::sphere(1, 48, 32); }, 4.0f / 3.0f * kPi, 0.01f},
-        Case{"icosphere", [] { return MeshBuilder::icosphere(1, 3); }, 4.0f / 3.0f * kPi, 0.02f},
-        Case{"cylinder", [] { return MeshBuilder::cylinder(1, 1, 2, 64); }, 2 * kPi, 0.01f},
-        Case{"cone", [] { return MeshBuilder::cylinder(1, 0, 3, 64); }, kPi, 0.01f},
-        Case{"torus", [] { return MeshBuilder::torus(1, 0.25f, 64, 32); }, 2 * kPi * kPi * 0.0625f, 0.01f},
-        // A closed cup: bottom, outer wall, rim, inner wall, floor (creases by repeated points).
-        Case{"lathe", [] {
-                 return MeshBuilder::lathe({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}}, 64);
-             }, kPi, 0.01f},
-        Case{"plane", [] { return MeshBuilder::plane(2, 3, 4, 5); }, 0, 0},
-        Case{"quad", [] { return MeshBuilder::quad(2, 1); }, 0, 0},
-        Case{"flatIcosphere", [] { return MeshBuilder::flatShaded(*MeshBuilder::icosphere(1, 1)); }, 3.8f, 0.1f}),
+    ::testing::Values(Case{"box",
+                           [] {
+                               return MeshBuilder::box({1, 2, 3});
+                           },
+                           6.0f, 1e-4f},
+                      Case{"sphere", [] { return MeshBuilder::sphere(1, 48, 32); }, 4.0f / 3.0f * kPi, 0.01f},
+                      Case{"icosphere", [] { return MeshBuilder::icosphere(1, 3); }, 4.0f / 3.0f * kPi, 0.02f},
+                      Case{"cylinder", [] { return MeshBuilder::cylinder(1, 1, 2, 64); }, 2 * kPi, 0.01f},
+                      Case{"cone", [] { return MeshBuilder::cylinder(1, 0, 3, 64); }, kPi, 0.01f},
+                      Case{"torus", [] { return MeshBuilder::torus(1, 0.25f, 64, 32); }, 2 * kPi* kPi * 0.0625f, 0.01f},
+                      // A closed cup: bottom, outer wall, rim, inner wall, floor (creases by repeated points).
+                      Case{"lathe",
+                           [] {
+                               return MeshBuilder::lathe({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}}, 64);
+                           },
+                           kPi, 0.01f},
+                      Case{"plane", [] { return MeshBuilder::plane(2, 3, 4, 5); }, 0, 0},
+                      Case{"quad", [] { return MeshBuilder::quad(2, 1); }, 0, 0},
+                      Case{"flatIcosphere", [] { return MeshBuilder::flatShaded(*MeshBuilder::icosphere(1, 1)); }, 3.8f,
+                           0.1f}),
     [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
 
 TEST(MeshBuilder, QuadFacesTheCameraAndPlaneFacesUp) {

@@ -1,10 +1,9 @@
-#include "platform/render/gl/TextLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "platform/render/Text.h"
+#include "platform/render/gl/TextLayout.h"
 
 namespace rs {
 namespace {

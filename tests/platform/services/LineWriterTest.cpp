@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 #include "platform/input/InputScript.h"
+#include "platform/scene/Time.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LineWriter.h"
-#include "platform/scene/Time.h"
 #include "platform/services/TempDir.h"
 
 using namespace rs;

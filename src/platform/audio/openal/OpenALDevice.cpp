@@ -126,9 +126,7 @@ OpenALDevice::Slot* OpenALDevice::slotOf(Voice v) {
     return (v >> kSlotBits) == s.generation ? &s : nullptr;
 }
 
-const OpenALDevice::Slot* OpenALDevice::slotOf(Voice v) const {
-    return const_cast<OpenALDevice*>(this)->slotOf(v);
-}
+const OpenALDevice::Slot* OpenALDevice::slotOf(Voice v) const { return const_cast<OpenALDevice*>(this)->slotOf(v); }
 
 bool OpenALDevice::sounding(const Slot& s) const {
     if (!s.clip) return false;
@@ -167,8 +165,7 @@ uint32_t OpenALDevice::bufferFor(const AudioClipPtr& clip) {
     ALuint b = 0;
     alGenBuffers(1, &b);
     if (alGetError() != AL_NO_ERROR) return 0;
-    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
-                 clip->sampleRate);
+    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip->sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &b);
         return 0;
@@ -182,7 +179,10 @@ AudioDevice::Voice OpenALDevice::play(const AudioClipPtr& clip, float volume, fl
     // A free slot, else the oldest one-shot; a loop is never cut for a new sound.
     Slot* pick = nullptr;
     for (Slot& s : slots_)
-        if (!sounding(s)) { pick = &s; break; }
+        if (!sounding(s)) {
+            pick = &s;
+            break;
+        }
     if (!pick)
         for (Slot& s : slots_)
             if (!s.loop && (!pick || s.startedSeq < pick->startedSeq)) pick = &s;

@@ -56,7 +56,7 @@ private:
         float gain = 0;       // as set by the game
         bool fading = false;  // stopped by the game, dying away
         float fadeLeft = 0;   // seconds of the fade still to go
-        AudioClipPtr clip;  // keeps the buffer's clip alive while it may sound
+        AudioClipPtr clip;    // keeps the buffer's clip alive while it may sound
     };
     struct Buffer {
         uint32_t buffer = 0;

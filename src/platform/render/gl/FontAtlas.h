@@ -17,9 +17,9 @@ std::span<const unsigned char> bakedFontAtlas();
 class FontAtlas {
 public:
     struct Glyph {
-        float u0, v0, u1, v1;   // atlas uvs
-        float x0, y0, x1, y1;   // quad relative to the pen, in baked pixels, y up
-        float advance;          // baked pixels
+        float u0, v0, u1, v1;  // atlas uvs
+        float x0, y0, x1, y1;  // quad relative to the pen, in baked pixels, y up
+        float advance;         // baked pixels
     };
 
     // Throws std::runtime_error when the baked data is malformed.

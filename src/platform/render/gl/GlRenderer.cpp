@@ -22,7 +22,7 @@
 namespace rs {
 namespace {
 
-const char* const kKindDefines[6] = {"KIND_MATTE", "KIND_METAL", "KIND_GEM",
+const char* const kKindDefines[6] = {"KIND_MATTE", "KIND_METAL",       "KIND_GEM",
                                      "KIND_UNLIT", "KIND_TRANSPARENT", "KIND_ADDITIVE"};
 
 float determinant3(const Mat4& m) {
@@ -41,8 +41,8 @@ GlRenderer::GlRenderer() {
         surface_[k] = ShaderProgram(shaders::withHeader(shaders::kSurfaceVertex),
                                     shaders::withHeader(shaders::kSurfaceFragment, kKindDefines[k]), kKindDefines[k]);
         const ShaderProgram& p = surface_[k];
-        su_[k] = {p.uniform("uViewProj"), p.uniform("uLightDir"), p.uniform("uLightColor"),
-                  p.uniform("uSky"),      p.uniform("uGround"),   p.uniform("uCamPos"),
+        su_[k] = {p.uniform("uViewProj"), p.uniform("uLightDir"),  p.uniform("uLightColor"),
+                  p.uniform("uSky"),      p.uniform("uGround"),    p.uniform("uCamPos"),
                   p.uniform("uTime"),     p.uniform("uInstances"), p.uniform("uInstanceBase")};
         // The instances always sit on texture unit 1 (the overlay's atlas on 0).
         glUseProgram(p.id());
@@ -123,13 +123,21 @@ void GlRenderer::collect(GameObject& obj) {
     for (const auto& c : obj.components()) {
         Component* comp = c.get();
         if (!comp->enabled()) continue;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) meshRenderers_.push_back(mr);
-        else if (auto* sp = dynamic_cast<SpriteRenderer*>(comp)) sprites_.push_back(sp);
-        else if (auto* pe = dynamic_cast<ParticleEmitter*>(comp)) emitters_.push_back(pe);
-        else if (auto* tx = dynamic_cast<Text*>(comp)) texts_.push_back(tx);
-        else if (auto* im = dynamic_cast<ScreenImage*>(comp)) images_.push_back(im);
-        else if (auto* cam = dynamic_cast<Camera*>(comp)) { if (!camera_) camera_ = cam; }
-        else if (auto* li = dynamic_cast<Light*>(comp)) { if (!light_) light_ = li; }
+        if (auto* mr = dynamic_cast<MeshRenderer*>(comp))
+            meshRenderers_.push_back(mr);
+        else if (auto* sp = dynamic_cast<SpriteRenderer*>(comp))
+            sprites_.push_back(sp);
+        else if (auto* pe = dynamic_cast<ParticleEmitter*>(comp))
+            emitters_.push_back(pe);
+        else if (auto* tx = dynamic_cast<Text*>(comp))
+            texts_.push_back(tx);
+        else if (auto* im = dynamic_cast<ScreenImage*>(comp))
+            images_.push_back(im);
+        else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+            if (!camera_) camera_ = cam;
+        } else if (auto* li = dynamic_cast<Light*>(comp)) {
+            if (!light_) light_ = li;
+        }
     }
     for (Transform* child : obj.transform().children()) collect(child->gameObject());
 }
@@ -298,8 +306,8 @@ void GlRenderer::collectBillboards() {
         const float shape = static_cast<float>(static_cast<int>(sp->shape));
         collectedBillboards_.push_back(
             {{p.x, p.y, p.z}, {sp->size.x * s.x, sp->size.y * s.y}, {c.r, c.g, c.b, c.a}, shape});
-        billboards_.push_back({Mat4::identity(), dot(p - camPos_, camForward_), first, 1,
-                               static_cast<int>(sp->shape), sp->additive, false});
+        billboards_.push_back({Mat4::identity(), dot(p - camPos_, camForward_), first, 1, static_cast<int>(sp->shape),
+                               sp->additive, false});
     }
     for (ParticleEmitter* pe : emitters_) {
         if (pe->particles().empty()) continue;

@@ -5,8 +5,10 @@ namespace rs {
 void GlState::cap(GLenum which, signed char& known, bool on) {
     if (known == (on ? 1 : 0)) return;
     known = on ? 1 : 0;
-    if (on) glEnable(which);
-    else glDisable(which);
+    if (on)
+        glEnable(which);
+    else
+        glDisable(which);
 }
 
 void GlState::depthMask(bool on) {

@@ -1,12 +1,11 @@
 #include "platform/render/gl/ScreenOverlay.h"
 
-#include "platform/render/HintGesture.h"
-
 #include <cmath>
 #include <cstddef>
 
 #include "platform/math/Math.h"
 #include "platform/render/Camera.h"
+#include "platform/render/HintGesture.h"
 #include "platform/render/Text.h"
 #include "platform/render/gl/DynamicBuffer.h"
 #include "platform/render/gl/FontAtlas.h"
@@ -66,9 +65,14 @@ void ScreenOverlay::pushQuad(float x0, float y0, float x1, float y1, float u0, f
                              const Color& c, const Color& o, float mode) {
     const Vertex a{x0, y0, u0, v0, {c.r, c.g, c.b, c.a}, {o.r, o.g, o.b, o.a}, mode};
     Vertex b = a, d = a, e = a;
-    b.x = x1; b.u = u1;
-    d.x = x1; d.y = y1; d.u = u1; d.v = v1;
-    e.y = y1; e.v = v1;
+    b.x = x1;
+    b.u = u1;
+    d.x = x1;
+    d.y = y1;
+    d.u = u1;
+    d.v = v1;
+    e.y = y1;
+    e.v = v1;
     // Clockwise or not does not matter here: culling is off for the overlay.
     vertices_.push_back(a);
     vertices_.push_back(b);
@@ -97,10 +101,22 @@ void ScreenOverlay::addImage(const ScreenImage& img, const Camera* camera, float
     }
     float mode = 1;
     float tipX = 0.46f, tipY = 0.94f;  // where the finger's tip is in its square
-    if (img.shape == ScreenImage::Shape::Circle) { mode = 2; tipX = tipY = 0.5f; }
-    if (img.shape == ScreenImage::Shape::Arrow) { mode = 3; tipX = tipY = 0.5f; }
-    if (img.shape == ScreenImage::Shape::Speaker) { mode = img.struck ? 6 : 4; tipX = tipY = 0.5f; }
-    if (img.shape == ScreenImage::Shape::Vibration) { mode = img.struck ? 7 : 5; tipX = tipY = 0.5f; }
+    if (img.shape == ScreenImage::Shape::Circle) {
+        mode = 2;
+        tipX = tipY = 0.5f;
+    }
+    if (img.shape == ScreenImage::Shape::Arrow) {
+        mode = 3;
+        tipX = tipY = 0.5f;
+    }
+    if (img.shape == ScreenImage::Shape::Speaker) {
+        mode = img.struck ? 6 : 4;
+        tipX = tipY = 0.5f;
+    }
+    if (img.shape == ScreenImage::Shape::Vibration) {
+        mode = img.struck ? 7 : 5;
+        tipX = tipY = 0.5f;
+    }
     if (img.animate) {
         // The finger shows its gesture, lifted a little off the glass between
         // presses; the other shapes pulse.

@@ -19,8 +19,8 @@ GLuint compile(GLenum type, const std::string& src, const std::string& label) {
         std::vector<char> log(static_cast<size_t>(n > 1 ? n : 1));
         glGetShaderInfoLog(s, n, nullptr, log.data());
         glDeleteShader(s);
-        throw std::runtime_error("shader " + label + (type == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
-                                 ": " + log.data());
+        throw std::runtime_error("shader " + label + (type == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " +
+                                 log.data());
     }
     return s;
 }

@@ -81,8 +81,8 @@ void TextLayout::layout(const Text& t, float sw, float sh, const FontMetrics& fo
             const FontMetrics::Glyph g = font.glyph(cp);
             if (prev) pen += font.kerning(prev, cp) * k;
             if (g.u1 > g.u0)
-                out.push_back({pen + g.x0 * k, baseline + g.y0 * k, pen + g.x1 * k, baseline + g.y1 * k, g.u0, g.v1,
-                               g.u1, g.v0});
+                out.push_back(
+                    {pen + g.x0 * k, baseline + g.y0 * k, pen + g.x1 * k, baseline + g.y1 * k, g.u0, g.v1, g.u1, g.v0});
             pen += g.advance * k;
             prev = cp;
         }
