@@ -6,11 +6,12 @@ namespace rs {
 
 namespace {
 
+// clang-format off
 EM_JS(void, installWebAudioKeeper, (), {
     if (Module['ringsmithAudioKeeper']) return;
     function contexts() {
         var out = [];
-        if (typeof AL == = 'undefined' || !AL.contexts) return out;
+        if (typeof AL === 'undefined' || !AL.contexts) return out;
         for (var id in AL.contexts) {
             var c = AL.contexts[id];
             if (c && c.audioCtx) out.push(c);
@@ -41,17 +42,19 @@ EM_JS(void, installWebAudioKeeper, (), {
         contexts().forEach(function(c) {
             limit(c);
             // 'suspended', or iOS's 'interrupted' after a call.
-            if (c.audioCtx.state != = 'running' && c.audioCtx.state != = 'closed') {
+            if (c.audioCtx.state !== 'running' && c.audioCtx.state !== 'closed') {
                 var p = c.audioCtx.resume();
-                if (p && p.catch) p.catch(function(){});
+                if (p && p.catch) p.catch(function() {});
             }
         });
     }
-    [ 'touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'keydown' ].forEach(
-        function(type) { document.addEventListener(type, wake, {capture : true, passive : true}); });
+    ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'keydown'].forEach(function(type) {
+        document.addEventListener(type, wake, {capture: true, passive: true});
+    });
     Module['ringsmithAudioKeeper'] = wake;
     contexts().forEach(limit);
 });
+// clang-format on
 
 }  // namespace
 

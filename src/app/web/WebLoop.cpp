@@ -17,28 +17,33 @@ namespace rs {
 namespace {
 
 // What the page (its loader, the browser test) can read of the running game.
+// clang-format off
 EM_JS(void, reportFrames, (double frames, int rounds), {
     Module['ringsmithFrames'] = frames;
     Module['ringsmithRounds'] = rounds;
 });
+// clang-format on
 // The game's own time of a frame (the world's tick without drawing), kept
 // only when the page asks for it with an array (the benchmark does).
+// clang-format off
 EM_JS(void, reportGameTime, (double ms), {
     if (Module['ringsmithGameTimes']) Module['ringsmithGameTimes'].push(ms);
 });
 EM_JS(void, reportScreen, (int width, int height, double scale), {
-    var screen = {width : width, height : height, scale : scale};
+    var screen = {width: width, height: height, scale: scale};
     Module['ringsmithScreen'] = screen;
     (Module['ringsmithScreenLog'] = Module['ringsmithScreenLog'] || []).push(screen);  // one entry a change
 });
+// clang-format on
 
 // The page holds the game (a landscape phone, the game open in another tab)
 // by setting Module.ringsmithHold; the game then stands still as when hidden.
+// clang-format off
 EM_JS(int, pageHoldsGame, (), { return Module['ringsmithHold'] ? 1 : 0; });
 
 EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
     var c = document.querySelector(UTF8ToString(selector));
-    var r = c ? c.getBoundingClientRect() : {left : 0, top : 0};
+    var r = c ? c.getBoundingClientRect() : {left: 0, top: 0};
     HEAPF64[left >> 3] = r.left;
     HEAPF64[top >> 3] = r.top;
 });
@@ -46,6 +51,7 @@ EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
 EM_JS(void, showPageMessage, (const char* text), {
     if (Module['ringsmithMessage']) Module['ringsmithMessage'](UTF8ToString(text));
 });
+// clang-format on
 
 }  // namespace
 

@@ -12,11 +12,14 @@
 
 namespace {
 
+// clang-format off
 EM_JS(void, showStartFailure, (const char* text), {
     if (Module['ringsmithMessage']) Module['ringsmithMessage'](UTF8ToString(text));
 });
+// clang-format on
 
 // The page address from its "?" on. The caller frees the text.
+// clang-format off
 EM_JS(char*, pageQuery, (), {
     var text = location.search || "";
     var size = lengthBytesUTF8(text) + 1;
@@ -32,8 +35,10 @@ EM_JS(int, prefersReducedMotion, (), {
         return 0;
     }
 });
+// clang-format on
 
 // The browser's own word on where a path leads, beside the plain-path rule.
+// clang-format off
 EM_JS(int, staysOnThisSite, (const char* path), {
     try {
         return new URL(UTF8ToString(path), location.href).origin == location.origin ? 1 : 0;
@@ -41,31 +46,33 @@ EM_JS(int, staysOnThisSite, (const char* path), {
         return 0;
     }
 });
+// clang-format on
 
 // The designer file of a link, asked of the server each time (an edited file
 // must not come from the browser's cache) and never through a redirect.
 // Module.ringsmithDesignerFile.state: 0 on its way, 1 arrived, 2 failed.
+// clang-format off
 EM_JS(void, fetchDesignerFile, (const char* path), {
-    var f = Module['ringsmithDesignerFile'] = {state : 0, bytes : null, why : ""};
-    fetch(UTF8ToString(path), {cache : "no-cache", credentials : "same-origin", redirect : "error"})
+    var f = Module['ringsmithDesignerFile'] = {state: 0, bytes: null, why: ""};
+    fetch(UTF8ToString(path), {cache: "no-cache", credentials: "same-origin", redirect: "error"})
         .then(function(r) {
             if (!r.ok) throw new Error("the site answered " + r.status);
             return r.arrayBuffer();
         })
-        .then(
-            function(b) {
-                f.bytes = new Uint8Array(b);
-                f.state = 1;
-            },
-            function(e) {
-                f.why = String((e && e.message) || e);
-                f.state = 2;
-            });
+        .then(function(b) {
+            f.bytes = new Uint8Array(b);
+            f.state = 1;
+        }, function(e) {
+            f.why = String((e && e.message) || e);
+            f.state = 2;
+        });
 });
 
 EM_JS(int, designerFileState, (), { return Module['ringsmithDesignerFile'].state; });
+// clang-format on
 
 // The arrived bytes (state 1) or why it failed (state 2), with a closing zero; the caller frees them.
+// clang-format off
 EM_JS(char*, takeDesignerFile, (int* size), {
     var f = Module['ringsmithDesignerFile'];
     var bytes = f.state == 1 ? f.bytes : new TextEncoder().encode(f.why);
@@ -76,6 +83,7 @@ EM_JS(char*, takeDesignerFile, (int* size), {
     f.bytes = null;
     return ptr;
 });
+// clang-format on
 
 void start(const rs::PageOptions& page, const rs::Config* designerFile) {
     try {

@@ -13,15 +13,17 @@ namespace {
 
 // Every stored pref of the game as one JSON object (keys without the prefix);
 // "{}" when storage cannot be read. The caller frees the text.
+// clang-format off
 EM_JS(char*, webPrefsLoadAll, (const char* prefix), {
     var out = {};
     try {
         var p = UTF8ToString(prefix);
         for (var i = 0; i < localStorage.length; ++i) {
             var k = localStorage.key(i);
-            if (k != = null && k.indexOf(p) == = 0) out[k.substring(p.length)] = localStorage.getItem(k);
+            if (k !== null && k.indexOf(p) === 0) out[k.substring(p.length)] = localStorage.getItem(k);
         }
-    } catch (e) {}
+    } catch (e) {
+    }
     var text = JSON.stringify(out);
     var size = lengthBytesUTF8(text) + 1;
     var ptr = _malloc(size);
@@ -37,6 +39,7 @@ EM_JS(int, webPrefsStore, (const char* key, const char* value), {
         return 0;
     }
 });
+// clang-format on
 
 }  // namespace
 

@@ -5,11 +5,13 @@
 namespace rs {
 namespace {
 
+// clang-format off
 EM_JS(int, touchLogWanted, (), { return Array.isArray(Module['ringsmithTouchLog']) ? 1 : 0; });
 
 EM_JS(void, touchLogPush, (double frame, int type, double x, double y), {
-    Module['ringsmithTouchLog'].push({frame : frame, type : [ 'down', 'move', 'up' ][type], x : x, y : y});
+    Module['ringsmithTouchLog'].push({frame: frame, type: ['down', 'move', 'up'][type], x: x, y: y});
 });
+// clang-format on
 
 }  // namespace
 
