@@ -134,7 +134,10 @@ async function phoneTest(browser, url) {
     await frames(page, 40);
     if (n === await page.evaluate(() => Module.ringsmithScreenLog.length)) settled = n;
   }
-  const { scale: k, height: H } = await page.evaluate(() => Module.ringsmithScreen);
+  // The drawing size is whole pixels, so its real ratio to the CSS size can differ
+  // a little from the nominal draw scale (390 x 1.25 is drawn 488 wide).
+  const { width: W, height: H } = await page.evaluate(() => Module.ringsmithScreen);
+  const k = W / 390;
   const at = (type, x, y) => ({ type, x: x * k, y: H - y * k });
 
   await touch('touchStart', [[195, 600]]);
