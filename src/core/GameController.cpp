@@ -20,11 +20,7 @@ void GameController::onCreate() {
 
 std::string GameController::missingProps() const {
     std::string missing;
-    auto need = [&missing](bool ok, const char* what) {
-        if (ok) return;
-        if (!missing.empty()) missing += ", ";
-        missing += what;
-    };
+    auto need = [&missing](bool ok, std::string_view what) { needProp(missing, ok, what); };
     const RoundContext* r = round.get();
     need(r != nullptr, "a RoundContext");
     if (r) {
@@ -40,7 +36,7 @@ std::string GameController::missingProps() const {
         need(static_cast<bool>(s), "a stage");
         if (!s) continue;
         const std::string lacks = s->missingProps();
-        need(lacks.empty(), lacks.c_str());
+        need(lacks.empty(), lacks);
     }
     need(static_cast<bool>(finale), "the finale");
     need(instanceOf<SaveController>(world()) != nullptr, "a SaveController");

@@ -18,4 +18,10 @@ Routine Stage::play(RoundContext& round) {
 
 Routine Stage::leave(RoundContext&) { co_return; }
 
+void needProp(std::string& missing, bool ok, std::string_view what) {
+    if (ok) return;
+    if (!missing.empty()) missing += ", ";
+    missing += what;
+}
+
 }  // namespace rs

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "platform/math/Vec2.h"
 #include "platform/render/Text.h"
@@ -48,5 +49,8 @@ public:
     // What it needs that the scene left unset or short, comma-separated; empty when it can run.
     virtual std::string missingProps() const { return {}; }
 };
+
+// Adds what to a comma-separated missing list unless ok.
+void needProp(std::string& missing, bool ok, std::string_view what);
 
 }  // namespace rs

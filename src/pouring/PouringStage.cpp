@@ -27,11 +27,7 @@ PouringStage::PouringStage() {
 
 std::string PouringStage::missingProps() const {
     std::string missing;
-    auto need = [&missing](bool ok, const char* what) {
-        if (ok) return;
-        if (!missing.empty()) missing += ", ";
-        missing += what;
-    };
+    auto need = [&missing](bool ok, std::string_view what) { needProp(missing, ok, what); };
     need(static_cast<bool>(FormMeshRenderer1), "FormMeshRenderer1");
     need(static_cast<bool>(FormMeshRenderer2), "FormMeshRenderer2");
     need(FormMeshes.size() >= 3, "FormMeshes (3)");
