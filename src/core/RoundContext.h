@@ -22,6 +22,11 @@ struct CameraKey {
     Vec3 rotation;
 };
 
+// The round's variant from the count of completed rounds: one of three ring
+// forms and one of two gem materials.
+constexpr int formOf(int level) { return level % 3; }
+constexpr int materialOf(int level) { return level % 2; }
+
 // What the stages of one round share, one per world: this round's variant,
 // the done signal, the hints, the camera keys and the props that pass from
 // stage to stage, all by name.
@@ -32,8 +37,8 @@ public:
 
     // This round's variant, from the stored count of completed rounds.
     int level = 0;
-    int form() const { return level % 3; }
-    int material() const { return level % 2; }
+    int form() const { return formOf(level); }
+    int material() const { return materialOf(level); }
     bool TEST_level_3 = false;  // the gem-freeing stage is played
     std::vector<MaterialPtr> GemMaterials;
     std::vector<MaterialPtr> PolishMaterials;  // the designers keep them here; the round does not read them

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "platform/math/Math.h"
 #include "platform/scene/GameObject.h"
@@ -13,7 +14,7 @@ namespace rs {
 void MouldFill::onStart() {
     const int form = [&] {
         const SaveController* save = instanceOf<SaveController>(world());
-        return save ? save->sv.level % 3 : 0;
+        return save ? formOf(save->sv.level) : 0;
     }();
     for (size_t i = 0; i < Forms.size(); ++i) {
         if (!Forms[i]) continue;

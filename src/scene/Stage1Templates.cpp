@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "effects/FX_Boom.h"
 #include "effects/Gold.h"
@@ -134,7 +135,7 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             // The stone of this round's material, as the store's count says when it comes out.
             const size_t m = [&] {
                 const SaveController* save = instanceOf<SaveController>(w);
-                return save ? static_cast<size_t>(save->sv.level % 2) : 0;
+                return save ? static_cast<size_t>(materialOf(save->sv.level)) : 0;
             }();
             o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain[m] : a->gem[m]);
             o.addComponent<Ruby>();

@@ -52,7 +52,7 @@ void Level_2::onStart() {
     if (instanceOf<Level_2>(world()) != this) return;
     // The scene's hole may be any form's: the grandparent holds one form per child.
     Transform& forms = *Hole->parent()->parent();
-    Hole = &forms.child(instanceOf<SaveController>(world())->sv.level % 3).child(0);
+    Hole = &forms.child(formOf(instanceOf<SaveController>(world())->sv.level)).child(0);
 
     progress = 0;
     maxValY = InstrumentPositions[0];

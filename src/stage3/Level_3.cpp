@@ -34,7 +34,7 @@ void Level_3::onStart() {
     striker.gameObject().getComponent<MeshRenderer>()->setEnabled(!mechanicType);
     striker.child(1).gameObject().getComponent<MeshRenderer>()->setEnabled(mechanicType);
 
-    gemMatType = instanceOf<SaveController>(world())->sv.level % 2 != 0 ? 4 : 3;
+    gemMatType = materialOf(instanceOf<SaveController>(world())->sv.level) != 0 ? 4 : 3;
 }
 
 void Level_3::beginPoke() {
