@@ -24,7 +24,8 @@ void ObjectPool::prewarm(int count) {
     // A parked object's emitters draw their seeds when it is taken: building
     // it ahead must leave the world's draws to the frames that would have made them.
     const Random draws = world_.random();
-    for (int i = 0; i < count; ++i) {
+    const int toBuild = count - static_cast<int>(parked_.size());
+    for (int i = 0; i < toBuild; ++i) {
         GameObject& g = world_.instantiate(template_, nullptr);
         g.setRecycler(this);
         rememberTemplate(g);

@@ -28,7 +28,8 @@ public:
     ObjectPool& operator=(const ObjectPool&) = delete;
 
     GameObject& take(Transform* parent);
-    // Builds objects up front (while the scene loads), so that play finds them parked.
+    // Builds objects up front (while the scene loads) until count are parked,
+    // so that play finds them there.
     void prewarm(int count);
     size_t parkedCount() const { return parked_.size(); }
 

@@ -34,14 +34,9 @@ void Level_1::prewarmEffects() {
     // lasts about 3 s, a cloud 3 s, and the small pieces break in numbers.
     constexpr int kGoldPerKind = 64;
     constexpr std::array<int, 4> kDustPerType{6, 8, 16, 40};
-    for (size_t kind = 0; kind < GoldParticles.size(); ++kind) {
-        ObjectPool& pool = goldPool(static_cast<int>(kind));
-        pool.prewarm(kGoldPerKind - static_cast<int>(pool.parkedCount()));
-    }
-    for (int type = 0; type < static_cast<int>(dustPools.size()); ++type) {
-        ObjectPool& pool = dustPool(type);
-        pool.prewarm(kDustPerType[static_cast<size_t>(type)] - static_cast<int>(pool.parkedCount()));
-    }
+    for (size_t kind = 0; kind < GoldParticles.size(); ++kind) goldPool(static_cast<int>(kind)).prewarm(kGoldPerKind);
+    for (int type = 0; type < static_cast<int>(dustPools.size()); ++type)
+        dustPool(type).prewarm(kDustPerType[static_cast<size_t>(type)]);
 }
 
 ObjectPool& Level_1::goldPool(int kind) {

@@ -240,10 +240,7 @@ ObjectPool& Level_2::shavingPool(int kind) {
 void Level_2::prewarmShavings() {
     // The kinds are drawn evenly: a share and a half each covers a full tray.
     const int perKind = (MaxShavings * 3 / 2 + 6) / 7;
-    for (int kind = 0; kind < 7; ++kind) {
-        ObjectPool& pool = shavingPool(kind);
-        pool.prewarm(perKind - static_cast<int>(pool.parkedCount()));
-    }
+    for (int kind = 0; kind < 7; ++kind) shavingPool(kind).prewarm(perKind);
 }
 
 Routine Level_2::HeatAnim() {
