@@ -38,12 +38,6 @@ void WebInput::poll(uint64_t, std::vector<PointerEvent>& out) {
     pending_.clear();
 }
 
-bool WebInput::takeRelease() {
-    const bool r = released_;
-    released_ = false;
-    return r;
-}
-
 void WebInput::releaseIfHeld() {
     if (finger_ < 0 && !mouseHeld_) return;
     finger_ = -1;
@@ -92,7 +86,6 @@ void WebInput::touch(int type, const EmscriptenTouchEvent& e) {
                 if (t.identifier != finger_) break;
                 finger_ = -1;
                 emit(PointerEvent::Type::Up, p);
-                released_ = true;
                 break;
             case EMSCRIPTEN_EVENT_TOUCHCANCEL:
                 // The system took the finger (a call, a gesture): let go where it was.
@@ -123,7 +116,6 @@ void WebInput::mouse(int type, const EmscriptenMouseEvent& e) {
             if (!mouseHeld_) break;
             mouseHeld_ = false;
             emit(PointerEvent::Type::Up, p);
-            released_ = true;
             break;
         default: break;
     }

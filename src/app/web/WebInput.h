@@ -24,9 +24,6 @@ public:
     // pixels, drawing size over CSS size, and the drawing height.
     void setLayout(double cssLeft, double cssTop, float pixelsPerCssPixel, int drawingHeight);
     void poll(uint64_t frame, std::vector<PointerEvent>& out) override;
-    // True once after a finger or button was lifted: the gesture that lets a
-    // page start its sound (iOS counts only touchend).
-    bool takeRelease();
     // The page went away with the pointer down: the game sees it let go.
     void releaseIfHeld();
 
@@ -42,7 +39,6 @@ private:
     std::vector<PointerEvent> pending_;
     long finger_ = -1;  // the identifier of the finger being followed
     bool mouseHeld_ = false;
-    bool released_ = false;
     Vec2 last_;
     double left_ = 0, top_ = 0;
     float scale_ = 1;
