@@ -4,27 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/audio/Biquad.h"
+
 namespace rs::loudness {
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-struct Biquad {
-    double b0, b1, b2, a1, a2;  // normalised: a0 = 1
-    void run(std::vector<double>& s) const {
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (double& v : s) {
-            const double x = v;
-            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
-    }
-};
 
 // The meter's filters, redesigned for the clip's rate from their poles and
 // zeros (at 48 kHz they give the standard's published coefficients).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/Biquad.h"
+
 namespace rs::synth {
 
 namespace {
@@ -164,22 +166,11 @@ void highPass(Samples& s, float cutoffHz) {
 }
 
 void bandPass(Samples& s, float centreHz, float q) {
-    // Direct form I biquad, constant 0 dB peak gain.
+    // Constant 0 dB peak gain.
     const double w = kTwoPi * std::clamp(centreHz, 1.0f, kRate * 0.49f) / kRate;
     const double alpha = std::sin(w) / (2 * std::max(0.05f, q));
     const double a0 = 1 + alpha;
-    const double b0 = alpha / a0, b2 = -alpha / a0;
-    const double a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    for (float& v : s) {
-        const double x = v;
-        const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        v = static_cast<float>(y);
-    }
+    Biquad{alpha / a0, 0, -alpha / a0, -2 * std::cos(w) / a0, (1 - alpha) / a0}.run(s);
 }
 
 void steepHighPass(Samples& s, float cutoffHz) {
@@ -187,18 +178,8 @@ void steepHighPass(Samples& s, float cutoffHz) {
     const double w = kTwoPi * std::clamp(cutoffHz, 1.0f, kRate * 0.49f) / kRate;
     for (const double q : {0.5411961, 1.3065630}) {
         const double alpha = std::sin(w) / (2 * q), c = std::cos(w), a0 = 1 + alpha;
-        const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0;
-        const double a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (float& v : s) {
-            const double x = v;
-            const double y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            v = static_cast<float>(y);
-        }
+        const double b0 = (1 + c) / 2 / a0;
+        Biquad{b0, -(1 + c) / a0, b0, -2 * c / a0, (1 - alpha) / a0}.run(s);
     }
 }
 
