@@ -11,18 +11,13 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { startServer } from './server.mjs';
+import { arg, sandboxArgs } from './cli.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-const arg = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
 const root = path.resolve(arg('--root', 'build-web'));
 const executablePath = arg('--chromium', '/usr/bin/chromium');
 const runs = Number(arg('--runs', '3'));
-const rootUser = process.getuid && process.getuid() === 0;
-const browserFlags = ['--enable-unsafe-swiftshader', ...(rootUser ? ['--no-sandbox'] : [])];
+const browserFlags = ['--enable-unsafe-swiftshader', ...sandboxArgs];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 function lighthouse(url) {

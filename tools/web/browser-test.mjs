@@ -10,24 +10,13 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { startServer } from './server.mjs';
+import { arg, check, finish, sandboxArgs } from './cli.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-const arg = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
 const root = path.resolve(arg('--root', 'build-web'));
 const executablePath = arg('--chromium', '/usr/bin/chromium');
 const screenshotPath = arg('--screenshot', '');  // keeps the phone's first picture
 const LOAD_TIMEOUT_MS = 120000;
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
 
 // Waits until the game has run `count` more frames than it had.
 async function frames(page, count) {
@@ -474,7 +463,6 @@ async function noWebGlTest(url) {
   }
 }
 
-const sandboxArgs = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 let server = await startServer(root);
 const leftovers = [];
 const url = () => `${server.url}?test`;
@@ -500,8 +488,4 @@ try {
   await server.stop();
   for (const dir of leftovers) fs.rmSync(dir, { recursive: true, force: true });
 }
-if (failures.length) {
-  console.log(`web test: ${failures.length} check(s) failed`);
-  process.exit(1);
-}
-console.log('web test: all checks passed');
+finish('web test');

@@ -6,23 +6,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { arg, check, finish, sandboxArgs } from './cli.mjs';
 
-const args = process.argv.slice(2);
-const arg = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
 const root = path.resolve(arg('--root', 'build-web'));
 const sceneFile = path.resolve(arg('--scene', 'assets/scene.json'));
 const executablePath = arg('--chromium', '/usr/bin/chromium');
 const LOAD_TIMEOUT_MS = 120000;
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
 
 // Designer files for the links, served beside the page under /playtests/.
 const playtests = fs.mkdtempSync(path.join(os.tmpdir(), 'ringsmith-links-'));
@@ -77,7 +66,6 @@ async function open(browser, link, storage = {}) {
   return { context, page, message, stored, requests };
 }
 
-const sandboxArgs = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 const server = await serve();
 const other = await serve();  // another origin: same host, another port
 const base = `http://127.0.0.1:${server.address().port}/`;
@@ -160,8 +148,4 @@ try {
   other.close();
   fs.rmSync(playtests, { recursive: true, force: true });
 }
-if (failures.length) {
-  console.log(`link test: ${failures.length} check(s) failed`);
-  process.exit(1);
-}
-console.log('link test: all checks passed');
+finish('link test');
