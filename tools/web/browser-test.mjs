@@ -53,12 +53,19 @@ async function touchLog(page) {
   return page.evaluate(() => Module.ringsmithTouchLog.slice());
 }
 
-function sameEvents(got, want) {
+const at = (type, x, y) => ({ type, css: [x, y] });
+
+// want: at(type, x, y) in CSS pixels of a 390 wide page; each logged event
+// is placed by the drawing size it carries.
+function sameEvents(got, want, cssWidth = 390) {
   if (got.length !== want.length) return false;
-  return got.every((e, i) => e.type === want[i].type &&
-                   Math.abs(e.x - want[i].x) < 0.01 && Math.abs(e.y - want[i].y) < 0.01);
+  return got.every((e, i) => {
+    const k = e.width / cssWidth;
+    const [x, y] = want[i].css;
+    return e.type === want[i].type && Math.abs(e.x - x * k) < 0.01 && Math.abs(e.y - (e.height - y * k)) < 0.01;
+  });
 }
-const show = (events) => events.map((e) => `${e.type}(${e.x},${e.y})`).join(' ');
+const show = (events) => events.map((e) => `${e.type}(${e.x},${e.y} of ${e.width}x${e.height})`).join(' ');
 
 async function openGame(browser, url, contextOptions, errors) {
   const context = await browser.newContext(contextOptions);
@@ -110,31 +117,21 @@ async function phoneTest(browser, url) {
         `largest ${(pic.topShare * 100).toFixed(1)}%, dark ${(pic.darkShare * 100).toFixed(1)}%)`);
 
   // Touches through the DevTools protocol, one step per game frame, as a finger would.
-  // They land in drawing pixels, so they are checked against the scale of the moment;
-  // software rendering is slow, so wait until the scale has settled.
+  // Each lands in drawing pixels at the draw scale of the frame that applied it (the
+  // scale may move under slow software rendering), so each is checked by its own.
+  // The drawing size is whole pixels, so its real ratio to the CSS size can differ
+  // a little from the nominal draw scale (390 x 1.25 is drawn 488 wide).
   const cdp = await context.newCDPSession(page);
   const touch = async (type, points) => {
     await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y, id = 0]) => ({ x, y, id })) });
     await frames(page, 2);
   };
-  let settled = -1;
-  for (let i = 0; i < 20 && settled < 0; ++i) {
-    const n = await page.evaluate(() => Module.ringsmithScreenLog.length);
-    await frames(page, 40);
-    if (n === await page.evaluate(() => Module.ringsmithScreenLog.length)) settled = n;
-  }
-  // The drawing size is whole pixels, so its real ratio to the CSS size can differ
-  // a little from the nominal draw scale (390 x 1.25 is drawn 488 wide).
-  const { width: W, height: H } = await page.evaluate(() => Module.ringsmithScreen);
-  const k = W / 390;
-  const at = (type, x, y) => ({ type, x: x * k, y: H - y * k });
-
   await touch('touchStart', [[195, 600]]);
   await touch('touchEnd', []);
   await frames(page, 3);
   let log = await touchLog(page);
   const tap = [at('down', 195, 600), at('up', 195, 600)];
-  check(sameEvents(log, tap), `a tap is seen once, scaled by the draw scale ${k} and y flipped: ${show(log)}`);
+  check(sameEvents(log, tap), `a tap is seen once, scaled by the draw scale and y flipped: ${show(log)}`);
 
   await touch('touchStart', [[100, 400]]);
   await touch('touchMove', [[150, 450]]);
@@ -160,8 +157,6 @@ async function phoneTest(browser, url) {
   check(sameEvents(log, [at('down', 60, 700), at('move', 80, 690), at('up', 80, 690)]),
         `a cancelled touch lets go where the finger was: ${show(log)}`);
 
-  const stillSettled = await page.evaluate(() => Module.ringsmithScreenLog.length);
-  check(settled >= 0 && stillSettled === settled, `the draw scale held still during the touches (${settled}, ${stillSettled})`);
 
   // The swipes above were strikes of the hammer: each ends with a vibration.
   await frames(page, 90);
@@ -236,8 +231,8 @@ async function desktopTest(browser, url) {
   await page.mouse.up();
   await frames(page, 3);
   const log = await touchLog(page);
-  const want = [{ type: 'down', x: 200, y: 660 }, { type: 'move', x: 260, y: 620 }, { type: 'up', x: 260, y: 620 }];
-  check(sameEvents(log, want), `the mouse drags like a finger on a desktop: ${show(log)}`);
+  const want = [at('down', 200, 300), at('move', 260, 340), at('up', 260, 340)];
+  check(sameEvents(log, want, 540), `the mouse drags like a finger on a desktop: ${show(log)}`);
   check(errors.length === 0, `no page or console errors on a desktop${errors.length ? ': ' + errors.join('; ') : ''}`);
   await context.close();
 }

@@ -34,7 +34,9 @@ void WebInput::setLayout(double cssLeft, double cssTop, float pixelsPerCssPixel,
 }
 
 void WebInput::poll(uint64_t, std::vector<PointerEvent>& out) {
-    out.insert(out.end(), pending_.begin(), pending_.end());
+    // Placed by this frame's layout: a draw scale that changed since the
+    // event arrived must not move the finger for one frame.
+    for (const PointerEvent& e : pending_) out.push_back({e.type, toScreen(e.position.x, e.position.y)});
     pending_.clear();
 }
 
@@ -71,7 +73,7 @@ void WebInput::touch(int type, const EmscriptenTouchEvent& e) {
     for (int i = 0; i < e.numTouches; ++i) {
         const EmscriptenTouchPoint& t = e.touches[i];
         if (!t.isChanged) continue;
-        const Vec2 p = toScreen(t.targetX, t.targetY);
+        const Vec2 p{static_cast<float>(t.targetX), static_cast<float>(t.targetY)};
         switch (type) {
             case EMSCRIPTEN_EVENT_TOUCHSTART:
                 // Further fingers are ignored while one is followed.
@@ -101,7 +103,7 @@ void WebInput::touch(int type, const EmscriptenTouchEvent& e) {
 void WebInput::mouse(int type, const EmscriptenMouseEvent& e) {
     if (finger_ >= 0 || e.button != 0) return;
     // Moves and releases are taken on the window: place them by the canvas' corner.
-    const Vec2 p = toScreen(e.clientX - left_, e.clientY - top_);
+    const Vec2 p{static_cast<float>(e.clientX - left_), static_cast<float>(e.clientY - top_)};
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
             if (mouseHeld_) break;

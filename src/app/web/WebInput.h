@@ -36,10 +36,10 @@ private:
     void emit(PointerEvent::Type t, Vec2 p);
 
     const char* canvas_;
-    std::vector<PointerEvent> pending_;
+    std::vector<PointerEvent> pending_;  // in CSS pixels from the canvas' top-left until polled
     long finger_ = -1;  // the identifier of the finger being followed
     bool mouseHeld_ = false;
-    Vec2 last_;
+    Vec2 last_;  // CSS pixels, like pending_
     double left_ = 0, top_ = 0;
     float scale_ = 1;
     int height_ = 0;

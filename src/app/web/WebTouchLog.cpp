@@ -9,7 +9,9 @@ namespace {
 EM_JS(int, touchLogWanted, (), { return Array.isArray(Module['ringsmithTouchLog']) ? 1 : 0; });
 
 EM_JS(void, touchLogPush, (double frame, int type, double x, double y), {
-    Module['ringsmithTouchLog'].push({frame: frame, type: ['down', 'move', 'up'][type], x: x, y: y});
+    var screen = Module['ringsmithScreen'];
+    Module['ringsmithTouchLog'].push({frame: frame, type: ['down', 'move', 'up'][type], x: x, y: y,
+                                      width: screen.width, height: screen.height});
 });
 // clang-format on
 
