@@ -37,7 +37,7 @@ private:
 
     const char* canvas_;
     std::vector<PointerEvent> pending_;  // in CSS pixels from the canvas' top-left until polled
-    long finger_ = -1;  // the identifier of the finger being followed
+    long finger_ = -1;                   // the identifier of the finger being followed
     bool mouseHeld_ = false;
     Vec2 last_;  // CSS pixels, like pending_
     double left_ = 0, top_ = 0;
