@@ -1,9 +1,10 @@
 // Measures the served page: Lighthouse's four scores, what a first visit
 // transfers, LCP and total blocking time (its default mobile settings: a slow
-// 4G link and a 4x slower CPU, simulated), then the time from navigation to the
-// game's first drawn frame in headless Chromium, first visit and offline start,
-// and the game's own time per frame (its tick, not the drawing) over an
-// autoplayed round with the CPU slowed 4x as Lighthouse assumes of a phone.
+// 4G link and a 4x slower CPU, simulated) with Chromium compositing in software
+// and on its software GPU, then the time from navigation to the game's first
+// drawn frame in headless Chromium, first visit and offline start, and the
+// game's own time per frame (its tick, not the drawing) over an autoplayed
+// round with the CPU slowed 4x as Lighthouse assumes of a phone.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -20,11 +21,22 @@ const runs = Number(arg('--runs', '3'));
 const browserFlags = ['--enable-unsafe-swiftshader', ...sandboxArgs];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-function lighthouse(url) {
+// Without a GPU, Chromium composites in software and reads every WebGL frame
+// back on the page's main thread, so each frame counts there as the drawing's
+// whole cost. A phone composites on its GPU; Chromium does so too on its
+// software GPU with these flags. Both are measured: the first is this machine's
+// default, the second the pipeline a phone runs.
+const pipelines = [
+  { label: 'software compositing (no GPU, read back on the main thread)', flags: [] },
+  { label: 'GPU compositing on SwiftShader (as on a phone)',
+    flags: ['--ignore-gpu-blocklist', '--use-angle=swiftshader', '--enable-gpu-rasterization'] },
+];
+
+function lighthouse(url, flags) {
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ringsmith-lh-')), 'report.json');
   execFileSync(path.join(here, 'lighthouse/node_modules/.bin/lighthouse'), [
     url, '--output=json', `--output-path=${out}`, '--quiet',
-    `--chrome-flags=--headless=new ${browserFlags.join(' ')}`,
+    `--chrome-flags=--headless=new ${[...browserFlags, ...flags].join(' ')}`,
   ], { env: { ...process.env, CHROME_PATH: executablePath }, stdio: ['ignore', 'ignore', 'inherit'] });
   const report = JSON.parse(fs.readFileSync(out, 'utf8'));
   fs.rmSync(path.dirname(out), { recursive: true });
@@ -73,28 +85,34 @@ async function gameTimes(browser, url) {
 
 const server = await startServer(root);
 try {
-  const scores = [];
-  for (let i = 0; i < runs; ++i) {
-    const r = lighthouse(server.url);
-    const c = r.categories, a = r.audits;
-    scores.push({
-      performance: c.performance.score, accessibility: c.accessibility.score,
-      bestPractices: c['best-practices'].score, seo: c.seo.score,
-      transferKB: a['total-byte-weight'].numericValue / 1000,
-      lcpMs: a['largest-contentful-paint'].numericValue, tbtMs: a['total-blocking-time'].numericValue,
-      mainThread: (a['mainthread-work-breakdown'].details?.items || [])
-        .map((x) => `${x.groupLabel} ${Math.round(x.duration)} ms`).join(', '),
-    });
-    const s = scores[i];
-    console.log(`lighthouse run ${i + 1}: performance ${s.performance} accessibility ${s.accessibility} ` +
-                `best-practices ${s.bestPractices} seo ${s.seo} transfer ${s.transferKB.toFixed(0)} KB ` +
-                `LCP ${s.lcpMs.toFixed(0)} ms TBT ${s.tbtMs.toFixed(0)} ms`);
-    console.log(`  main thread (4x slower CPU): ${s.mainThread}`);
+  for (const pipeline of pipelines) {
+    console.log(`lighthouse, ${pipeline.label}:`);
+    const scores = [];
+    for (let i = 0; i < runs; ++i) {
+      const r = lighthouse(server.url, pipeline.flags);
+      const c = r.categories, a = r.audits;
+      scores.push({
+        performance: c.performance.score, accessibility: c.accessibility.score,
+        bestPractices: c['best-practices'].score, seo: c.seo.score,
+        transferKB: a['total-byte-weight'].numericValue / 1000,
+        lcpMs: a['largest-contentful-paint'].numericValue, tbtMs: a['total-blocking-time'].numericValue,
+        mainThread: (a['mainthread-work-breakdown'].details?.items || [])
+          .map((x) => `${x.groupLabel} ${Math.round(x.duration)} ms`).join(', '),
+        longTasks: (a['long-tasks'].details?.items || []).slice(0, 5)
+          .map((x) => `${Math.round(x.duration)} ms at ${Math.round(x.startTime)}`).join(', '),
+      });
+      const s = scores[i];
+      console.log(`  run ${i + 1}: performance ${s.performance} accessibility ${s.accessibility} ` +
+                  `best-practices ${s.bestPractices} seo ${s.seo} transfer ${s.transferKB.toFixed(0)} KB ` +
+                  `LCP ${s.lcpMs.toFixed(0)} ms TBT ${s.tbtMs.toFixed(0)} ms`);
+      console.log(`    main thread (4x slower CPU): ${s.mainThread}`);
+      console.log(`    longest tasks: ${s.longTasks}`);
+    }
+    const m = (k) => median(scores.map((s) => s[k]));
+    console.log(`  median: performance ${m('performance')} accessibility ${m('accessibility')} ` +
+                `best-practices ${m('bestPractices')} seo ${m('seo')}`);
+    console.log(`  transfer ${m('transferKB').toFixed(0)} KB  LCP ${m('lcpMs').toFixed(0)} ms  TBT ${m('tbtMs').toFixed(0)} ms`);
   }
-  const m = (k) => median(scores.map((s) => s[k]));
-  console.log(`lighthouse median: performance ${m('performance')} accessibility ${m('accessibility')} ` +
-              `best-practices ${m('bestPractices')} seo ${m('seo')}`);
-  console.log(`transfer ${m('transferKB').toFixed(0)} KB  LCP ${m('lcpMs').toFixed(0)} ms  TBT ${m('tbtMs').toFixed(0)} ms`);
 
   const browser = await chromium.launch({ executablePath, headless: true, args: browserFlags });
   const times = [];

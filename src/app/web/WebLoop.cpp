@@ -61,6 +61,8 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
       drawScale_(deviceRatio_),
       prefs_(page.playtest ? WebPrefs::kPlaytestPrefix : WebPrefs::kPrefix),
       input_(canvasSelector) {
+    // The page has usually made this context already, with these attributes:
+    // keep the two alike.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
