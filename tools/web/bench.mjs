@@ -120,7 +120,7 @@ try {
   const game = await gameTimes(browser, server.url);
   await browser.close();
   console.log(`game p99 ${percentile(game, 0.99).toFixed(1)} ms (median ${percentile(game, 0.5).toFixed(1)} ms, ` +
-              `most ${Math.max(...game).toFixed(1)} ms) a frame over ${game.length} frames of an autoplayed round, CPU 4x slower`);
+              `most ${Math.max(...game).toFixed(1)} ms) a frame of 1/60 s of game over ${game.length} frames of an autoplayed round, CPU 4x slower`);
   console.log(`first frame ${median(times.map((t) => t.first)).toFixed(0)} ms after navigation ` +
               `(offline start ${median(times.map((t) => t.offline)).toFixed(0)} ms), median of ${runs}`);
 } finally {

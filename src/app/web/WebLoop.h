@@ -54,6 +54,7 @@ private:
     WebPrefs prefs_;
     WebHaptics haptics_;
     WebInput input_;
+    const bool timesOneStep_;  // the benchmark: every frame advances the game 1/60 s
     WebTouchLog touchLog_;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<GlRenderer> renderer_;
