@@ -33,7 +33,7 @@ public:
     void setLayer(int l) { layer_ = l < 0 ? 0 : (l > 31 ? 31 : l); }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
     // True once destroy has taken effect for this frame's end.
     bool destroyPending() const { return destroyPending_; }
@@ -71,7 +71,9 @@ public:
 
 private:
     friend class World;
+    friend class Transform;
     void attach(std::unique_ptr<Component> c);
+    void refreshActiveInHierarchy();
 
     World* world_;
     Transform transform_;
@@ -79,6 +81,9 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    // This object and every parent active: read on every step by physics,
+    // routines and emitters, so kept up to date by setActive and setParent.
+    bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     Recycler* recycler_ = nullptr;
     size_t worldIndex_ = 0;

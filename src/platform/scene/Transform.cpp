@@ -94,6 +94,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
+    obj.refreshActiveInHierarchy();
     const bool nowActive = obj.activeInHierarchy();
     if (!wasActive && nowActive) world().onActivated(obj);
     if (wasActive && !nowActive) world().onDeactivated(obj);

@@ -109,3 +109,32 @@ TEST(Transform, LocalToWorldDirectionIgnoresScaleAndPointsFollowTheHierarchy) {
     expectNear(p.transformDirection(Vec3::forward()), Vec3::right());
     expectNear(p.inverseTransformPoint(Vec3(3, 0, 0)), Vec3(0, 0, 1));
 }
+
+// The hierarchy's active state is kept as objects switch and move; after any
+// sequence of both it must read as a walk up the parents would.
+TEST(Transform, ActiveInHierarchyFollowsSwitchesAndMoves) {
+    World w;
+    std::vector<GameObject*> objs;
+    for (int i = 0; i < 8; ++i) objs.push_back(&w.createObject("o" + std::to_string(i)));
+    auto walked = [](const GameObject& g) {
+        for (const Transform* t = &g.transform(); t; t = t->parent())
+            if (!t->gameObject().activeSelf()) return false;
+        return true;
+    };
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        GameObject& g = *objs[next(objs.size())];
+        if (next(2) == 0) {
+            g.setActive(next(3) != 0);
+        } else {
+            const uint32_t p = next(objs.size() + 1);  // the last choice is the root
+            g.transform().setParent(p == objs.size() ? nullptr : &objs[p]->transform(), next(2) == 0);
+        }
+        for (const GameObject* o : objs)
+            ASSERT_EQ(o->activeInHierarchy(), walked(*o)) << o->name() << " after step " << step;
+    }
+}
