@@ -4,7 +4,6 @@
 
 namespace rs {
 
-Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 
 void Component::setEnabled(bool on) {

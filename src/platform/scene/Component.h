@@ -13,7 +13,7 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
+    Transform& transform() const { return *ownerTransform_; }
     World& world() const;
 
     bool enabled() const { return enabled_; }
@@ -32,6 +32,7 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;
+    Transform* ownerTransform_ = nullptr;  // the owner's, read often enough to keep at hand
     bool enabled_ = true;
 };
 

@@ -6,6 +6,7 @@ namespace rs {
 
 GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
     transform_.owner_ = this;
+    transform_.ownerTransform_ = &transform_;
 }
 
 GameObject::~GameObject() = default;
@@ -31,6 +32,7 @@ void GameObject::setActive(bool active) {
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.owner_ = this;
+    ref.ownerTransform_ = &transform_;
     components_.push_back(std::move(c));
     ref.onAttach();
     world_->onComponentAdded(ref);
