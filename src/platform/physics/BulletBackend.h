@@ -60,7 +60,8 @@ struct Collider::Backend {
     RigidBody* body = nullptr;        // the attached body as last resolved
     RigidBody* placedBody = nullptr;  // the body it was placed with
     bool resolveNeeded = true;
-    uint64_t chainKey = 0;  // the parents up to that body, when it was resolved
+    uint64_t chainKey = 0;           // the parents up to that body, when it was resolved
+    uint64_t hierarchySeen = ~0ull;  // the world's hierarchy version then
 
     Placement placement = Placement::None;
     // Standing alone: its own collision object.

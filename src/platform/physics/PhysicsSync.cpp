@@ -4,6 +4,7 @@
 #include "platform/physics/BulletBackend.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace rs {
 
@@ -146,6 +147,9 @@ void Physics::Backend::resolveBody(Collider& c) {
     Collider::Backend& cb = *c.backend();
     // Bodies coming and going mark the colliders they concern; only a new
     // parent somewhere on the way up to the body can change it otherwise.
+    const uint64_t hierarchy = c.world().hierarchyVersion();
+    if (!cb.resolveNeeded && cb.hierarchySeen == hierarchy) return;
+    cb.hierarchySeen = hierarchy;
     const Transform* stop = cb.body ? &cb.body->transform() : nullptr;
     if (!cb.resolveNeeded && chainKey(c.transform(), stop) == cb.chainKey) return;
     cb.body = c.attachedRigidbody();

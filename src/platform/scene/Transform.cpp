@@ -82,6 +82,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
 
     detachFromParent();
     parent_ = newParent;
+    ++world().hierarchyVersion_;
     if (newParent)
         newParent->children_.push_back(this);
     else

@@ -100,6 +100,9 @@ public:
     void loadScene(int index);
     void loadSceneNow(int index);  // for the app's start and for tests
     int sceneLoads() const { return sceneLoads_; }
+    // Counts every change of parent anywhere: what depends on the hierarchy
+    // looks again only when it moved.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     // Destroys every object of the scene at once: before its builders are replaced.
     void unloadScene() { clearScene(); }
 
@@ -141,6 +144,7 @@ public:
     bool building() const { return buildDepth_ > 0; }
 
 private:
+    friend class Transform;  // counts the hierarchy's changes
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -199,6 +203,7 @@ private:
     std::map<int, std::function<void(World&)>> scenes_;
     int pendingScene_ = -1;
     int sceneLoads_ = 0;
+    uint64_t hierarchyVersion_ = 0;
     std::function<void(World&)> render_;
 };
 
