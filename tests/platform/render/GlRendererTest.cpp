@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/render/MeshBuilder.h"
@@ -175,6 +176,58 @@ TEST_F(GlScene, TransparentSurfacesBlendBackToFrontOverOpaque) {
     EXPECT_GT(c.g, 40);
     const Vec3 edge = camera_->worldToScreenPoint({1.2f, 0, 6});
     expectColor(at(static_cast<int>(edge.x), kH / 2), {1, 0, 1, 1}, "additive blue over red");
+}
+
+// Added light sums the same in any order, so additive surfaces at mixed depths
+// are drawn one instanced run per mesh; an alpha-blended surface between them
+// still splits them, or the one in front would be dimmed by it.
+TEST_F(GlScene, AdditiveSurfacesShareDrawsUnlessBlendingOrderSeparatesThem) {
+    const std::shared_ptr<Mesh> meshes[2] = {MeshBuilder::quad(1, 1), MeshBuilder::quad(1, 1)};
+    struct Surface {
+        int mesh;
+        ShaderKind kind;
+        float z;
+        Color color;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Surface> surfaces;  // in front of a black wall, one draw of its own
+        int draws;
+        Color centre;
+    };
+    const Color green{0, 0.1f, 0, 1};
+    const Case cases[] = {
+        {"two meshes at alternating depths",
+         {{0, ShaderKind::Additive, 5, green},
+          {1, ShaderKind::Additive, 5.5f, green},
+          {0, ShaderKind::Additive, 6, green},
+          {1, ShaderKind::Additive, 6.5f, green},
+          {0, ShaderKind::Additive, 7, green},
+          {1, ShaderKind::Additive, 7.5f, {0.2f, 0, 0.4f, 1}}},
+         3,
+         {0.2f, 0.5f, 0.4f, 1}},
+        {"a half-transparent surface between two of one mesh",
+         {{0, ShaderKind::Additive, 5, {1, 0, 0, 1}},
+          {1, ShaderKind::Transparent, 6, {0, 0, 0, 0.5f}},
+          {0, ShaderKind::Additive, 7, {0, 0, 1, 1}}},
+         4,
+         {1, 0, 0.5f, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<GameObject*> made{
+            &quad("Wall", {0, 0, 10}, makeMaterial("Black", ShaderKind::Unlit, {0, 0, 0, 1}), 6).gameObject()};
+        for (const Surface& s : c.surfaces) {
+            GameObject& o = w_.createObject("Surface");
+            o.transform().setPosition({0, 0, s.z});
+            o.addComponent<MeshRenderer>(meshes[s.mesh], makeMaterial("M", s.kind, s.color));
+            made.push_back(&o);
+        }
+        render();
+        EXPECT_EQ(gl_.renderer().stats().drawCalls, c.draws) << c.name;
+        expectColor(at(kW / 2, kH / 2), c.centre, c.name);
+        for (GameObject* o : made) w_.destroy(*o);
+        w_.tick(0.01f);
+    }
 }
 
 TEST_F(GlScene, ChangedMeshIsUploadedAgain) {

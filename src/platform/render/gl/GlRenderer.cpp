@@ -118,6 +118,23 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &backdropVao_);
 }
 
+bool GlRenderer::runOrder(const SurfaceItem& a, const SurfaceItem& b) {
+    if (a.material->shader != b.material->shader) return a.material->shader < b.material->shader;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.submesh != b.submesh) return a.submesh < b.submesh;
+    return a.mirrored < b.mirrored;
+}
+
+size_t GlRenderer::runEnd(const std::vector<SurfaceItem>& items, size_t first) {
+    // Materials travel with the instances: a run needs one shader, not one material.
+    const SurfaceItem& a = items[first];
+    size_t end = first + 1;
+    while (end < items.size() && items[end].mesh == a.mesh && items[end].submesh == a.submesh &&
+           items[end].material->shader == a.material->shader && items[end].mirrored == a.mirrored)
+        ++end;
+    return end;
+}
+
 void GlRenderer::collect(GameObject& obj) {
     if (!obj.activeSelf()) return;
     for (const auto& c : obj.components()) {
@@ -208,15 +225,19 @@ void GlRenderer::drawScene(float time) {
         }
     }
     state_.vertexArrayUnknown();  // uploads bound the meshes' arrays
-    std::sort(opaque_.begin(), opaque_.end(), [](const SurfaceItem& a, const SurfaceItem& b) {
-        if (a.material->shader != b.material->shader) return a.material->shader < b.material->shader;
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (a.submesh != b.submesh) return a.submesh < b.submesh;
-        return a.mirrored < b.mirrored;
-    });
-    // Back to front, as blending needs.
+    std::sort(opaque_.begin(), opaque_.end(), runOrder);
+    // Back to front, as blending needs; but added light sums the same in any
+    // order, so each unbroken stretch of additive surfaces is grouped by mesh
+    // (into instanced runs: a burst of sparks is one draw, not one each).
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth > b.depth; });
+    const auto isAdditive = [](const SurfaceItem& it) { return it.material->shader == ShaderKind::Additive; };
+    auto stretch = std::find_if(transparent_.begin(), transparent_.end(), isAdditive);
+    while (stretch != transparent_.end()) {
+        const auto stretchEnd = std::find_if_not(stretch, transparent_.end(), isAdditive);
+        std::stable_sort(stretch, stretchEnd, runOrder);
+        stretch = std::find_if(stretchEnd, transparent_.end(), isAdditive);
+    }
 
     // Instance data for the whole frame, uploaded once.
     instances_.clear();
@@ -233,29 +254,24 @@ void GlRenderer::drawScene(float time) {
     glCullFace(GL_BACK);
     state_.blend(GlState::Blend::Off);
     mergedInUse_ = 0;
-    size_t i = 0;
-    while (i < opaque_.size()) {
-        size_t j = i + 1;
+    for (size_t i = 0, j; i < opaque_.size(); i = j) {
+        j = runEnd(opaque_, i);
         const SurfaceItem& a = opaque_[i];
-        // Materials travel with the instances: a run needs one shader, not one material.
-        while (j < opaque_.size() && opaque_[j].mesh == a.mesh && opaque_[j].submesh == a.submesh &&
-               opaque_[j].material->shader == a.material->shader && opaque_[j].mirrored == a.mirrored)
-            ++j;
         if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices)
             mergedBatchFor(a.material->shader).add(*a.source, a.submesh, static_cast<uint32_t>(i), a.mirrored);
         else
             drawSurface(a, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), time);
-        i = j;
     }
     drawMerged(time);
 
     // Transparent surfaces back to front, then the billboards, depth kept but not written.
     state_.depthMask(false);
     const uint32_t firstTransparent = static_cast<uint32_t>(opaque_.size());
-    for (size_t k = 0; k < transparent_.size(); ++k) {
+    for (size_t k = 0, end; k < transparent_.size(); k = end) {
+        end = runEnd(transparent_, k);
         const SurfaceItem& it = transparent_[k];
         state_.blend(it.material->shader == ShaderKind::Additive ? GlState::Blend::Additive : GlState::Blend::Alpha);
-        drawSurface(it, firstTransparent + static_cast<uint32_t>(k), 1, time);
+        drawSurface(it, firstTransparent + static_cast<uint32_t>(k), static_cast<uint32_t>(end - k), time);
     }
     drawBillboards(billboardBatches_[0], false);
     drawBillboards(billboardBatches_[1], true);

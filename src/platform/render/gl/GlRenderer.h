@@ -97,6 +97,10 @@ private:
     static constexpr int kInstancesPerRow = 112;  // as the surface vertex shader reads them
     static constexpr int kInstanceTexels = 9;
 
+    // Surfaces drawn in one instanced run sort next to each other.
+    static bool runOrder(const SurfaceItem& a, const SurfaceItem& b);
+    // The end of the run of items drawn in one draw with items[first].
+    static size_t runEnd(const std::vector<SurfaceItem>& items, size_t first);
     void collect(GameObject& obj);
     void drawScene(float time);
     void drawScreen(float sw, float sh, float time);
