@@ -8,6 +8,7 @@
 #include "app/DataDir.h"
 #include "app/RoundStats.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/PendingClips.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/StrayInput.h"
 #include "platform/render/Text.h"
@@ -80,9 +81,9 @@ App::App(const Options& o, Services overrides, const Config* designerFile)
     }
     try {
         if (designerFile)
-            registerGameScene(*world_, *designerFile);
+            registerGameScene(*world_, *designerFile, &pendingClips_);
         else
-            registerGameScene(*world_, designerFilePath_);
+            registerGameScene(*world_, designerFilePath_, &pendingClips_);
     } catch (const ConfigError& e) {
         throw UsageError(e.what());
     }
@@ -128,6 +129,8 @@ bool App::frame(float realDt) {
         const AutoplayBot::Stage now = AutoplayBot::stageOf(*world_);
         if (now != AutoplayBot::Stage::None && !(bot_ && bot_->catchingUp())) stageInPlay_ = now;
     }
+    // The sounds are made over the frames after the first, one a frame.
+    if (framesRun_ > 1) pendingClips_.makeNext();
     showDesignerFileProblem();
     return !finished();
 }
@@ -144,7 +147,7 @@ void App::reloadDesignerFile() {
         }
         // The old objects go while the builders and templates they came from still exist.
         world_->unloadScene();
-        registerGameScene(*world_, fresh);
+        registerGameScene(*world_, fresh, &pendingClips_);
     } catch (const ConfigError& e) {
         designerFileProblem_ = e.what();
         std::fprintf(stderr, "config: %s (playing on with the previous numbers)\n", e.what());

@@ -4,6 +4,7 @@
 
 #include "app/AutoplayBot.h"
 #include "app/Options.h"
+#include "platform/audio/PendingClips.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/World.h"
 
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<InputRecorder> recorder_;
     std::unique_ptr<AutoplayBot> bot_;
     std::unique_ptr<StrayInput> stray_;
+    PendingClips pendingClips_;
     std::unique_ptr<World> world_;
     uint64_t framesRun_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "core/SoundController.h"
 #include "platform/audio/Loudness.h"
+#include "platform/audio/PendingClips.h"
 #include "platform/audio/Synth.h"
 
 namespace rs {
@@ -197,7 +198,7 @@ float loudnessOf(SoundType cue) {
 
 // Sets the cue's level on its rung. Where that would push a few sharp peaks
 // past full scale, they are bent down and the level set again.
-AudioClipPtr cue(SoundType type, Samples s) {
+Samples levelled(SoundType type, Samples s) {
     const float target = loudnessOf(type) - 20 * std::log10(cueVolume(type));
     constexpr float kKnee = 0.6f, kCeiling = 0.97f;
     for (int pass = 0; pass < 6; ++pass) {
@@ -206,20 +207,27 @@ AudioClipPtr cue(SoundType type, Samples s) {
         softClip(s, kKnee, kCeiling);
     }
     if (peak(s) > kCeiling) normalize(s, kCeiling);  // never clip, even a step under the rung
-    return makeClip(soundTypeName(type), std::move(s));
+    return s;
+}
+
+AudioClipPtr cue(SoundType type, Samples (*make)()) {
+    return makeClipLater(soundTypeName(type), [type, make] { return levelled(type, make()); });
 }
 
 }  // namespace
 
-GameClips makeGameClips() {
+GameClips makeGameClips(PendingClips* pending) {
     GameClips c;
-    c.drag = cue(SoundType::drag, makeDrag());
-    c.ruby = cue(SoundType::ruby, makeRuby());
-    c.stone = cue(SoundType::stone, makeStone());
-    c.end = cue(SoundType::end, makeEnd());
-    c.drillEnd = cue(SoundType::drillEnd, makeDrillEnd());
-    c.drillLoop = makeClip("drillLoop", makeDrillLoop());
-    c.polishLoop = makeClip("polishLoop", makePolishLoop());
+    c.drag = cue(SoundType::drag, makeDrag);
+    c.ruby = cue(SoundType::ruby, makeRuby);
+    c.stone = cue(SoundType::stone, makeStone);
+    c.end = cue(SoundType::end, makeEnd);
+    c.drillEnd = cue(SoundType::drillEnd, makeDrillEnd);
+    c.drillLoop = makeClipLater("drillLoop", makeDrillLoop);
+    c.polishLoop = makeClipLater("polishLoop", makePolishLoop);
+    if (pending)
+        for (const AudioClipPtr* clip : {&c.drag, &c.ruby, &c.stone, &c.end, &c.drillEnd, &c.drillLoop, &c.polishLoop})
+            pending->add(*clip);
     return c;
 }
 

@@ -3,7 +3,10 @@
 
 namespace rs {
 
-// The game's sounds, synthesized at startup (a few milliseconds; no sample files).
+class PendingClips;
+
+// The game's sounds, synthesized (no sample files) on first need, or by
+// pending when given one.
 struct GameClips {
     AudioClipPtr drag;        // soft click of the gem into its seat, ~0.25 s
     AudioClipPtr ruby;        // bright sparkle when the gem drops, ~0.8 s
@@ -14,6 +17,6 @@ struct GameClips {
     AudioClipPtr polishLoop;  // seamless soft brushing buzz, 1 s
 };
 
-GameClips makeGameClips();
+GameClips makeGameClips(PendingClips* pending = nullptr);
 
 }  // namespace rs

@@ -35,13 +35,13 @@ void handStagesToDirector(SceneContext& ctx) {
 
 }  // namespace
 
-void registerGameScene(World& world, const std::string& configPath) {
-    registerGameScene(world, Config::load(configPath.empty() ? defaultConfigPath() : configPath));
+void registerGameScene(World& world, const std::string& configPath, PendingClips* pendingClips) {
+    registerGameScene(world, Config::load(configPath.empty() ? defaultConfigPath() : configPath), pendingClips);
 }
 
-void registerGameScene(World& world, const Config& designerFile) {
+void registerGameScene(World& world, const Config& designerFile, PendingClips* pendingClips) {
     auto config = std::make_shared<Config>(designerFile);
-    const GameClips clips = makeGameClips();
+    const GameClips clips = makeGameClips(pendingClips);
     auto parts = std::make_shared<std::vector<std::unique_ptr<ScenePart>>>();
     parts->push_back(makeCoreScene(world, *config, clips));
     parts->push_back(makeStage1Scene(world, *config, clips));

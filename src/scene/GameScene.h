@@ -5,6 +5,7 @@
 namespace rs {
 
 class Config;
+class PendingClips;
 class World;
 
 // A broken scene.json: the message names the file and the field.
@@ -14,8 +15,9 @@ struct ConfigError : std::runtime_error {
 
 // Reads the designers' numbers (configPath, or assets/scene.json when empty),
 // registers the templates and scene 0 with the world. Throws ConfigError.
-void registerGameScene(World& world, const std::string& configPath);
+// The sounds are made on first need, or by pendingClips when given one.
+void registerGameScene(World& world, const std::string& configPath, PendingClips* pendingClips = nullptr);
 // The same with a designer file already read.
-void registerGameScene(World& world, const Config& config);
+void registerGameScene(World& world, const Config& config, PendingClips* pendingClips = nullptr);
 
 }  // namespace rs

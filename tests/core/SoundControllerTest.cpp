@@ -12,7 +12,7 @@ namespace {
 
 AudioClipPtr clipOf(float seconds) {
     auto c = std::make_shared<AudioClip>();
-    c->samples.assign(static_cast<size_t>(seconds * c->sampleRate), 0.0f);
+    c->setSamples(std::vector<float>(static_cast<size_t>(seconds * c->sampleRate), 0.0f));
     return c;
 }
 

@@ -14,14 +14,14 @@ namespace {
 // Rising zero crossings per second: a rough brightness measure.
 float crossingRate(const AudioClip& c) {
     int n = 0;
-    for (size_t i = 1; i < c.samples.size(); ++i) n += c.samples[i - 1] < 0 && c.samples[i] >= 0;
+    for (size_t i = 1; i < c.samples().size(); ++i) n += c.samples()[i - 1] < 0 && c.samples()[i] >= 0;
     return n / c.length();
 }
 
 // RMS over a window in seconds.
 float rmsAt(const AudioClip& c, float from, float to) {
-    const size_t a = synth::sampleCount(from), b = std::min(c.samples.size(), synth::sampleCount(to));
-    return synth::rms(synth::Samples(c.samples.begin() + a, c.samples.begin() + b));
+    const size_t a = synth::sampleCount(from), b = std::min(c.samples().size(), synth::sampleCount(to));
+    return synth::rms(synth::Samples(c.samples().begin() + a, c.samples().begin() + b));
 }
 
 struct ClipsTest : ::testing::Test {
@@ -48,19 +48,19 @@ TEST_F(ClipsTest, LengthsLevelsAndNoClipping) {
         EXPECT_EQ(c.clip->name, c.name);
         EXPECT_EQ(c.clip->sampleRate, 44100);
         EXPECT_NEAR(c.clip->length(), c.length, 0.01f) << c.name;
-        const float peak = synth::peak(c.clip->samples);
+        const float peak = synth::peak(c.clip->samples());
         EXPECT_LE(peak, 1.0f) << c.name << " clips";
         EXPECT_GT(peak, 0.3f) << c.name << " is too quiet";
-        EXPECT_GT(synth::rms(c.clip->samples), 0.05f) << c.name << " is near silent";
-        for (float x : c.clip->samples) ASSERT_TRUE(std::isfinite(x)) << c.name;
+        EXPECT_GT(synth::rms(c.clip->samples()), 0.05f) << c.name << " is near silent";
+        for (float x : c.clip->samples()) ASSERT_TRUE(std::isfinite(x)) << c.name;
         if (!c.loop) {
             // One-shots start at once and die away to nothing: no click at either end.
             EXPECT_GT(rmsAt(*c.clip, 0, 0.05f), 4 * rmsAt(*c.clip, c.length * 0.8f, c.length)) << c.name;
-            EXPECT_LT(std::fabs(c.clip->samples.back()), 1e-3f) << c.name;
+            EXPECT_LT(std::fabs(c.clip->samples().back()), 1e-3f) << c.name;
         } else {
             // Loops hold a steady level and join without a step out of the ordinary.
             EXPECT_NEAR(rmsAt(*c.clip, 0, 0.25f) / rmsAt(*c.clip, 0.5f, 0.75f), 1.0f, 0.25f) << c.name;
-            const auto& s = c.clip->samples;
+            const auto& s = c.clip->samples();
             float maxStep = 0;
             for (size_t i = 1; i < s.size(); ++i) maxStep = std::max(maxStep, std::fabs(s[i] - s[i - 1]));
             EXPECT_LE(std::fabs(s.front() - s.back()), maxStep) << c.name;
@@ -120,15 +120,15 @@ TEST_F(ClipsTest, CuesSitOnTheirLoudnessRungsAtTheirGameVolumes) {
                           {SoundType::drillEnd, g.drillEnd, -14},
                           {SoundType::drag, g.drag, -18}};
     for (const Case& c : cases) {
-        synth::Samples heard = c.clip->samples;
+        synth::Samples heard = c.clip->samples();
         synth::gain(heard, cueVolume(c.cue));
         EXPECT_NEAR(loudness::loudestLufs(heard, c.clip->sampleRate), c.lufs, 0.5f) << soundTypeName(c.cue);
-        EXPECT_LT(synth::peak(c.clip->samples), 0.98f) << soundTypeName(c.cue) << " has no headroom";
+        EXPECT_LT(synth::peak(c.clip->samples()), 0.98f) << soundTypeName(c.cue) << " has no headroom";
     }
 }
 
 TEST_F(ClipsTest, StoneIsVoicedForSmallSpeakers) {
-    const synth::Samples& s = clips().stone->samples;
+    const synth::Samples& s = clips().stone->samples();
     // At the lowest pitch the cue plays at (0.7), 171 Hz of the clip is heard at 120 Hz.
     EXPECT_LT(energyShare(s, 0, 120 / 0.7), 0.002) << "energy a phone speaker cannot play";
     EXPECT_GT(energyShare(s, 400, 1500), 0.6) << "the body";
@@ -137,8 +137,8 @@ TEST_F(ClipsTest, StoneIsVoicedForSmallSpeakers) {
 
 TEST_F(ClipsTest, SameClipsEveryTime) {
     const GameClips again = makeGameClips();
-    EXPECT_EQ(again.stone->samples, clips().stone->samples);
-    EXPECT_EQ(again.polishLoop->samples, clips().polishLoop->samples);
+    EXPECT_EQ(again.stone->samples(), clips().stone->samples());
+    EXPECT_EQ(again.polishLoop->samples(), clips().polishLoop->samples());
 }
 
 }  // namespace

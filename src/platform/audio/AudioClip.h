@@ -1,16 +1,36 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace rs {
 
-// Mono PCM samples in -1..1, synthesized at startup.
-struct AudioClip {
+// Mono PCM samples in -1..1, made by the synthesizer. A clip given a recipe
+// makes its samples on first need (or earlier, when the game has a moment for
+// it: see PendingClips), so the game starts before all its sounds are made;
+// the samples are the same either way.
+class AudioClip {
+public:
+    using Recipe = std::function<std::vector<float>()>;
+
+    AudioClip() = default;
+    AudioClip(std::string clipName, int rate, std::vector<float> samples);
+    AudioClip(std::string clipName, int rate, Recipe recipe);
+
     std::string name;
     int sampleRate = 44100;
-    std::vector<float> samples;
-    float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+
+    // Made now when not made yet.
+    const std::vector<float>& samples() const;
+    void setSamples(std::vector<float> samples);
+    bool made() const { return !recipe_; }
+    float length() const;
+
+private:
+    // Lazily made: a clip is shared as const by everything that plays it.
+    mutable Recipe recipe_;
+    mutable std::vector<float> samples_;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

@@ -243,11 +243,11 @@ float loopFrequency(float hz, float seconds) {
 }
 
 AudioClipPtr makeClip(std::string name, Samples samples) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->sampleRate = kRate;
-    clip->samples = std::move(samples);
-    return clip;
+    return std::make_shared<AudioClip>(std::move(name), kRate, std::move(samples));
+}
+
+AudioClipPtr makeClipLater(std::string name, std::function<Samples()> recipe) {
+    return std::make_shared<AudioClip>(std::move(name), kRate, std::move(recipe));
 }
 
 }  // namespace rs::synth

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,5 +69,7 @@ Samples seamlessLoop(const Samples& s, float loopSeconds, float fadeSeconds);
 float loopFrequency(float hz, float seconds);
 
 AudioClipPtr makeClip(std::string name, Samples samples);
+// A clip whose samples the recipe makes on first need.
+AudioClipPtr makeClipLater(std::string name, std::function<Samples()> recipe);
 
 }  // namespace rs::synth

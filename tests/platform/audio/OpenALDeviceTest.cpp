@@ -40,6 +40,15 @@ TEST(OpenAudioDevice, FallsBackToSilenceWithOneWarning) {
     d->stop(v);
 }
 
+// A cue played before its turn to be made is made then, and sounds.
+TEST_F(OpenALDeviceTest, AClipNotMadeYetIsMadeWhenPlayed) {
+    const AudioClipPtr later = synth::makeClipLater("later", [] { return synth::tone(synth::Wave::Sine, 440, 5); });
+    const AudioDevice::Voice v = device->play(later, 1, 1, false);
+    ASSERT_NE(v, 0u);
+    EXPECT_TRUE(later->made());
+    EXPECT_TRUE(device->isPlaying(v));
+}
+
 TEST_F(OpenALDeviceTest, PlayStopAndStaleVoices) {
     const AudioDevice::Voice a = device->play(shortClip, 0.5f, 1.2f, false);
     ASSERT_NE(a, 0u);

@@ -156,9 +156,10 @@ uint32_t OpenALDevice::bufferFor(const AudioClipPtr& clip) {
     }
     pruneBuffers();
     // 16-bit PCM: every OpenAL has it, the float extension is not everywhere.
-    std::vector<int16_t> pcm(clip->samples.size());
+    const std::vector<float>& samples = clip->samples();
+    std::vector<int16_t> pcm(samples.size());
     for (size_t i = 0; i < pcm.size(); ++i) {
-        const float x = std::isfinite(clip->samples[i]) ? std::clamp(clip->samples[i], -1.0f, 1.0f) : 0.0f;
+        const float x = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
         pcm[i] = static_cast<int16_t>(std::lround(x * 32767.0f));
     }
     alGetError();
@@ -175,7 +176,7 @@ uint32_t OpenALDevice::bufferFor(const AudioClipPtr& clip) {
 }
 
 AudioDevice::Voice OpenALDevice::play(const AudioClipPtr& clip, float volume, float pitch, bool loop) {
-    if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return 0;
+    if (!clip || clip->samples().empty() || clip->sampleRate <= 0) return 0;
     // A free slot, else the oldest one-shot; a loop is never cut for a new sound.
     Slot* pick = nullptr;
     for (Slot& s : slots_)

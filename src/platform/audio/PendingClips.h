@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+
+namespace rs {
+
+// Clips whose samples are still to be made, made one at a time in the frames
+// after the game's first, so the first frame does not wait for the
+// synthesizer. A clip needed sooner makes itself on the spot.
+class PendingClips {
+public:
+    void add(const AudioClipPtr& clip);
+    // Makes the next clip not made yet (gone ones are skipped); false once none is left.
+    bool makeNext();
+
+private:
+    std::vector<std::weak_ptr<const AudioClip>> clips_;
+    size_t next_ = 0;
+};
+
+}  // namespace rs
