@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/BulletAllocator.h"
 #include "platform/physics/BulletBackend.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
@@ -135,6 +136,7 @@ void Physics::Backend::addTriggerPair(const btPersistentManifold& m) {
 // ---- Physics -----------------------------------------------------------------
 
 Physics::Physics(World& world) : world_(world) {
+    installBulletAllocator();
     for (uint32_t& m : layerMask_) m = 0xffffffffu;
     backend_ = std::make_unique<Backend>(layerMask_);
 }
