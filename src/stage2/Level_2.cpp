@@ -240,6 +240,8 @@ ObjectPool& Level_2::shavingPool(int kind) {
 void Level_2::prewarmShavings() {
     // The kinds are drawn evenly: a share and a half each covers a full tray.
     const int perKind = (MaxShavings * 3 / 2 + 6) / 7;
+    // A full tray, plus a batch going away this frame as the next one comes.
+    if (RingParticles) RingParticles->reserveChildren(static_cast<size_t>(MaxShavings + 2 * kShavingsPerBatch));
     for (int kind = 0; kind < 7; ++kind) shavingPool(kind).prewarm(perKind);
 }
 

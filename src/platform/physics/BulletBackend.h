@@ -8,6 +8,7 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/memory/FreeBlocks.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/HullCache.h"
 #include "platform/physics/Physics.h"
@@ -41,7 +42,13 @@ inline const UnitTag* tagOf(const btCollisionObject* o) {
 enum class Placement : uint8_t { None, Own, InBody };
 enum class OwnKind : uint8_t { Static, Kinematic, Trigger };
 
-struct Collider::Backend {
+// The parts of a scene's bodies and colliders reuse the last scene's memory.
+struct Recycled {
+    static void* operator new(std::size_t size) { return takeBlock(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { giveBlock(p, size); }
+};
+
+struct Collider::Backend : Recycled {
     // Shape, built lazily; scale and hull-or-triangles are baked in.
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
@@ -77,7 +84,10 @@ struct Collider::Backend {
     int childIndex = -1;
 };
 
-struct RigidBody::Backend {
+// Colliders most bodies carry; a body with more grows its list once.
+constexpr size_t kUsualMembers = 4;
+
+struct RigidBody::Backend : Recycled {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape emptyShape;

@@ -64,6 +64,8 @@ void Physics::Backend::removeCollider(Collider& c) {
 
 void Physics::Backend::addBody(RigidBody& b) {
     b.backend()->registryIndex = bodies.size();
+    // Room for its colliders now: a pooled body is first placed in play.
+    b.backend()->members.reserve(kUsualMembers);
     bodies.push_back(&b);
     // Colliders at or below its object may now move with it instead.
     markSubtreeForResolve(b.transform());

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "platform/memory/FreeBlocks.h"
 
 namespace rs {
 
@@ -12,6 +15,11 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // A scene is built anew every round: its objects and components reuse
+    // the memory of the last one's instead of asking the heap again.
+    static void* operator new(std::size_t size) { return takeBlock(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { giveBlock(p, size); }
 
     uint32_t handleSlot() const { return slot_; }
     uint32_t handleGeneration() const { return generation_; }

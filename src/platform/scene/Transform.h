@@ -23,6 +23,8 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform& child(int i) const { return *children_.at(static_cast<size_t>(i)); }
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for this many children, so that a container filled during play grows only while loading.
+    void reserveChildren(size_t count) { children_.reserve(count); }
     int siblingIndex() const;
     bool isChildOf(const Transform& ancestor) const;
     Transform* find(std::string_view childName) const;  // direct child by name

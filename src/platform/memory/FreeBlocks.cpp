@@ -1,0 +1,91 @@
+#include "platform/memory/FreeBlocks.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
+namespace rs {
+namespace {
+
+// 16-byte steps up to 1 KiB, then powers of two up to 64 KiB.
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kFineClasses = 64;
+constexpr std::size_t kCoarseClasses = 6;  // 2, 4, ... 64 KiB
+constexpr std::size_t kClasses = kFineClasses + kCoarseClasses;
+
+std::size_t sizeClassOf(std::size_t size) {
+    if (size <= kFineClasses * kGrain) return size == 0 ? 0 : (size - 1) / kGrain;
+    std::size_t c = kFineClasses;
+    for (std::size_t bytes = 2 * kFineClasses * kGrain; c < kClasses; ++c, bytes *= 2)
+        if (size <= bytes) return c;
+    return kClasses;
+}
+
+std::size_t classBytes(std::size_t c) {
+    return c < kFineClasses ? (c + 1) * kGrain : (kFineClasses * kGrain) << (c - kFineClasses + 1);
+}
+
+// A free block holds the link to the next free one of its class.
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct FreeLists {
+    std::mutex lock;  // the game runs on one thread; tests and tools may not
+    FreeBlock* heads[kClasses] = {};
+};
+
+FreeLists& freeLists() {
+    static FreeLists lists;
+    return lists;
+}
+
+void* fromHeap(std::size_t bytes) {
+    void* p = std::aligned_alloc(kGrain, (bytes + kGrain - 1) / kGrain * kGrain);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+void* takeBlock(std::size_t size) {
+    const std::size_t c = sizeClassOf(size);
+    if (c == kClasses) return fromHeap(size);
+    FreeLists& lists = freeLists();
+    {
+        std::lock_guard<std::mutex> hold(lists.lock);
+        if (FreeBlock* b = lists.heads[c]) {
+            ASAN_UNPOISON_MEMORY_REGION(b, classBytes(c));
+            lists.heads[c] = b->next;
+            return b;
+        }
+    }
+    return fromHeap(classBytes(c));
+}
+
+void giveBlock(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    const std::size_t c = sizeClassOf(size);
+    if (c == kClasses) {
+        std::free(p);
+        return;
+    }
+    FreeLists& lists = freeLists();
+    std::lock_guard<std::mutex> hold(lists.lock);
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = lists.heads[c];
+    lists.heads[c] = b;
+    // What is still in use of a given-back block must trip the memory checker.
+    ASAN_POISON_MEMORY_REGION(b, classBytes(c));
+}
+
+}  // namespace rs

@@ -1,0 +1,54 @@
+// Blocks by size class: aligned, apart from every live block, whole (every
+// byte asked for is the caller's), and a block given back is the next one of
+// its class handed out; beyond the largest class the heap serves directly.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/memory/FreeBlocks.h"
+
+using namespace rs;
+
+namespace {
+
+bool filledWith(const void* p, size_t size, unsigned char byte) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < size; ++i)
+        if (b[i] != byte) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(FreeBlocks, BlocksAreAlignedWholeApartAndReusedByClass) {
+    struct Case {
+        size_t size;
+        size_t sameClassAs;  // another size of the same class: it gets the block given back
+        bool reused;
+    } cases[] = {
+        {0, 1, true},       {16, 9, true},        {17, 32, true},        {1024, 1009, true},
+        {1025, 2048, true}, {40000, 65536, true}, {65537, 65537, false}, {1 << 20, 1 << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.size << " bytes");
+        void* a = takeBlock(c.size);
+        void* b = takeBlock(c.size);
+        ASSERT_NE(a, b);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+        std::memset(a, 0xa5, c.size);
+        std::memset(b, 0x5a, c.size);
+        EXPECT_TRUE(filledWith(a, c.size, 0xa5));
+        giveBlock(a, c.size);
+        void* again = takeBlock(c.sameClassAs);
+        if (c.reused) {
+            EXPECT_EQ(again, a);
+        }
+        std::memset(again, 0x3c, c.sameClassAs);
+        EXPECT_TRUE(filledWith(b, c.size, 0x5a));
+        giveBlock(again, c.sameClassAs);
+        giveBlock(b, c.size);
+    }
+    giveBlock(nullptr, 8);
+}
