@@ -1,8 +1,9 @@
 // Whole autoplay rounds headless at a fixed 1/60 s: the engine's time per frame
 // (median, 99th percentile, the worst frame and its stage, and the same for
 // each stage), the scene build at start and at each reload, heap calls per
-// frame in each stage (malloc, calloc, realloc and new alike) and the peak
-// memory. Objects, memory and heap calls must not grow round to round.
+// frame in each stage (malloc, calloc, realloc and new alike; in all rounds and
+// from the second on, the goal being none then) and the peak memory. Objects,
+// memory and heap calls must not grow round to round.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +46,9 @@ struct StageStats {
     std::vector<double> frameMs;
     std::vector<double> cpuMs;
     unsigned long long allocations = 0;
+    // From the second round on, when the first round has filled every pool.
+    size_t laterFrames = 0;
+    unsigned long long laterAllocations = 0;
 };
 
 }  // namespace
@@ -106,6 +110,10 @@ int main(int argc, char** argv) {
             worstCpuStage = stage;
         }
         st.allocations += allocs;
+        if (world.sceneLoads() >= 2) {
+            ++st.laterFrames;
+            st.laterAllocations += allocs;
+        }
         all.push_back(ms);
         if (ms > worst) {
             worst = ms;
@@ -130,9 +138,12 @@ int main(int argc, char** argv) {
     for (auto& [name, st] : stages) {
         const size_t frames = st.frameMs.size();
         const double worstMs = frames ? *std::max_element(st.frameMs.begin(), st.frameMs.end()) : 0.0;
-        std::printf("  %-10s %6zu frames: median %.3f ms, p99 %.3f ms, worst %.3f ms; %.2f heap calls a frame\n",
-                    name.c_str(), frames, pct(st.frameMs, 0.5), pct(st.frameMs, 0.99), worstMs,
-                    frames ? double(st.allocations) / frames : 0.0);
+        std::printf(
+            "  %-10s %6zu frames: median %.3f ms, p99 %.3f ms, worst %.3f ms; after the first round %.2f, in all "
+            "%.2f heap calls a frame\n",
+            name.c_str(), frames, pct(st.frameMs, 0.5), pct(st.frameMs, 0.99), worstMs,
+            st.laterFrames ? double(st.laterAllocations) / st.laterFrames : 0.0,
+            frames ? double(st.allocations) / frames : 0.0);
     }
     std::printf("  cpu time p99 by stage:");
     for (auto& [name, st] : stages) std::printf(" %s %.3f ms", name.c_str(), pct(st.cpuMs, 0.99));

@@ -104,7 +104,8 @@ protected:
     float through() const { return l2->InstrumentPositions[2]; }
     int count(const std::string& name) const { return countIn(world->roots(), name); }
 
-    static int countIn(const std::vector<Transform*>& list, const std::string& name) {
+    template <class List>
+    static int countIn(const List& list, const std::string& name) {
         int n = 0;
         for (Transform* t : list) {
             if (t->gameObject().name() == name && !t->gameObject().destroyPending()) ++n;

@@ -8,6 +8,7 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/memory/BlockAllocator.h"
 #include "platform/memory/FreeBlocks.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/HullCache.h"
@@ -91,7 +92,7 @@ struct RigidBody::Backend : Recycled {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape emptyShape;
-    std::vector<Collider*> members;  // compound child i is members[i]
+    std::vector<Collider*, BlockAllocator<Collider*>> members;  // compound child i is members[i]
     bool membersDirty = true;
     bool wantDynamic = false;
     bool inWorld = false;

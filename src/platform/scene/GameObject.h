@@ -67,7 +67,8 @@ public:
             if (auto* t = c->gameObject().getComponentInChildren<T>()) return t;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    using Components = std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>>>;
+    const Components& components() const { return components_; }
 
 private:
     friend class World;
@@ -87,7 +88,7 @@ private:
     bool destroyPending_ = false;
     Recycler* recycler_ = nullptr;
     size_t worldIndex_ = 0;
-    std::vector<std::unique_ptr<Component>> components_;
+    Components components_;
 };
 
 }  // namespace rs

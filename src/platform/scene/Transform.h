@@ -5,6 +5,7 @@
 #include "platform/math/Mat4.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/memory/BlockAllocator.h"
 #include "platform/scene/Component.h"
 
 namespace rs {
@@ -22,7 +23,8 @@ public:
     void setParent(Transform* parent, bool keepWorld = true);
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform& child(int i) const { return *children_.at(static_cast<size_t>(i)); }
-    const std::vector<Transform*>& children() const { return children_; }
+    using Children = std::vector<Transform*, BlockAllocator<Transform*>>;
+    const Children& children() const { return children_; }
     // Room for this many children, so that a container filled during play grows only while loading.
     void reserveChildren(size_t count) { children_.reserve(count); }
     int siblingIndex() const;
@@ -70,7 +72,7 @@ private:
     void detachFromParent();
 
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    Children children_;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();

@@ -173,11 +173,14 @@ void World::endBuild() {
 }
 
 void World::flushCreates() {
-    std::vector<Behaviour*> batch;
-    batch.swap(pendingCreate_);
-    std::vector<Ref<Behaviour>> refs(batch.begin(), batch.end());
-    for (Ref<Behaviour>& r : refs)
+    // Taken from the scratch, so that an onCreate building more flushes its own batch.
+    std::vector<Ref<Behaviour>> batch = std::move(createScratch_);
+    batch.assign(pendingCreate_.begin(), pendingCreate_.end());
+    pendingCreate_.clear();
+    for (Ref<Behaviour>& r : batch)
         if (Behaviour* b = r.get()) createIfActive(*b);
+    batch.clear();
+    createScratch_ = std::move(batch);
 }
 
 static void collectBehaviours(Transform& t, std::vector<Ref<Behaviour>>& out, bool activeOnly) {

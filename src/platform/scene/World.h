@@ -191,6 +191,7 @@ private:
 
     // Reused by the frame's bookkeeping, so a steady frame asks the heap for nothing.
     std::vector<Ref<Behaviour>> behaviourScratch_;
+    std::vector<Ref<Behaviour>> createScratch_;
     std::vector<GameObject*> objectScratch_;
     std::vector<Transform*> transformScratch_;
     std::vector<Ref<Component>> componentRefScratch_;
