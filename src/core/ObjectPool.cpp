@@ -26,6 +26,7 @@ void ObjectPool::prewarm(int count) {
     const Random draws = world_.random();
     const int toBuild = count - static_cast<int>(parked_.size());
     out_.reserve(static_cast<size_t>(count));
+    parked_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < toBuild; ++i) {
         GameObject& g = world_.instantiate(template_, nullptr);
         g.setRecycler(this);

@@ -4,6 +4,8 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/memory/BlockAllocator.h"
+#include "platform/memory/Recycled.h"
 #include "platform/scene/Recycler.h"
 #include "platform/scene/Ref.h"
 
@@ -20,7 +22,7 @@ struct Template;
 // ended, parked out of the scene); taking one brings a parked one back as the
 // template made it (pose, motion, children switched on or off and components
 // enabled as they were, behaviours started anew), or builds a new one.
-class ObjectPool final : public Recycler {
+class ObjectPool final : public Recycler, public Recycled {
 public:
     ObjectPool(World& world, std::string_view templateName);
     ~ObjectPool();
@@ -44,14 +46,16 @@ private:
     World& world_;
     const Template& template_;
     Ref<Transform> parking_;
-    std::vector<Ref<GameObject>> parked_;
+    template <class T>
+    using List = std::vector<T, BlockAllocator<T>>;
+    List<Ref<GameObject>> parked_;
     // The objects out in the scene, to let go of them with the pool. A
     // taken-back one reads as null here (its handles were renewed).
-    std::vector<Ref<GameObject>> out_;
+    List<Ref<GameObject>> out_;
     bool templateKnown_ = false;
     // As the template left them, depth first: each object's active flag (the
     // root's aside, the pool switches that one), then its components' enabled ones.
-    std::vector<bool> switches_;
+    List<bool> switches_;
     Vec3 templatePosition_;
     Quat templateRotation_;
     Vec3 templateScale_;

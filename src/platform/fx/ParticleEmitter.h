@@ -5,6 +5,7 @@
 
 #include "platform/math/Color.h"
 #include "platform/math/Vec3.h"
+#include "platform/memory/BlockAllocator.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Random.h"
 
@@ -56,7 +57,8 @@ public:
         float age;
         float life;
     };
-    const std::vector<Particle>& particles() const { return particles_; }
+    using Particles = std::vector<Particle, BlockAllocator<Particle>>;
+    const Particles& particles() const { return particles_; }
     // Advanced once per frame by the world's effects step.
     void simulate(float dt);
     Color colorAt(const Particle& p) const;
@@ -68,7 +70,7 @@ protected:
 
 private:
     void emitOne(float age);
-    std::vector<Particle> particles_;
+    Particles particles_;
     Random rng_;            // its own, so effects never shift the game's random draws
     uint64_t ownSeed_ = 0;  // 0: seeded from the world's generator
     float emitCarry_ = 0;

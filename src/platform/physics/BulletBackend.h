@@ -9,7 +9,7 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/memory/BlockAllocator.h"
-#include "platform/memory/FreeBlocks.h"
+#include "platform/memory/Recycled.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/HullCache.h"
 #include "platform/physics/Physics.h"
@@ -43,18 +43,12 @@ inline const UnitTag* tagOf(const btCollisionObject* o) {
 enum class Placement : uint8_t { None, Own, InBody };
 enum class OwnKind : uint8_t { Static, Kinematic, Trigger };
 
-// The parts of a scene's bodies and colliders reuse the last scene's memory.
-struct Recycled {
-    static void* operator new(std::size_t size) { return takeBlock(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { giveBlock(p, size); }
-};
-
 struct Collider::Backend : Recycled {
     // Shape, built lazily; scale and hull-or-triangles are baked in.
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
-    std::vector<btScalar> vertices;
-    std::vector<int> indices;
+    std::vector<btScalar, BlockAllocator<btScalar>> vertices;
+    std::vector<int, BlockAllocator<int>> indices;
     bool shapeDirty = true;
     bool builtExact = false;
     Vec3 builtScale{0, 0, 0};
