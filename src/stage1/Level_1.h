@@ -7,6 +7,7 @@
 #include "platform/math/Color.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
+#include "platform/memory/BlockAllocator.h"
 #include "platform/render/Material.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
@@ -46,7 +47,7 @@ public:
     int MaxRockPieces = 120;
 
     // Shared with the rocks and the flights.
-    std::vector<Ref<RigidBody>> rockParticleList;
+    std::vector<Ref<RigidBody>, BlockAllocator<Ref<RigidBody>>> rockParticleList;
     int hammerVal = 0;
     Ref<Transform> ruby;
     float timer = 0;
