@@ -210,3 +210,45 @@ TEST(Lifecycle, SceneLoadHappensAtTheEndOfTheFrameAndUnknownIndicesChangeNothing
     EXPECT_EQ(builds, 2);
     EXPECT_EQ(w.objectCount(), 1u);
 }
+
+// A scene built again takes the memory of the one before: the old handles
+// must still read null and the new objects must start as built.
+TEST(Lifecycle, AReloadedSceneReusesTheLastOnesMemoryWithoutWakingItsHandles) {
+    World w;
+    int builds = 0;
+    w.registerScene(0, [&](World& world) {
+        ++builds;
+        for (int i = 0; i < 8; ++i) {
+            GameObject& parent = world.createObject("parent");
+            GameObject& child = world.createObject("child", &parent.transform());
+            Probe& p = child.addComponent<Probe>();
+            if (builds == 1) p.label = "from the first build";
+        }
+    });
+    w.loadSceneNow(0);
+    std::vector<Ref<GameObject>> oldObjects;
+    std::vector<Ref<Probe>> oldProbes;
+    std::vector<const void*> oldAddresses;
+    for (Transform* r : w.roots()) {
+        oldObjects.emplace_back(&r->gameObject());
+        oldObjects.emplace_back(&r->child(0).gameObject());
+        oldProbes.emplace_back(r->child(0).gameObject().getComponent<Probe>());
+        oldAddresses.push_back(&r->gameObject());
+        oldAddresses.push_back(oldProbes.back().get());
+    }
+    w.loadScene(0);
+    w.tick(0.1f);
+
+    for (const Ref<GameObject>& r : oldObjects) EXPECT_FALSE(r);
+    for (const Ref<Probe>& r : oldProbes) EXPECT_FALSE(r);
+    int reused = 0;
+    for (Transform* r : w.roots()) {
+        const Probe* p = r->child(0).gameObject().getComponent<Probe>();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->label, "");
+        EXPECT_EQ(r->childCount(), 1);
+        for (const void* a : oldAddresses) reused += (a == &r->gameObject() || a == p) ? 1 : 0;
+    }
+    EXPECT_EQ(w.roots().size(), 8u);
+    EXPECT_GT(reused, 0) << "the second build took fresh memory";
+}
