@@ -64,7 +64,7 @@ void* takeBlock(std::size_t size) {
     {
         std::lock_guard<std::mutex> hold(lists.lock);
         if (FreeBlock* b = lists.heads[c]) {
-            ASAN_UNPOISON_MEMORY_REGION(b, classBytes(c));
+            ASAN_UNPOISON_MEMORY_REGION(b + 1, classBytes(c) - sizeof(FreeBlock));
             lists.heads[c] = b->next;
             return b;
         }
@@ -84,8 +84,9 @@ void giveBlock(void* p, std::size_t size) noexcept {
     auto* b = static_cast<FreeBlock*>(p);
     b->next = lists.heads[c];
     lists.heads[c] = b;
-    // What is still in use of a given-back block must trip the memory checker.
-    ASAN_POISON_MEMORY_REGION(b, classBytes(c));
+    // What is still in use of a given-back block must trip the memory checker;
+    // the link stays readable, so that the leak checker sees the list through.
+    ASAN_POISON_MEMORY_REGION(b + 1, classBytes(c) - sizeof(FreeBlock));
 }
 
 }  // namespace rs
