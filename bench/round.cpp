@@ -16,6 +16,7 @@
 
 #include "AllocationCounter.h"
 #include "app/AutoplayBot.h"
+#include "platform/audio/PendingClips.h"
 #include "platform/scene/World.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Prefs.h"
@@ -62,7 +63,11 @@ int main(int argc, char** argv) {
     s.analytics = &analytics;
     World world(s, 1);
     const auto r0 = Clock::now();
-    registerGameScene(world, "");  // designer file, meshes, clips, templates: once per run
+    // Designer file, meshes, clips, templates: once per run, the clips made
+    // up front as the window build's loader makes them.
+    PendingClips clips;
+    registerGameScene(world, "", &clips);
+    clips.makeAll();
     const double registerMs = std::chrono::duration<double, std::milli>(Clock::now() - r0).count();
     AutoplayBot bot(world);
     world.input().setSource(&bot);

@@ -38,6 +38,11 @@ public:
     int completedRounds() const;
     uint64_t framesRun() const { return framesRun_; }
     bool finished() const;
+    // Makes every sound not made yet. Left alone, they are made one a frame
+    // after the first (the browser's first frame waits for nothing); a loop
+    // that builds the game while its window opens makes them there instead,
+    // so no early frame carries one.
+    void makeSounds() { pendingClips_.makeAll(); }
     // The loop's own pointer source (window, touch). With --autoplay the bot
     // plays and passes this through once it hands over.
     void setPlayerInput(InputSource* source);

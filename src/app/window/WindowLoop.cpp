@@ -90,6 +90,7 @@ int runWindow(const Options& o) {
             Services services;
             services.audio = audio.get();
             app = std::make_unique<App>(o, services);
+            app->makeSounds();
         } catch (...) {
             loadFailure = std::current_exception();
         }

@@ -14,6 +14,10 @@ public:
     void add(const AudioClipPtr& clip);
     // Makes the next clip not made yet (gone ones are skipped); false once none is left.
     bool makeNext();
+    // Makes all that are left: for a loader with time to spare before the first frame.
+    void makeAll() {
+        while (makeNext()) {}
+    }
 
 private:
     std::vector<std::weak_ptr<const AudioClip>> clips_;

@@ -2,14 +2,21 @@
 
 namespace rs {
 
-Material& MeshRenderer::material() {
-    if (materials_.empty()) materials_.push_back(std::make_shared<Material>());
+Material& MeshRenderer::ownCopy(size_t i) {
     owned_.resize(materials_.size(), false);
-    if (!owned_[0]) {
-        materials_[0] = std::make_shared<Material>(*materials_[0]);
-        owned_[0] = true;
+    if (!owned_[i]) {
+        materials_[i] = std::allocate_shared<Material>(BlockAllocator<Material>(), *materials_[i]);
+        owned_[i] = true;
     }
-    return *materials_[0];
+    return *materials_[i];
+}
+
+Material& MeshRenderer::material() {
+    if (materials_.empty()) {
+        materials_.push_back(std::allocate_shared<Material>(BlockAllocator<Material>()));
+        owned_.assign(1, true);
+    }
+    return ownCopy(0);
 }
 
 void MeshRenderer::setMaterial(MaterialPtr m) {
@@ -19,18 +26,13 @@ void MeshRenderer::setMaterial(MaterialPtr m) {
     owned_[0] = false;
 }
 
-std::vector<MaterialPtr>& MeshRenderer::materials() {
-    owned_.resize(materials_.size(), false);
-    for (size_t i = 0; i < materials_.size(); ++i)
-        if (!owned_[i]) {
-            materials_[i] = std::make_shared<Material>(*materials_[i]);
-            owned_[i] = true;
-        }
+MeshRenderer::MaterialList& MeshRenderer::materials() {
+    for (size_t i = 0; i < materials_.size(); ++i) ownCopy(i);
     return materials_;
 }
 
-void MeshRenderer::setMaterials(std::vector<MaterialPtr> m) {
-    materials_ = std::move(m);
+void MeshRenderer::setMaterials(const std::vector<MaterialPtr>& m) {
+    materials_.assign(m.begin(), m.end());
     owned_.assign(materials_.size(), false);
 }
 

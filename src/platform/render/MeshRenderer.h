@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/memory/BlockAllocator.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/Component.h"
@@ -10,8 +11,12 @@ namespace rs {
 
 // Draws a mesh with one material per submesh. Writing through material()
 // first gives this renderer its own copy, leaving the shared one alone.
+// Renderers come and go with every rock piece: their lists and copies are
+// kept off the heap.
 class MeshRenderer final : public Component {
 public:
+    using MaterialList = std::vector<MaterialPtr, BlockAllocator<MaterialPtr>>;
+
     MeshRenderer() = default;
     MeshRenderer(std::shared_ptr<Mesh> mesh, MaterialPtr material) : mesh_(std::move(mesh)) {
         materials_.push_back(std::move(material));
@@ -25,16 +30,18 @@ public:
     const MaterialPtr& sharedMaterial() const { return materials_.at(0); }
     void setMaterial(MaterialPtr m);  // replaces the first material
     // All materials, each made this renderer's own.
-    std::vector<MaterialPtr>& materials();
-    const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
-    void setMaterials(std::vector<MaterialPtr> m);
+    MaterialList& materials();
+    const MaterialList& sharedMaterials() const { return materials_; }
+    void setMaterials(const std::vector<MaterialPtr>& m);
 
     bool castShadows = false;
 
 private:
+    Material& ownCopy(size_t i);
+
     std::shared_ptr<Mesh> mesh_;
-    std::vector<MaterialPtr> materials_;
-    std::vector<bool> owned_;
+    MaterialList materials_;
+    std::vector<bool, BlockAllocator<bool>> owned_;
 };
 
 }  // namespace rs
