@@ -75,9 +75,10 @@ async function gameTimes(browser, url) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  // One 1/60 s step a frame: the round takes longer than real time when frames are slow.
   await page.goto(`${url}?autoplay&bench`);
   await page.waitForFunction(() => window.Module && Module.ringsmithRounds >= 1, null,
-                             { timeout: 300000, polling: 1000 });
+                             { timeout: 900000, polling: 1000 });
   const times = await page.evaluate(() => Module.ringsmithGameTimes);
   await context.close();
   return times;
