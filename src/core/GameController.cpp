@@ -72,8 +72,7 @@ void GameController::onUpdate() {
         r->fingerFloat += time().deltaTime();
         if (r->fingerFloat > 3) {
             r->Fingers[r->fingerType]->setActive(true);
-            for (size_t i = 0; i < r->Tutorial_Text.size(); ++i)
-                r->Tutorial_Text[i]->setActive(static_cast<int>(i) == r->tutorialText);
+            r->showText(r->tutorialText);
         }
     }
     if (r->speedAnim && input().anyDown()) time().setTimeScale(clamp(time().timeScale() + 0.15f, 1.0f, 2.0f));
