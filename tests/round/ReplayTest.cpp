@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using rs::test::readFile;
 
 const fs::path kFixtures = fs::path(RINGSMITH_ASSETS_DIR) / ".." / "tests" / "round" / "fixtures";
 
@@ -42,11 +45,6 @@ std::vector<RecordedGame> recordedGames() {
         games.push_back(g);
     }
     return games;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // One event per line, without the wall-clock field.

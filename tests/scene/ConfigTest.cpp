@@ -3,25 +3,19 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "platform/scene/World.h"
 #include "platform/services/Json.h"
+#include "platform/services/TempDir.h"
 #include "scene/Config.h"
 #include "scene/GameScene.h"
 
 namespace rs {
 namespace {
 
-std::string shippedText() {
-    std::ifstream in(defaultConfigPath());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string shippedText() { return test::readFile(defaultConfigPath()); }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
@@ -35,7 +29,7 @@ std::string writeFile(const std::string& text) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("ringsmith-config-" + std::to_string(::getpid()) + ".json"))
             .string();
-    std::ofstream(path, std::ios::binary) << text;
+    test::writeFile(path, text);
     return path;
 }
 
@@ -113,10 +107,7 @@ TEST(DesignerFile, AnyWholeNumberIsAVibration) {
 // Every range the schema documents, at both edges and just beyond: the edges load,
 // beyond them the field is named with the same range.
 TEST(DesignerFile, TheSchemaRangesAreTheLoadersRanges) {
-    std::ifstream in(assetsDir() + "/scene.schema.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const Json schema = Json::parse(ss.str());
+    const Json schema = Json::parse(test::readFile(assetsDir() + "/scene.schema.json"));
     const Json shipped = Json::parse(shippedText());
     int edges = 0;
     // Walks the schema beside the file; `at` points at the value the bounds apply to. In a
@@ -164,8 +155,7 @@ TEST(DesignerFile, TheGameRefusesABrokenFileWithStatusTwo) {
     const std::string cmd = std::string(RINGSMITH_BINARY) + " --headless --frames 5 --data-dir " + dataDir +
                             " --config " + path + " 2>" + err;
     const int raw = std::system(cmd.c_str());
-    std::ifstream in(err);
-    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string said = test::readFile(err);
     std::remove(err.c_str());
     std::filesystem::remove_all(dataDir);
     ASSERT_TRUE(WIFEXITED(raw));

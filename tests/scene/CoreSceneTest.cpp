@@ -15,6 +15,7 @@
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "platform/services/Json.h"
+#include "platform/services/TempDir.h"
 #include "scene/Clips.h"
 #include "scene/Config.h"
 #include "scene/GameScene.h"
@@ -23,12 +24,7 @@
 namespace rs {
 namespace {
 
-Json shipped() {
-    std::ifstream in(defaultConfigPath());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Json::parse(ss.str());
-}
+Json shipped() { return Json::parse(test::readFile(defaultConfigPath())); }
 
 // The message the core part gives for the shipped file changed by `edit`; empty when it loads.
 std::string errorFor(const std::function<void(Json&)>& edit) {
