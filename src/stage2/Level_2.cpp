@@ -1,5 +1,7 @@
 #include "stage2/Level_2.h"
 
+#include <iterator>
+
 #include "core/ObjectPool.h"
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
@@ -19,8 +21,8 @@ namespace {
 // The drill never goes deeper than this, whatever the scene's heights say.
 constexpr float kLowest = -3.5f;
 constexpr int kShavingsPerBatch = 10;
-constexpr const char* kShavingNames[7] = {"Ring_Particle_1", "Ring_Particle_2", "Ring_Particle_3", "Ring_Particle_4",
-                                          "Ring_Particle_5", "Ring_Particle_6", "Ring_Particle_7"};
+constexpr const char* kShavingNames[] = {"Ring_Particle_1", "Ring_Particle_2", "Ring_Particle_3", "Ring_Particle_4",
+                                         "Ring_Particle_5", "Ring_Particle_6", "Ring_Particle_7"};
 
 // d is recomputed from the deepest point through progress, so a drill resting
 // at the bottom of the hole can read a hair above it; within this it touches.
@@ -221,7 +223,7 @@ void Level_2::throwShavings() {
             ++live;
         else
             makeRoomForShaving();
-        const int k = random().range(1, 8);
+        const int k = random().range(1, kShavingKinds + 1);
         GameObject& piece = shavingPool(k - 1).take(parent);
         piece.transform().setPosition(at);
         const float x = random().range(-70.0f, 70.0f);
@@ -232,6 +234,7 @@ void Level_2::throwShavings() {
 }
 
 ObjectPool& Level_2::shavingPool(int kind) {
+    static_assert(std::size(kShavingNames) == static_cast<size_t>(kShavingKinds));
     std::unique_ptr<ObjectPool>& pool = shavingPools[static_cast<size_t>(kind)];
     if (!pool) pool = std::make_unique<ObjectPool>(world(), kShavingNames[kind]);
     return *pool;
@@ -239,10 +242,10 @@ ObjectPool& Level_2::shavingPool(int kind) {
 
 void Level_2::prewarmShavings() {
     // The kinds are drawn evenly: a share and a half each covers a full tray.
-    const int perKind = (MaxShavings * 3 / 2 + 6) / 7;
+    const int perKind = (MaxShavings * 3 / 2 + kShavingKinds - 1) / kShavingKinds;
     // A full tray, plus a batch going away this frame as the next one comes.
     if (RingParticles) RingParticles->reserveChildren(static_cast<size_t>(MaxShavings + 2 * kShavingsPerBatch));
-    for (int kind = 0; kind < 7; ++kind) shavingPool(kind).prewarm(perKind);
+    for (int kind = 0; kind < kShavingKinds; ++kind) shavingPool(kind).prewarm(perKind);
 }
 
 Routine Level_2::HeatAnim() {

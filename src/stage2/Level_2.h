@@ -70,6 +70,8 @@ protected:
     Routine routineNamed(std::string_view name) override;
 
 private:
+    static constexpr int kShavingKinds = 7;  // Ring_Particle_1 to _7, drawn evenly
+
     void throwShavings();
     ObjectPool& shavingPool(int kind);
     int liveShavings() const;
@@ -88,7 +90,7 @@ private:
     float instrumentFloat = 0;
     float bitTurn = 0;  // accumulated turn of the bit about its long axis, degrees
     // One per kind of shaving: a removed shaving waits there to be thrown again.
-    std::array<std::unique_ptr<ObjectPool>, 7> shavingPools;
+    std::array<std::unique_ptr<ObjectPool>, kShavingKinds> shavingPools;
 };
 
 }  // namespace rs
