@@ -5,10 +5,8 @@
 #include "platform/scene/Ref.h"
 
 namespace rs {
-class Transform;
-}
 
-namespace rs {
+class Transform;
 
 // The gem coming out of the last rock: rises, hovers, glides onto the plate
 // and stays there, carried by it.
