@@ -38,14 +38,14 @@ App::App(const Options& o, Services overrides, const Config* designerFile)
     } else {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-    }
-    if (!s.prefs && !dir.empty()) {
-        prefs_ = std::make_unique<FilePrefs>(dir + "/prefs.json");
-        s.prefs = prefs_.get();
-    }
-    if (!s.analytics && !dir.empty()) {
-        analytics_ = std::make_unique<JsonLinesAnalytics>(dir + "/analytics.jsonl");
-        s.analytics = analytics_.get();
+        if (!s.prefs) {
+            prefs_ = std::make_unique<FilePrefs>(dir + "/prefs.json");
+            s.prefs = prefs_.get();
+        }
+        if (!s.analytics) {
+            analytics_ = std::make_unique<JsonLinesAnalytics>(dir + "/analytics.jsonl");
+            s.analytics = analytics_.get();
+        }
     }
     if (!s.haptics) {
         haptics_ = std::make_unique<NullHaptics>();

@@ -32,8 +32,22 @@ Json shippedFile() {
     return Json::parse(in);
 }
 
-// A round under --watch, played by the bot up to drilling and handed over to
-// nobody, so it waits there as a designer looking at the drill would.
+// The bot plays up to drilling and hands over to nobody, so the round waits
+// there as a designer looking at the drill would.
+Options botUpToDrilling() {
+    Options o;
+    o.autoplay = true;
+    o.skipTo = "drilling";
+    return o;
+}
+
+Options botPlayingAll() {
+    Options o;
+    o.autoplay = true;
+    return o;
+}
+
+// A round under --watch of the shipped file, with the given way of playing.
 struct WatchedRound {
     MemoryPrefs prefs;
     MemoryAnalytics analytics;
@@ -42,11 +56,8 @@ struct WatchedRound {
     std::unique_ptr<App> app;
     static inline int made = 0;
 
-    WatchedRound() {
+    explicit WatchedRound(Options o = botUpToDrilling()) {
         write(shippedFile());
-        Options o;
-        o.autoplay = true;
-        o.skipTo = "drilling";
         o.watch = true;
         o.config = file;
         o.dataDir = dataDir;
@@ -112,86 +123,54 @@ TEST(DesignerFileReload, AGoodChangeRestartsTheRoundAtTheStageItWasMadeIn) {
 }
 
 TEST(DesignerFileReload, APlayersRoundIsCaughtUpByTheBotAndHandedBack) {
-    MemoryPrefs prefs;
-    MemoryAnalytics analytics;
-    const std::string file = tempPath("watched-player.json"), dataDir = tempPath("watched-player-data");
-    std::ofstream(file) << shippedFile().dump();
-    Options o;
-    o.watch = true;
-    o.config = file;
-    o.dataDir = dataDir;
-    Services s;
-    s.prefs = &prefs;
-    s.analytics = &analytics;
-    {
-        App app(o, s);
-        // The player: a bot of the test's own, through the player's input.
-        AutoplayBot player(app.world());
-        app.setPlayerInput(&player);
-        for (int i = 0; i < 60 * 120 && AutoplayBot::stageOf(app.world()) != BotStage::Drilling; ++i)
-            app.frame(1.0f / 60);
-        ASSERT_EQ(AutoplayBot::stageOf(app.world()), BotStage::Drilling);
+    WatchedRound r(Options{});
+    // The player: a bot of the test's own, through the player's input.
+    AutoplayBot player(r.world());
+    r.app->setPlayerInput(&player);
+    r.runUntil([&] { return r.stage() == BotStage::Drilling; });
+    ASSERT_EQ(r.stage(), BotStage::Drilling);
 
-        Json j = shippedFile();
-        j["stage2"]["smokeCount"] = 6;
-        std::ofstream(file) << j.dump();
-        app.reloadDesignerFile();
-        ASSERT_TRUE(app.bot() && app.bot()->catchingUp());
-        // Saved again while the bot is on its way back: it still heads for drilling.
-        for (int i = 0; i < 60; ++i) app.frame(1.0f / 60);
-        ASSERT_TRUE(app.bot()->catchingUp());
-        app.reloadDesignerFile();
-        ASSERT_TRUE(app.bot() && app.bot()->catchingUp());
-        int frames = 0;
-        for (; frames < 60 * 120 && !app.bot()->handedOver(); ++frames) app.frame(1.0f / 60);
-        EXPECT_EQ(AutoplayBot::stageOf(app.world()), BotStage::Drilling);
-        EXPECT_EQ(instanceOf<Level_2>(app.world())->smokeCount, 6);
-        EXPECT_LT(frames / 60.0, app.world().time().time() / 3) << "four game frames to a shown one";
-        // From here the player's input drives the round again.
-        for (int i = 0; i < 60 * 200 && app.completedRounds() < 1; ++i) app.frame(1.0f / 60);
-        EXPECT_EQ(app.completedRounds(), 1);
-    }
-    std::filesystem::remove(file);
-    std::filesystem::remove_all(dataDir);
+    Json j = shippedFile();
+    j["stage2"]["smokeCount"] = 6;
+    r.write(j);
+    r.app->reloadDesignerFile();
+    ASSERT_TRUE(r.app->bot() && r.app->bot()->catchingUp());
+    // Saved again while the bot is on its way back: it still heads for drilling.
+    for (int i = 0; i < 60; ++i) r.app->frame(1.0f / 60);
+    ASSERT_TRUE(r.app->bot()->catchingUp());
+    r.app->reloadDesignerFile();
+    ASSERT_TRUE(r.app->bot() && r.app->bot()->catchingUp());
+    int frames = 0;
+    for (; frames < 60 * 120 && !r.app->bot()->handedOver(); ++frames) r.app->frame(1.0f / 60);
+    EXPECT_EQ(r.stage(), BotStage::Drilling);
+    EXPECT_EQ(r.smokeCount(), 6);
+    EXPECT_LT(frames / 60.0, r.world().time().time() / 3) << "four game frames to a shown one";
+    // From here the player's input drives the round again.
+    r.runUntil([&] { return r.app->completedRounds() >= 1; }, 60 * 200);
+    EXPECT_EQ(r.app->completedRounds(), 1);
 }
 
 TEST(DesignerFileReload, ABotPlayingEveryStageCatchesUpAndPlaysOn) {
-    MemoryPrefs prefs;
-    MemoryAnalytics analytics;
-    const std::string file = tempPath("watched-pour.json"), dataDir = tempPath("watched-pour-data");
-    std::ofstream(file) << shippedFile().dump();
-    Options o;
-    o.autoplay = true;
-    o.watch = true;
-    o.config = file;
-    o.dataDir = dataDir;
-    Services s;
-    s.prefs = &prefs;
-    s.analytics = &analytics;
-    {
-        App app(o, s);
-        // Changed while a player's taps speed up the pour.
-        for (int i = 0; i < 60 * 120 && app.world().time().timeScale() < 1.2f; ++i) {
-            const RoundContext* d = instanceOf<RoundContext>(app.world());
-            if (d && d->speedAnim && d->ended && i % 6 == 0) {
-                app.world().input().push({PointerEvent::Type::Down, {270, 480}});
-                app.world().input().push({PointerEvent::Type::Up, {270, 480}});
-            }
-            app.frame(1.0f / 60);
+    WatchedRound r(botPlayingAll());
+    // Changed while a player's taps speed up the pour.
+    for (int i = 0; i < 60 * 120 && r.world().time().timeScale() < 1.2f; ++i) {
+        const RoundContext* d = instanceOf<RoundContext>(r.world());
+        if (d && d->speedAnim && d->ended && i % 6 == 0) {
+            r.world().input().push({PointerEvent::Type::Down, {270, 480}});
+            r.world().input().push({PointerEvent::Type::Up, {270, 480}});
         }
-        ASSERT_GE(app.world().time().timeScale(), 1.2f);
-        app.reloadDesignerFile();
-        EXPECT_EQ(app.world().time().timeScale(), 1.0f) << "the new round starts at normal speed";
-        ASSERT_TRUE(app.bot() && app.bot()->catchingUp());
-        for (int i = 0; i < 60 * 120 && app.bot()->catchingUp(); ++i) app.frame(1.0f / 60);
-        EXPECT_FALSE(app.bot()->catchingUp());
-        EXPECT_FALSE(app.bot()->handedOver()) << "nobody to hand over to: the bot plays on";
-        for (int i = 0; i < 60 * 200 && app.completedRounds() < 1; ++i) app.frame(1.0f / 60);
-        EXPECT_EQ(app.completedRounds(), 1);
-        EXPECT_EQ(prefs.get("sv"), "{\"level\":1}");
+        r.app->frame(1.0f / 60);
     }
-    std::filesystem::remove(file);
-    std::filesystem::remove_all(dataDir);
+    ASSERT_GE(r.world().time().timeScale(), 1.2f);
+    r.app->reloadDesignerFile();
+    EXPECT_EQ(r.world().time().timeScale(), 1.0f) << "the new round starts at normal speed";
+    ASSERT_TRUE(r.app->bot() && r.app->bot()->catchingUp());
+    r.runUntil([&] { return !r.app->bot()->catchingUp(); });
+    EXPECT_FALSE(r.app->bot()->catchingUp());
+    EXPECT_FALSE(r.app->bot()->handedOver()) << "nobody to hand over to: the bot plays on";
+    r.runUntil([&] { return r.app->completedRounds() >= 1; }, 60 * 200);
+    EXPECT_EQ(r.app->completedRounds(), 1);
+    EXPECT_EQ(r.prefs.get("sv"), "{\"level\":1}");
 }
 
 TEST(DesignerFileReload, ABrokenChangeIsKeptOutWithItsMessageWhilePlayGoesOn) {
@@ -251,32 +230,16 @@ TEST(DesignerFileReload, ABrokenChangeIsKeptOutWithItsMessageWhilePlayGoesOn) {
 
 TEST(DesignerFileReload, TheMessageOutlastsARoundThatEndsMeanwhile) {
     // A bot that plays all through: rounds end while the file is broken.
-    MemoryPrefs prefs;
-    MemoryAnalytics analytics;
-    const std::string file = tempPath("watched-rounds.json"), dataDir = tempPath("watched-rounds-data");
-    std::ofstream(file) << shippedFile().dump();
-    Options o;
-    o.autoplay = true;
-    o.watch = true;
-    o.config = file;
-    o.dataDir = dataDir;
-    Services s;
-    s.prefs = &prefs;
-    s.analytics = &analytics;
-    {
-        App app(o, s);
-        for (int i = 0; i < 60; ++i) app.frame(1.0f / 60);
-        std::filesystem::remove(file);
-        app.reloadDesignerFile();
-        EXPECT_EQ(app.designerFileProblem(), file + ": cannot open the scene file");
-        for (int i = 0; i < 60 * 200 && app.completedRounds() < 1; ++i) app.frame(1.0f / 60);
-        ASSERT_EQ(app.completedRounds(), 1);
-        app.frame(1.0f / 60);
-        GameObject* notice = app.world().find("DesignerFileProblem");
-        ASSERT_NE(notice, nullptr);
-        EXPECT_EQ(notice->getComponent<Text>()->text, app.designerFileProblem());
-    }
-    std::filesystem::remove_all(dataDir);
+    WatchedRound r(botPlayingAll());
+    for (int i = 0; i < 60; ++i) r.app->frame(1.0f / 60);
+    std::filesystem::remove(r.file);
+    r.app->reloadDesignerFile();
+    EXPECT_EQ(r.app->designerFileProblem(), r.file + ": cannot open the scene file");
+    r.runUntil([&] { return r.app->completedRounds() >= 1; }, 60 * 200);
+    ASSERT_EQ(r.app->completedRounds(), 1);
+    r.app->frame(1.0f / 60);
+    ASSERT_NE(r.notice(), nullptr);
+    EXPECT_EQ(r.notice()->text, r.app->designerFileProblem());
 }
 
 TEST(FileWatcher, LooksOncePerIntervalAndTellsEachChangeOnce) {

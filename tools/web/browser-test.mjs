@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { startServer } from './server.mjs';
 import { arg, check, finish, sandboxArgs } from './cli.mjs';
+import { gameOrMessage, shownMessage } from './page.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(arg('--root', 'build-web'));
@@ -80,11 +81,7 @@ async function openGame(browser, url, contextOptions, errors) {
   page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(`console error: ${m.text()}`); });
   await page.goto(url);
-  await page.waitForFunction(() => (window.Module && Module.ringsmithFrames > 0) ||
-                                   document.getElementById('message').style.display === 'block',
-                             null, { timeout: LOAD_TIMEOUT_MS });
-  const problem = await page.evaluate(() => document.getElementById('message').style.display === 'block'
-    ? document.getElementById('message').textContent : '');
+  const problem = await gameOrMessage(page, 0, LOAD_TIMEOUT_MS);
   return { context, page, problem };
 }
 
@@ -422,10 +419,7 @@ async function twoTabsTest(browser, url) {
   await first.waitForFunction(() => window.Module && Module.ringsmithFrames > 3, null, { timeout: LOAD_TIMEOUT_MS });
   const second = await context.newPage();
   await second.goto(url);
-  const told = await second.waitForFunction(() => {
-    const m = document.getElementById('message');
-    return m.style.display === 'block' && m.textContent;
-  }, null, { timeout: 20000 }).then((h) => h.jsonValue(), () => '');
+  const told = await shownMessage(second, 20000);
   await first.evaluate(() => localStorage.setItem('ringsmith.sv', '{"level":2}'));
   await second.waitForTimeout(500);
   const secondFrames = await second.evaluate(() => (window.Module && Module.ringsmithFrames) || 0);
@@ -448,10 +442,7 @@ async function noWebGlTest(url) {
   try {
     const page = await browser.newPage();
     await page.goto(url);
-    const text = await page.waitForFunction(() => {
-      const m = document.getElementById('message');
-      return m.style.display === 'block' && m.textContent;
-    }, null, { timeout: 20000 }).then((h) => h.jsonValue(), () => '');
+    const text = await shownMessage(page, 20000);
     check(/WebGL 2/.test(text), `without WebGL 2 the page says so: "${text}"`);
   } finally {
     await browser.close();

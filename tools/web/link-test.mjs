@@ -7,6 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { arg, check, finish, sandboxArgs } from './cli.mjs';
+import { gameOrMessage, shownMessage } from './page.mjs';
 
 const root = path.resolve(arg('--root', 'build-web'));
 const sceneFile = path.resolve(arg('--scene', 'assets/scene.json'));
@@ -57,11 +58,7 @@ async function open(browser, link, storage = {}) {
   const requests = [];
   page.on('request', (r) => requests.push(r.url()));
   await page.goto(link);
-  await page.waitForFunction(() => (window.Module && Module.ringsmithFrames > 5) ||
-                                   document.getElementById('message').style.display === 'block',
-                             null, { timeout: LOAD_TIMEOUT_MS });
-  const message = await page.evaluate(() => document.getElementById('message').style.display === 'block'
-    ? document.getElementById('message').textContent : '');
+  const message = await gameOrMessage(page, 5, LOAD_TIMEOUT_MS);
   const stored = await page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])));
   return { context, page, message, stored, requests };
 }
@@ -94,10 +91,7 @@ try {
     check(r.message === '', `a good designer file plays${r.message ? ': ' + r.message : ''}`);
     fs.writeFileSync(path.join(playtests, 'edited.json'), edited((j) => { j.stage2.smokeCount = 3; }));
     await r.page.reload();
-    const text = await r.page.waitForFunction(() => {
-      const m = document.getElementById('message');
-      return m.style.display === 'block' && m.textContent;
-    }, null, { timeout: LOAD_TIMEOUT_MS }).then((h) => h.jsonValue(), () => '');
+    const text = await shownMessage(r.page, LOAD_TIMEOUT_MS);
     check(text.includes('stage2.smokeCount: 3 is outside its range 4 to 24'),
           `the file saved again is fetched again, not taken from the browser's cache: "${text}"`);
     await r.context.close();

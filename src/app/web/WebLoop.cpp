@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "app/web/WebAudio.h"
+#include "app/web/WebPageMessage.h"
 #include "platform/audio/openal/OpenALDevice.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/services/Log.h"
@@ -47,10 +48,6 @@ EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
     var r = c ? c.getBoundingClientRect() : {left: 0, top: 0};
     HEAPF64[left >> 3] = r.left;
     HEAPF64[top >> 3] = r.top;
-});
-
-EM_JS(void, showPageMessage, (const char* text), {
-    if (Module['ringsmithMessage']) Module['ringsmithMessage'](UTF8ToString(text));
 });
 // clang-format on
 

@@ -8,15 +8,10 @@
 #include "app/Options.h"
 #include "app/PageOptions.h"
 #include "app/web/WebLoop.h"
+#include "app/web/WebPageMessage.h"
 #include "scene/Config.h"
 
 namespace {
-
-// clang-format off
-EM_JS(void, showStartFailure, (const char* text), {
-    if (Module['ringsmithMessage']) Module['ringsmithMessage'](UTF8ToString(text));
-});
-// clang-format on
 
 // The page address from its "?" on. The caller frees the text.
 // clang-format off
@@ -93,9 +88,9 @@ void start(const rs::PageOptions& page, const rs::Config* designerFile) {
     } catch (const rs::UsageError& e) {
         const std::string what =
             designerFile ? "This link's designer file cannot be used: " : "The game's data is damaged: ";
-        showStartFailure((what + e.what()).c_str());
+        rs::showPageMessage(what + e.what());
     } catch (const std::exception& e) {
-        showStartFailure((std::string("The game could not start: ") + e.what()).c_str());
+        rs::showPageMessage(std::string("The game could not start: ") + e.what());
     }
 }
 
@@ -113,15 +108,14 @@ void awaitDesignerFile(void* arg) {
     std::free(raw);
     const std::string cannot = "This link's designer file cannot be used: ";
     if (state != 1) {
-        showStartFailure(
-            (cannot + page->options.config + " could not be fetched from this site (" + bytes + ")").c_str());
+        rs::showPageMessage(cannot + page->options.config + " could not be fetched from this site (" + bytes + ")");
         return;
     }
     try {
         const rs::Config file = rs::Config::fromText(bytes, page->options.config);
         start(*page, &file);
     } catch (const rs::ConfigError& e) {
-        showStartFailure((cannot + e.what()).c_str());
+        rs::showPageMessage(cannot + e.what());
     }
 }
 
@@ -135,7 +129,7 @@ int main() {
     try {
         *page = rs::parsePageQuery(address);
     } catch (const rs::UsageError& e) {
-        showStartFailure((std::string("This link cannot be played: ") + e.what()).c_str());
+        rs::showPageMessage(std::string("This link cannot be played: ") + e.what());
         return 2;
     }
     page->options.reducedMotion = prefersReducedMotion() != 0;
@@ -144,9 +138,8 @@ int main() {
         return 0;
     }
     if (!staysOnThisSite(page->options.config.c_str())) {
-        showStartFailure(
-            ("This link cannot be played: config must be a file of this site; \"" + page->options.config + "\" is not")
-                .c_str());
+        rs::showPageMessage("This link cannot be played: config must be a file of this site; \"" +
+                            page->options.config + "\" is not");
         return 2;
     }
     // The file arrives later; the game starts then, or its message shows instead.

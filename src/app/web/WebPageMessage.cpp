@@ -1,0 +1,18 @@
+#include "app/web/WebPageMessage.h"
+
+#include <emscripten.h>
+
+namespace rs {
+namespace {
+
+// clang-format off
+EM_JS(void, showPageMessageText, (const char* text), {
+    if (Module['ringsmithMessage']) Module['ringsmithMessage'](UTF8ToString(text));
+});
+// clang-format on
+
+}  // namespace
+
+void showPageMessage(const std::string& text) { showPageMessageText(text.c_str()); }
+
+}  // namespace rs
