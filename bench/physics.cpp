@@ -20,6 +20,7 @@
 
 #include "AllocationCounter.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/HullCache.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
@@ -179,23 +180,6 @@ struct EngineRun {
 
 // ---- Bullet by hand -------------------------------------------------------------
 
-std::unique_ptr<btConvexHullShape> hullOf(const Mesh& m, float s) {
-    std::vector<Vec3> pts;
-    for (const Vec3& p : m.positions) pts.push_back(p * s);
-    std::sort(pts.begin(), pts.end(),
-              [](Vec3 a, Vec3 b) { return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z))); });
-    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-    auto hull = std::make_unique<btConvexHullShape>();
-    for (const Vec3& p : pts) hull->addPoint(btVector3(p.x, p.y, p.z), false);
-    hull->recalcLocalAabb();
-    hull->optimizeConvexHull();
-    btVector3 mn, mx;
-    hull->getAabb(btTransform::getIdentity(), mn, mx);
-    const btVector3 e = (mx - mn) * 0.5f;
-    hull->setMargin(std::clamp(std::min({e.x(), e.y(), e.z()}) * 0.04f, 0.001f, 0.01f));
-    return hull;
-}
-
 struct DirectRun {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -221,7 +205,7 @@ struct DirectRun {
         shapes.push_back(std::move(table));
         int i = 0;
         for (const Placement& p : layout()) {
-            auto hull = hullOf(*meshes[p.mesh], p.scale);
+            auto hull = HullCache::buildInFull(*meshes[p.mesh], {p.scale, p.scale, p.scale});
             btRigidBody* b = add(p.mass, hull.get(), btVector3(p.pos.x, p.pos.y, p.pos.z), 0);
             b->setSleepingThresholds(0.2f, 0.25f);
             b->setDamping(0, 1 - std::pow(1 + 0.05f * kStep, -1 / kStep));

@@ -8,7 +8,13 @@ namespace rs {
 namespace {
 
 // Bullet keeps a margin around convex shapes; small pieces need a small one.
-float marginFor(float smallestHalfExtent) { return std::clamp(smallestHalfExtent * 0.04f, 0.001f, 0.01f); }
+void setMarginForSize(btConvexHullShape& hull) {
+    btVector3 mn, mx;
+    hull.getAabb(btTransform::getIdentity(), mn, mx);
+    const btVector3 ext = (mx - mn) * 0.5f;
+    const float smallestHalfExtent = std::max(1e-4f, std::min({ext.x(), ext.y(), ext.z()}));
+    hull.setMargin(std::clamp(smallestHalfExtent * 0.04f, 0.001f, 0.01f));
+}
 
 bool lexLess(Vec3 a, Vec3 b) { return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z))); }
 bool lexLess(const btVector3& a, const btVector3& b) {
@@ -95,10 +101,7 @@ std::unique_ptr<btConvexHullShape> HullCache::shapeOf(const std::vector<btVector
         hull = std::make_unique<PieceHull>();
     }
     hull->refill(corners, min, max);
-    btVector3 mn, mx;
-    hull->getAabb(btTransform::getIdentity(), mn, mx);
-    const btVector3 ext = (mx - mn) * 0.5f;
-    hull->setMargin(marginFor(std::max(1e-4f, std::min({ext.x(), ext.y(), ext.z()}))));
+    setMarginForSize(*hull);
     return hull;
 }
 
@@ -124,10 +127,7 @@ std::unique_ptr<btConvexHullShape> HullCache::buildInFull(const Mesh& mesh, Vec3
     for (const Vec3& p : pts) hull->addPoint(btVector3(p.x, p.y, p.z), false);
     hull->recalcLocalAabb();
     hull->optimizeConvexHull();
-    btVector3 mn, mx;
-    hull->getAabb(btTransform::getIdentity(), mn, mx);
-    const btVector3 ext = (mx - mn) * 0.5f;
-    hull->setMargin(marginFor(std::max(1e-4f, std::min({ext.x(), ext.y(), ext.z()}))));
+    setMarginForSize(*hull);
     return hull;
 }
 

@@ -3,23 +3,19 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/memory/FreeBlocks.h"
+#include "platform/memory/Recycled.h"
 
 namespace rs {
 
 // Base of everything a Ref can point at: objects and their components.
-// Each one owns a slot in a generation-checked handle table.
-class Object {
+// Each one owns a slot in a generation-checked handle table. A scene is built
+// anew every round, so they reuse the last one's memory.
+class Object : public Recycled {
 public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-
-    // A scene is built anew every round: its objects and components reuse
-    // the memory of the last one's instead of asking the heap again.
-    static void* operator new(std::size_t size) { return takeBlock(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { giveBlock(p, size); }
 
     uint32_t handleSlot() const { return slot_; }
     uint32_t handleGeneration() const { return generation_; }

@@ -1,7 +1,5 @@
 #include "platform/scene/Routine.h"
 
-#include "platform/memory/FreeBlocks.h"
-
 namespace rs {
 
 void Routine::resume(Handle root) {
@@ -28,9 +26,5 @@ void Routine::FinalAwaiter::await_suspend(Handle h) const noexcept {
     p.root->leaf = caller;
     caller.resume();
 }
-
-void* Routine::promise_type::operator new(std::size_t size) { return takeBlock(size); }
-
-void Routine::promise_type::operator delete(void* p, std::size_t size) { giveBlock(p, size); }
 
 }  // namespace rs

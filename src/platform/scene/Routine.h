@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/memory/Recycled.h"
 #include "platform/scene/Coroutine.h"
 
 namespace rs {
@@ -38,7 +39,9 @@ public:
         void await_resume() const noexcept {}
     };
 
-    struct promise_type {
+    // Frames come from a free list, so routines started again and again
+    // reuse memory instead of hitting the heap.
+    struct promise_type : Recycled {
         RoutineWait wait;
         World* world = nullptr;
         promise_type* root = this;        // the started routine, whose wait the world tests
@@ -50,11 +53,6 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
-
-        // Frames come from a free list, so routines started again and again
-        // reuse memory instead of hitting the heap.
-        static void* operator new(std::size_t size);
-        static void operator delete(void* p, std::size_t size);
     };
 
     Routine() = default;

@@ -17,23 +17,23 @@
 
 namespace rs {
 
+namespace {
+
+// A service not given is one of Fallback, owned by the world.
+template <class Fallback, class Service>
+void useOrOwn(Service*& given, std::unique_ptr<Service>& owned) {
+    if (given) return;
+    owned = std::make_unique<Fallback>();
+    given = owned.get();
+}
+
+}  // namespace
+
 World::World(Services services, uint64_t seed) : services_(services), random_(seed) {
-    if (!services_.prefs) {
-        ownPrefs_ = std::make_unique<MemoryPrefs>();
-        services_.prefs = ownPrefs_.get();
-    }
-    if (!services_.analytics) {
-        ownAnalytics_ = std::make_unique<MemoryAnalytics>();
-        services_.analytics = ownAnalytics_.get();
-    }
-    if (!services_.haptics) {
-        ownHaptics_ = std::make_unique<NullHaptics>();
-        services_.haptics = ownHaptics_.get();
-    }
-    if (!services_.audio) {
-        ownAudio_ = std::make_unique<NullAudioDevice>();
-        services_.audio = ownAudio_.get();
-    }
+    useOrOwn<MemoryPrefs>(services_.prefs, ownPrefs_);
+    useOrOwn<MemoryAnalytics>(services_.analytics, ownAnalytics_);
+    useOrOwn<NullHaptics>(services_.haptics, ownHaptics_);
+    useOrOwn<NullAudioDevice>(services_.audio, ownAudio_);
     services_.analytics->setClock(&time_);
     physics_ = std::make_unique<Physics>(*this);
 }
