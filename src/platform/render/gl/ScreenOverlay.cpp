@@ -10,6 +10,7 @@
 #include "platform/render/gl/DynamicBuffer.h"
 #include "platform/render/gl/FontAtlas.h"
 #include "platform/render/gl/ShaderSources.h"
+#include "platform/render/gl/VertexAttribute.h"
 
 namespace rs {
 namespace {
@@ -43,16 +44,11 @@ ScreenOverlay::ScreenOverlay(const FontAtlas* font) : font_(font) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, outline)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, mode)));
+    floatAttribute(0, 2, stride, offsetof(Vertex, x));
+    floatAttribute(1, 2, stride, offsetof(Vertex, u));
+    floatAttribute(2, 4, stride, offsetof(Vertex, color));
+    floatAttribute(3, 4, stride, offsetof(Vertex, outline));
+    floatAttribute(4, 1, stride, offsetof(Vertex, mode));
     glBindVertexArray(0);
 }
 
