@@ -106,30 +106,37 @@ TEST(Input, AnySequenceOfEventsLeavesThePointerUsable) {
     }
 }
 
-TEST(Input, ADoubleDownInAScriptDoesNotStopLaterInput) {
+namespace {
+
+// The pointer as a script drives it, described once a frame.
+std::vector<std::string> playScript(const char* script, int frames, std::string (*describe)(const Input&)) {
     World w;
-    ScriptInput s = ScriptInput::fromText("1 down 10 0\n2 down 20 0\n3 move 30 0\n4 up 40 0\n6 down 60 0\n7 up 70 0\n");
+    ScriptInput s = ScriptInput::fromText(script);
     w.input().setSource(&s);
     std::vector<std::string> seen;
-    for (int f = 0; f < 8; ++f) {
+    for (int f = 0; f < frames; ++f) {
         w.tick(1.0f / 60);
-        seen.push_back(stateOf(w.input()));
+        seen.push_back(describe(w.input()));
     }
+    return seen;
+}
+
+}  // namespace
+
+TEST(Input, ADoubleDownInAScriptDoesNotStopLaterInput) {
+    const std::vector<std::string> seen =
+        playScript("1 down 10 0\n2 down 20 0\n3 move 30 0\n4 up 40 0\n6 down 60 0\n7 up 70 0\n", 8, stateOf);
     EXPECT_EQ(seen, (std::vector<std::string>{"0", "DH10", "H20", "H30", "U40", "40", "DH60", "U70"}));
 }
 
 TEST(Input, ScriptLinesDriveTheFramesTheyName) {
-    World w;
-    ScriptInput s = ScriptInput::fromText("# a drag\n2 down 100 200\n3 move 110 190  # comment\n5 up 120 180\n");
-    w.input().setSource(&s);
-    std::vector<std::string> seen;
-    for (int f = 0; f < 7; ++f) {
-        w.tick(1.0f / 60);
-        const Input& in = w.input();
-        seen.push_back(std::string(in.pointerDown() ? "D" : "") + (in.pointerHeld() ? "H" : "") +
-                       (in.pointerUp() ? "U" : "") +
-                       (in.pointerHeld() || in.pointerUp() ? std::to_string(int(in.pointerPosition().x)) : ""));
-    }
+    // Like stateOf, but the position only while the pointer is in use.
+    const auto stateInUse = [](const Input& in) {
+        return std::string(in.pointerDown() ? "D" : "") + (in.pointerHeld() ? "H" : "") + (in.pointerUp() ? "U" : "") +
+               (in.pointerHeld() || in.pointerUp() ? std::to_string(int(in.pointerPosition().x)) : "");
+    };
+    const std::vector<std::string> seen =
+        playScript("# a drag\n2 down 100 200\n3 move 110 190  # comment\n5 up 120 180\n", 7, stateInUse);
     EXPECT_EQ(seen, (std::vector<std::string>{"", "", "DH100", "H110", "H110", "U120", ""}));
 }
 

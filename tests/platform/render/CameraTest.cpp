@@ -14,15 +14,30 @@ struct Pose {
     Screen screen;
 };
 
+// A camera on its own object, looking at a screen of the given size.
+Camera& addCamera(World& w, Screen screen) {
+    w.screen() = screen;
+    return w.createObject("Camera").addComponent<Camera>();
+}
+
+// Where a world point lands in normalized device coordinates (after the divide by w).
+Vec3 toDeviceCoordinates(const Mat4& viewProjection, Vec3 p) {
+    const float* m = viewProjection.m;
+    const float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    const float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    const float cz = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+    const float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    return {cx / cw, cy / cw, cz / cw};
+}
+
 class CameraRays : public ::testing::TestWithParam<Pose> {};
 
 // A world point seen on screen, turned back into a ray, lies on that ray.
 TEST_P(CameraRays, ScreenPointToRayRoundTripsWorldPoints) {
     const Pose& pose = GetParam();
     World w;
-    w.screen() = pose.screen;
-    GameObject& obj = w.createObject("Camera");
-    Camera& cam = obj.addComponent<Camera>();
+    Camera& cam = addCamera(w, pose.screen);
+    GameObject& obj = cam.gameObject();
     cam.fieldOfView = pose.fov;
     obj.transform().setPosition(pose.position);
     obj.transform().setEulerAngles(pose.euler);
@@ -65,9 +80,7 @@ class CameraFraming : public ::testing::TestWithParam<Framing> {};
 TEST_P(CameraFraming, NarrowScreensKeepTheDesignedWidth) {
     const Framing& f = GetParam();
     World w;
-    w.screen() = f.screen;
-    GameObject& obj = w.createObject("Camera");
-    Camera& cam = obj.addComponent<Camera>();
+    Camera& cam = addCamera(w, f.screen);
     cam.fieldOfView = 60;
     const float wpx = static_cast<float>(f.screen.width), hpx = static_cast<float>(f.screen.height);
     const Ray right = cam.screenPointToRay({wpx, hpx * 0.5f});
@@ -76,11 +89,7 @@ TEST_P(CameraFraming, NarrowScreensKeepTheDesignedWidth) {
     EXPECT_NEAR(std::acos(top.direction.z) * kRad2Deg, f.halfHeightDeg, 0.05f);
     // The picture drawn agrees with the rays.
     const Vec3 edge = right.pointAt(5);
-    const Mat4 vp = cam.projectionMatrix() * cam.viewMatrix();
-    const float* m = vp.m;
-    const float cx = m[0] * edge.x + m[4] * edge.y + m[8] * edge.z + m[12];
-    const float cw = m[3] * edge.x + m[7] * edge.y + m[11] * edge.z + m[15];
-    EXPECT_NEAR(cx / cw, 1.0f, 1e-3f);
+    EXPECT_NEAR(toDeviceCoordinates(cam.projectionMatrix() * cam.viewMatrix(), edge).x, 1.0f, 1e-3f);
 }
 
 // 60 degrees high at 9:16 is atan(tan 30 * 9/16) = 18.0 degrees half wide.
@@ -95,25 +104,19 @@ INSTANTIATE_TEST_SUITE_P(Screens, CameraFraming,
 // The projection keeps x right and y up on screen and maps near..far to depth -1..1.
 TEST(Camera, ProjectionMatchesWorldToScreenPoint) {
     World w;
-    w.screen() = {540, 960};
-    GameObject& obj = w.createObject("Camera");
-    Camera& cam = obj.addComponent<Camera>();
+    Camera& cam = addCamera(w, {540, 960});
+    GameObject& obj = cam.gameObject();
     obj.transform().setPosition({0.5f, 2, -3});
     obj.transform().setEulerAngles({20, 10, 0});
     const Mat4 vp = cam.projectionMatrix() * cam.viewMatrix();
     const Vec3 p{1, 1.5f, 4};
-    const float* m = vp.m;
-    const float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-    const float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-    const float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    const Vec3 ndc = toDeviceCoordinates(vp, p);
     const Vec3 s = cam.worldToScreenPoint(p);
-    EXPECT_NEAR((cx / cw + 1) * 0.5f * 540, s.x, 1e-2f);
-    EXPECT_NEAR((cy / cw + 1) * 0.5f * 960, s.y, 1e-2f);
+    EXPECT_NEAR((ndc.x + 1) * 0.5f * 540, s.x, 1e-2f);
+    EXPECT_NEAR((ndc.y + 1) * 0.5f * 960, s.y, 1e-2f);
     for (float d : {cam.nearClip, cam.farClip}) {
         const Vec3 q = obj.transform().transformPoint({0, 0, d});
-        const float cz = m[2] * q.x + m[6] * q.y + m[10] * q.z + m[14];
-        const float qw = m[3] * q.x + m[7] * q.y + m[11] * q.z + m[15];
-        EXPECT_NEAR(cz / qw, d == cam.nearClip ? -1.0f : 1.0f, 1e-3f);
+        EXPECT_NEAR(toDeviceCoordinates(vp, q).z, d == cam.nearClip ? -1.0f : 1.0f, 1e-3f);
     }
 }
 

@@ -22,20 +22,36 @@ public:
     float lineHeight() const override { return 12; }
 };
 
-void setUp(Text& t, const char* s, float maxWidthFraction = 1) {
-    t.text = s;
-    t.anchor = {0.5f, 0.5f};
-    t.heightFraction = 0.01f;
-    t.maxWidthFraction = maxWidthFraction;
+// Lays the text out about the centre of a 1000 x 1000 screen.
+std::vector<GlyphQuad> layOut(TextLayout& layout, const char* s, float maxWidthFraction = 1) {
+    static const BoxFont font;
+    Text text;
+    text.text = s;
+    text.anchor = {0.5f, 0.5f};
+    text.heightFraction = 0.01f;
+    text.maxWidthFraction = maxWidthFraction;
+    std::vector<GlyphQuad> quads;
+    layout.layout(text, 1000, 1000, font, quads);
+    return quads;
+}
+
+// One line of glyphs: its top and its left and right ends.
+struct Row {
+    float y0, left, right;
+};
+
+std::vector<Row> rowsOf(const std::vector<GlyphQuad>& quads) {
+    std::vector<Row> rows;
+    for (const GlyphQuad& q : quads) {
+        if (rows.empty() || rows.back().y0 != q.y0) rows.push_back({q.y0, q.x0, q.x1});
+        rows.back().right = q.x1;
+    }
+    return rows;
 }
 
 TEST(TextLayout, CentresEachLineAndStacksLinesAroundTheAnchor) {
-    const BoxFont font;
     TextLayout layout;
-    std::vector<GlyphQuad> quads;
-    Text text;
-    setUp(text, "ab\nc");
-    layout.layout(text, 1000, 1000, font, quads);
+    const std::vector<GlyphQuad> quads = layOut(layout, "ab\nc");
     ASSERT_EQ(quads.size(), 3u);
     // "ab" is 20 wide about x = 500; "c" is 10 wide.
     EXPECT_FLOAT_EQ(quads[0].x0, 490);
@@ -47,7 +63,6 @@ TEST(TextLayout, CentresEachLineAndStacksLinesAroundTheAnchor) {
 }
 
 TEST(TextLayout, WrapsAtTheLastSpaceBeforeTheWidthAndDrawsNoSpace) {
-    const BoxFont font;
     TextLayout layout;
     struct Case {
         const char* text;
@@ -55,14 +70,8 @@ TEST(TextLayout, WrapsAtTheLastSpaceBeforeTheWidthAndDrawsNoSpace) {
         size_t lines;
     } cases[] = {{"aa bb cc", 1, 1}, {"aa bb cc", 0.055f, 2}, {"aa bb cc", 0.025f, 3}, {"aaaaaa", 0.025f, 1}};
     for (const Case& c : cases) {
-        std::vector<GlyphQuad> quads;
-        Text text;
-        setUp(text, c.text, c.maxWidthFraction);
-        layout.layout(text, 1000, 1000, font, quads);
-        std::vector<float> rows;
-        for (const GlyphQuad& q : quads)
-            if (rows.empty() || rows.back() != q.y0) rows.push_back(q.y0);
-        EXPECT_EQ(rows.size(), c.lines) << c.text << " at " << c.maxWidthFraction;
+        const std::vector<GlyphQuad> quads = layOut(layout, c.text, c.maxWidthFraction);
+        EXPECT_EQ(rowsOf(quads).size(), c.lines) << c.text << " at " << c.maxWidthFraction;
         size_t letters = 0;
         for (const char* p = c.text; *p; ++p) letters += *p != ' ';
         EXPECT_EQ(quads.size(), letters) << c.text;
@@ -72,7 +81,6 @@ TEST(TextLayout, WrapsAtTheLastSpaceBeforeTheWidthAndDrawsNoSpace) {
 // Wrapped lines share the words evenly: a short last word is not left alone
 // while the line above runs to the full width.
 TEST(TextLayout, WrappedLinesAreBalanced) {
-    const BoxFont font;
     TextLayout layout;
     struct Case {
         const char* text;
@@ -86,22 +94,10 @@ TEST(TextLayout, WrappedLinesAreBalanced) {
         {"aa bb cc dd ee ff", 0.075f, 3, 50},
     };
     for (const Case& c : cases) {
-        std::vector<GlyphQuad> quads;
-        Text text;
-        setUp(text, c.text, c.maxWidthFraction);
-        layout.layout(text, 1000, 1000, font, quads);
-        std::vector<float> rows, left, right;
-        for (const GlyphQuad& q : quads) {
-            if (rows.empty() || rows.back() != q.y0) {
-                rows.push_back(q.y0);
-                left.push_back(q.x0);
-                right.push_back(q.x1);
-            }
-            right.back() = q.x1;
-        }
+        const std::vector<Row> rows = rowsOf(layOut(layout, c.text, c.maxWidthFraction));
         EXPECT_EQ(rows.size(), c.lines) << c.text;
         float widest = 0;
-        for (size_t i = 0; i < rows.size(); ++i) widest = std::max(widest, right[i] - left[i]);
+        for (const Row& row : rows) widest = std::max(widest, row.right - row.left);
         EXPECT_FLOAT_EQ(widest, c.widestLine) << c.text;
     }
 }

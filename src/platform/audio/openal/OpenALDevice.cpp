@@ -194,8 +194,8 @@ AudioDevice::Voice OpenALDevice::play(const AudioClipPtr& clip, float volume, fl
     const ALuint src = pick->source;
     alSourceStop(src);
     alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcef(src, AL_GAIN, safeGain(volume));
     pick->gain = safeGain(volume);
+    alSourcef(src, AL_GAIN, pick->gain);
     pick->fading = false;
     alSourcef(src, AL_PITCH, safePitch(pitch));
     alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);

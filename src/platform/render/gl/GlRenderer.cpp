@@ -15,6 +15,7 @@
 #include "platform/render/gl/DynamicBuffer.h"
 #include "platform/render/gl/NormalMatrix.h"
 #include "platform/render/gl/ShaderSources.h"
+#include "platform/render/gl/VertexAttribute.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/services/Log.h"
@@ -87,8 +88,7 @@ GlRenderer::GlRenderer() {
         glGenBuffers(1, &batch.vbo);
         glBindVertexArray(batch.vao);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        floatAttribute(0, 2, 0, 0);
         glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
         constexpr GLsizei stride = sizeof(Billboard);
         const struct {
@@ -99,10 +99,8 @@ GlRenderer::GlRenderer() {
                              {4, offsetof(Billboard, color)},
                              {1, offsetof(Billboard, shape)}};
         for (GLuint a = 1; a <= 4; ++a) {
-            glEnableVertexAttribArray(a);
+            floatAttribute(a, perBillboard[a - 1].size, stride, perBillboard[a - 1].offset);
             glVertexAttribDivisor(a, 1);
-            glVertexAttribPointer(a, perBillboard[a - 1].size, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(perBillboard[a - 1].offset));
         }
     }
     glBindVertexArray(0);

@@ -5,6 +5,7 @@
 
 #include "platform/render/Mesh.h"
 #include "platform/render/gl/DynamicBuffer.h"
+#include "platform/render/gl/VertexAttribute.h"
 
 namespace rs {
 
@@ -15,14 +16,10 @@ MergedBatch::MergedBatch() {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     constexpr GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, slot)));
+    floatAttribute(0, 3, stride, offsetof(Vertex, position));
+    floatAttribute(1, 3, stride, offsetof(Vertex, normal));
+    floatAttribute(2, 2, stride, offsetof(Vertex, uv));
+    floatAttribute(3, 1, stride, offsetof(Vertex, slot));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBindVertexArray(0);
 }

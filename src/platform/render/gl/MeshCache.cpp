@@ -1,6 +1,7 @@
 #include "platform/render/gl/MeshCache.h"
 
 #include "platform/render/Mesh.h"
+#include "platform/render/gl/VertexAttribute.h"
 
 namespace rs {
 
@@ -26,12 +27,9 @@ MeshCache::Entry& MeshCache::get(const std::shared_ptr<Mesh>& mesh) {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         constexpr GLsizei stride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        floatAttribute(0, 3, stride, 0);
+        floatAttribute(1, 3, stride, 3 * sizeof(float));
+        floatAttribute(2, 2, stride, 6 * sizeof(float));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     }
     g.source = mesh;

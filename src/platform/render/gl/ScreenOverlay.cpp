@@ -10,6 +10,7 @@
 #include "platform/render/gl/DynamicBuffer.h"
 #include "platform/render/gl/FontAtlas.h"
 #include "platform/render/gl/ShaderSources.h"
+#include "platform/render/gl/VertexAttribute.h"
 
 namespace rs {
 namespace {
@@ -43,16 +44,11 @@ ScreenOverlay::ScreenOverlay(const FontAtlas* font) : font_(font) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, outline)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, mode)));
+    floatAttribute(0, 2, stride, offsetof(Vertex, x));
+    floatAttribute(1, 2, stride, offsetof(Vertex, u));
+    floatAttribute(2, 4, stride, offsetof(Vertex, color));
+    floatAttribute(3, 4, stride, offsetof(Vertex, outline));
+    floatAttribute(4, 1, stride, offsetof(Vertex, mode));
     glBindVertexArray(0);
 }
 
@@ -99,24 +95,17 @@ void ScreenOverlay::addImage(const ScreenImage& img, const Camera* camera, float
         ax = p.x + img.anchor.x;
         ay = p.y + img.anchor.y;
     }
-    float mode = 1;
-    float tipX = 0.46f, tipY = 0.94f;  // where the finger's tip is in its square
-    if (img.shape == ScreenImage::Shape::Circle) {
-        mode = 2;
-        tipX = tipY = 0.5f;
+    float mode = 1;  // which drawing the screen shader makes
+    switch (img.shape) {
+        case ScreenImage::Shape::Finger: mode = 1; break;
+        case ScreenImage::Shape::Circle: mode = 2; break;
+        case ScreenImage::Shape::Arrow: mode = 3; break;
+        case ScreenImage::Shape::Speaker: mode = img.struck ? 6 : 4; break;
+        case ScreenImage::Shape::Vibration: mode = img.struck ? 7 : 5; break;
     }
-    if (img.shape == ScreenImage::Shape::Arrow) {
-        mode = 3;
-        tipX = tipY = 0.5f;
-    }
-    if (img.shape == ScreenImage::Shape::Speaker) {
-        mode = img.struck ? 6 : 4;
-        tipX = tipY = 0.5f;
-    }
-    if (img.shape == ScreenImage::Shape::Vibration) {
-        mode = img.struck ? 7 : 5;
-        tipX = tipY = 0.5f;
-    }
+    // The finger is placed by its tip, every other shape by its centre.
+    const bool finger = mode == 1;
+    const float tipX = finger ? 0.46f : 0.5f, tipY = finger ? 0.94f : 0.5f;
     if (img.animate) {
         // The finger shows its gesture, lifted a little off the glass between
         // presses; the other shapes pulse.
