@@ -2,10 +2,12 @@
 // Bullet behind the physics interface. Only the physics sources include this.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/math/Mat4.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/memory/BlockAllocator.h"
@@ -15,6 +17,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Transform.h"
 
 namespace rs {
 
@@ -44,6 +47,7 @@ enum class Placement : uint8_t { None, Own, InBody };
 enum class OwnKind : uint8_t { Static, Kinematic, Trigger };
 
 struct Collider::Backend : Recycled {
+    const MeshCollider* mesh = nullptr;  // the collider itself, when it is one
     // Shape, built lazily; scale and hull-or-triangles are baked in.
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
@@ -108,6 +112,50 @@ struct RigidBody::Backend : Recycled {
     int calmSteps = 0;
     bool frozen = false;
     btTransform restPose;  // where the current calm stretch began
+};
+
+// World poses during one sync pass: bodies and colliders mostly hang from a
+// few parents (the pieces' and the shavings' holders), whose frames are worked
+// out once a pass instead of once a child. Gives the same bits as Transform's
+// own world getters; valid only while no transform changes.
+class ParentFrames {
+public:
+    void forget() {
+        for (Frame& f : frames_) f.parent = nullptr;
+    }
+    Vec3 position(const Transform& t) {
+        const Transform* p = t.parent();
+        return p ? frameOf(*p).toWorld.transformPoint(t.localPosition()) : t.localPosition();
+    }
+    Quat rotation(const Transform& t) {
+        const Transform* p = t.parent();
+        return p ? (frameOf(*p).rotation * t.localRotation()).normalized() : t.localRotation();
+    }
+    Vec3 lossyScale(const Transform& t) {
+        const Transform* p = t.parent();
+        return p ? scale(frameOf(*p).lossyScale, t.localScale()) : t.localScale();
+    }
+
+private:
+    struct Frame {
+        const Transform* parent = nullptr;
+        Mat4 toWorld;
+        Quat rotation;
+        Vec3 lossyScale;
+    };
+    const Frame& frameOf(const Transform& parent) {
+        for (const Frame& f : frames_)
+            if (f.parent == &parent) return f;
+        Frame& f = frames_[next_];
+        next_ = (next_ + 1) % frames_.size();
+        f.parent = &parent;
+        f.toWorld = parent.localToWorldMatrix();
+        f.rotation = parent.rotation();
+        f.lossyScale = parent.lossyScale();
+        return f;
+    }
+    std::array<Frame, 4> frames_;
+    size_t next_ = 0;
 };
 
 // Filters broadphase pairs: layer matrix, same body, and pairs that cannot matter.
@@ -175,7 +223,8 @@ struct Physics::Backend {
     void markSubtreeForResolve(Transform& t);
 
     // Brings Bullet in step with the scene: placement, shapes, poses, layers.
-    void sync(Vec3 gravity);
+    void sync(Vec3 gravity, uint64_t hierarchyVersion);
+    ParentFrames frames;  // for the sync pass under way
     void writeBack();
     // After a step: gathers the trigger pairs, freezes bodies that have rested
     // long enough and thaws those a moving body hits.
@@ -188,8 +237,8 @@ struct Physics::Backend {
     void addTriggerPair(const btPersistentManifold& m);
 
     // Internals of sync.
-    void resolveBody(Collider& c);
-    void syncCollider(Collider& c);
+    void resolveBody(Collider& c, uint64_t hierarchyVersion);
+    void syncCollider(Collider& c, uint64_t hierarchyVersion);
     bool syncShape(Collider& c, Placement want, OwnKind kind);  // false: no shape to place
     void syncOwnPose(Collider& c);
     void syncPoseInBody(Collider& c, RigidBody& body);
@@ -210,6 +259,6 @@ struct Physics::Backend {
 // Shape building (Collider.cpp).
 bool buildColliderShape(Collider& c, Vec3 scale, bool exact, HullCache& hulls);
 // Where a collider's shape sits in the world, centre offset included.
-btTransform colliderPose(const Collider& c);
+btTransform colliderPose(const Collider& c, ParentFrames& frames);
 
 }  // namespace rs

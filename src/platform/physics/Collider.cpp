@@ -32,6 +32,7 @@ void Collider::shapeChanged() {
 
 void Collider::onAttach() {
     backend_ = std::make_unique<Backend>();
+    backend_->mesh = dynamic_cast<const MeshCollider*>(this);
     world().physics().backend().addCollider(*this);
 }
 
@@ -119,16 +120,12 @@ bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact, HullCache& hul
     return true;
 }
 
-btTransform colliderPose(const Collider& c) {
+btTransform colliderPose(const Collider& c, ParentFrames& frames) {
     const Transform& t = c.transform();
-    const Quat r = t.rotation();
-    Vec3 p = t.position();
-    Vec3 centre;
-    if (auto* box = dynamic_cast<const BoxCollider*>(&c))
-        centre = box->center();
-    else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
-        centre = sphere->center();
-    if (!(centre == Vec3{})) p += r * scale(centre, t.lossyScale());
+    const Quat r = frames.rotation(t);
+    Vec3 p = frames.position(t);
+    const Vec3 centre = c.shapeCentre();
+    if (!(centre == Vec3{})) p += r * scale(centre, frames.lossyScale(t));
     return btTransform(toBt(r), toBt(p));
 }
 

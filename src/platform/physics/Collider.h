@@ -21,6 +21,8 @@ public:
     void setTrigger(bool t);
     // The body this collider moves with: on its object or the nearest parent.
     RigidBody* attachedRigidbody() const;
+    // Where the shape sits in the object's frame, before scaling.
+    virtual Vec3 shapeCentre() const { return {}; }
 
     // Backend bookkeeping; not for game code.
     struct Backend;
@@ -41,6 +43,7 @@ private:
 
 class BoxCollider final : public Collider {
 public:
+    Vec3 shapeCentre() const override { return center_; }
     Vec3 center() const { return center_; }
     void setCenter(Vec3 c) {
         center_ = c;
@@ -59,6 +62,7 @@ private:
 
 class SphereCollider final : public Collider {
 public:
+    Vec3 shapeCentre() const override { return center_; }
     Vec3 center() const { return center_; }
     void setCenter(Vec3 c) {
         center_ = c;

@@ -185,9 +185,13 @@ void Physics::deliver(const Ref<Collider>& self, const Ref<Collider>& other, boo
     }
 }
 
+void Physics::syncForQuery() {
+    if (backend_->structureDirty) backend_->sync(gravity, world_.hierarchyVersion());
+}
+
 void Physics::step() {
     Backend& be = *backend_;
-    be.sync(gravity);
+    be.sync(gravity, world_.hierarchyVersion());
     be.world.stepSimulation(kFixedStep, 0, kFixedStep);
     be.writeBack();
     be.settle();

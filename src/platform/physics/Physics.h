@@ -66,6 +66,8 @@ public:
 
 private:
     void step();
+    // Places what changed since the last step, so a query sees it.
+    void syncForQuery();
     void deliver(const Ref<Collider>& self, const Ref<Collider>& other, bool enter);
     World& world_;
     std::unique_ptr<Backend> backend_;

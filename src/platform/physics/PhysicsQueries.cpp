@@ -153,7 +153,7 @@ RaycastHit makeHit(const RawHit& raw, Vec3 origin, Vec3 dir, float length) {
 }  // namespace
 
 bool Physics::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) {
-    if (backend_->structureDirty) backend_->sync(gravity);
+    syncForQuery();
     const Vec3 dir = ray.direction.normalized();
     const float length = usefulRayLength(backend_->broadphase, ray.origin, maxDistance);
     if (!(length > 0) || dir == Vec3{}) return false;
@@ -174,7 +174,7 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance) {
 
 void Physics::raycastAll(const Ray& ray, float maxDistance, std::vector<RaycastHit>& out) {
     out.clear();
-    if (backend_->structureDirty) backend_->sync(gravity);
+    syncForQuery();
     const Vec3 dir = ray.direction.normalized();
     const float length = usefulRayLength(backend_->broadphase, ray.origin, maxDistance);
     if (!(length > 0) || dir == Vec3{}) return;
@@ -225,7 +225,7 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 centre, float radius) {
 void Physics::overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out) {
     out.clear();
     Backend& be = *backend_;
-    if (be.structureDirty) be.sync(gravity);
+    syncForQuery();
     be.querySphere.setUnscaledRadius(std::max(radius, 1e-4f));
     be.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
     OverlapCollector oc;

@@ -72,7 +72,7 @@ void Physics::Backend::placeOwn(Collider& c, OwnKind kind, RigidBody* body) {
     cb.tag.trigger = kind == OwnKind::Trigger;
     cb.tag.layer = c.gameObject().layer();
     o.setUserPointer(&cb.tag);
-    const btTransform pose = colliderPose(c);
+    const btTransform pose = colliderPose(c, frames);
     o.setWorldTransform(pose);
     o.setInterpolationWorldTransform(pose);
     addToWorld(o);
@@ -116,13 +116,14 @@ void Physics::Backend::rebuildBody(RigidBody& b) {
 
 // ---- per-step sync -----------------------------------------------------------
 
-void Physics::Backend::sync(Vec3 gravity) {
+void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion) {
     if (!(gravity == appliedGravity)) {
         world.setGravity(toBt(gravity));
         appliedGravity = gravity;
     }
+    frames.forget();
     for (RigidBody* b : bodies) b->backend()->wantDynamic = !b->isKinematic() && b->gameObject().activeInHierarchy();
-    for (size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
+    for (size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i], hierarchyVersion);
     for (RigidBody* b : bodies) syncBody(*b, gravity);
     if (matrixDirty) reenterAll();
     structureDirty = false;
@@ -143,13 +144,12 @@ uint64_t chainKey(const Transform& from, const Transform* stop) {
 
 }  // namespace
 
-void Physics::Backend::resolveBody(Collider& c) {
+void Physics::Backend::resolveBody(Collider& c, uint64_t hierarchyVersion) {
     Collider::Backend& cb = *c.backend();
     // Bodies coming and going mark the colliders they concern; only a new
     // parent somewhere on the way up to the body can change it otherwise.
-    const uint64_t hierarchy = c.world().hierarchyVersion();
-    if (!cb.resolveNeeded && cb.hierarchySeen == hierarchy) return;
-    cb.hierarchySeen = hierarchy;
+    if (!cb.resolveNeeded && cb.hierarchySeen == hierarchyVersion) return;
+    cb.hierarchySeen = hierarchyVersion;
     const Transform* stop = cb.body ? &cb.body->transform() : nullptr;
     if (!cb.resolveNeeded && chainKey(c.transform(), stop) == cb.chainKey) return;
     cb.body = c.attachedRigidbody();
@@ -157,9 +157,9 @@ void Physics::Backend::resolveBody(Collider& c) {
     cb.resolveNeeded = false;
 }
 
-void Physics::Backend::syncCollider(Collider& c) {
+void Physics::Backend::syncCollider(Collider& c, uint64_t hierarchyVersion) {
     Collider::Backend& cb = *c.backend();
-    resolveBody(c);
+    resolveBody(c, hierarchyVersion);
     RigidBody* body = cb.body;
     Placement want = Placement::None;
     OwnKind kind = OwnKind::Static;
@@ -203,8 +203,8 @@ void Physics::Backend::syncCollider(Collider& c) {
 bool Physics::Backend::syncShape(Collider& c, Placement want, OwnKind kind) {
     Collider::Backend& cb = *c.backend();
     // Rebuilt when its data, the world scale or hull-versus-triangles changed.
-    const Vec3 scale = c.transform().lossyScale();
-    const auto* meshCollider = dynamic_cast<const MeshCollider*>(&c);
+    const Vec3 scale = frames.lossyScale(c.transform());
+    const MeshCollider* meshCollider = cb.mesh;
     const bool exact = meshCollider && want == Placement::Own && kind != OwnKind::Trigger;
     bool rebuild = cb.shapeDirty || !(scale == cb.builtScale);
     if (!rebuild && meshCollider) {
@@ -221,7 +221,7 @@ bool Physics::Backend::syncShape(Collider& c, Placement want, OwnKind kind) {
 void Physics::Backend::syncOwnPose(Collider& c) {
     Collider::Backend& cb = *c.backend();
     btRigidBody& o = *cb.object;
-    const btTransform pose = colliderPose(c);
+    const btTransform pose = colliderPose(c, frames);
     if (!samePose(pose, o.getWorldTransform())) {
         o.setWorldTransform(pose);
         wakeAround(o);
@@ -252,17 +252,12 @@ void Physics::Backend::syncPoseInBody(Collider& c, RigidBody& body) {
         if (cb.ownObjectPoseKnown) return;
         cb.ownObjectPoseKnown = true;
         // Only the centre offset, in the body's frame.
-        const Transform& t = c.transform();
-        Vec3 centre;
-        if (auto* box = dynamic_cast<const BoxCollider*>(&c))
-            centre = box->center();
-        else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
-            centre = sphere->center();
-        rel = btTransform(btQuaternion::getIdentity(), toBt(rs::scale(centre, t.lossyScale())));
+        rel = btTransform(btQuaternion::getIdentity(),
+                          toBt(rs::scale(c.shapeCentre(), frames.lossyScale(c.transform()))));
     } else {
         const Transform& bt = body.transform();
-        const btTransform bodyPose(toBt(bt.rotation()), toBt(bt.position()));
-        rel = bodyPose.inverse() * colliderPose(c);
+        const btTransform bodyPose(toBt(frames.rotation(bt)), toBt(frames.position(bt)));
+        rel = bodyPose.inverse() * colliderPose(c, frames);
     }
     if (!nearPose(rel, cb.relPose)) {
         cb.relPose = rel;
@@ -282,8 +277,8 @@ void Physics::Backend::syncBody(RigidBody& b, Vec3 gravity) {
     }
     if (!B.body) createBody(b);
     const Transform& t = b.transform();
-    const Vec3 pos = t.position();
-    const Quat rot = t.rotation();
+    const Vec3 pos = frames.position(t);
+    const Quat rot = frames.rotation(t);
     const int layer = b.gameObject().layer();
     const bool moved = !(pos == B.seenPosition) || rot.x != B.seenRotation.x || rot.y != B.seenRotation.y ||
                        rot.z != B.seenRotation.z || rot.w != B.seenRotation.w;
