@@ -4,8 +4,14 @@
 // frame in each stage (malloc, calloc, realloc and new alike; in all rounds and
 // from the second on, the goal being none then) and the peak memory. Objects,
 // memory and heap calls must not grow round to round.
+//   bench_round [ROUNDS] [SEED]
+// The rock heaps differ from seed to seed, and with them the worst frames of
+// smashing: compare a change over several seeds, not one.
+// tools/profile-stage.sh samples one stage's frames with perf: it names the
+// stage and a perf control fifo in RINGSMITH_PROFILE_STAGE and RINGSMITH_PERF_FIFO.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -54,14 +60,43 @@ struct StageStats {
 
 }  // namespace
 
+// Switches perf's sampling on in the frames of one stage and off in the others.
+class StageProfiler {
+public:
+    StageProfiler() {
+        const char* stage = std::getenv("RINGSMITH_PROFILE_STAGE");
+        const char* fifo = std::getenv("RINGSMITH_PERF_FIFO");
+        if (stage && fifo) {
+            stage_ = stage;
+            control_ = std::fopen(fifo, "w");
+        }
+    }
+    ~StageProfiler() {
+        if (control_) std::fclose(control_);
+    }
+    void frameOf(const std::string& stage) {
+        if (!control_ || (stage == stage_) == sampling_) return;
+        sampling_ = !sampling_;
+        std::fputs(sampling_ ? "enable\n" : "disable\n", control_);
+        std::fflush(control_);
+    }
+
+private:
+    std::string stage_;
+    std::FILE* control_ = nullptr;
+    bool sampling_ = false;
+};
+
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    StageProfiler profiler;
     MemoryPrefs prefs;
     MemoryAnalytics analytics;
     Services s;
     s.prefs = &prefs;
     s.analytics = &analytics;
-    World world(s, 1);
+    World world(s, seed);
     const auto r0 = Clock::now();
     // Designer file, meshes, clips, templates: once per run, the clips made
     // up front as the window build's loader makes them.
@@ -89,6 +124,7 @@ int main(int argc, char** argv) {
     const int cap = 60 * 300 * rounds;
     for (int f = 0; f < cap && world.sceneLoads() - 1 < rounds; ++f) {
         const std::string stage = AutoplayBot::stageName(bot.stage());
+        profiler.frameOf(stage);
         const unsigned long long before = heapAllocations();
         const double cpu0 = threadCpuMs();
         const auto a = Clock::now();
@@ -130,7 +166,8 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v[std::min(v.size() - 1, size_t(p * v.size()))];
     };
-    std::printf("round: %d autoplay rounds, %zu frames at 1/60 s\n", world.sceneLoads() - 1, all.size());
+    std::printf("round: %d autoplay rounds of seed %llu, %zu frames at 1/60 s\n", world.sceneLoads() - 1,
+                static_cast<unsigned long long>(seed), all.size());
     std::printf("  frame: median %.3f ms, p99 %.3f ms (goal < 1), worst %.3f ms in %s (goal < 2.5)\n", pct(all, 0.5),
                 pct(all, 0.99), worst, worstStage.c_str());
     std::printf("  frame cpu time (preemption left out): median %.3f ms, p99 %.3f ms, worst %.3f ms in %s\n",
