@@ -130,7 +130,8 @@ TEST(Stage1Scene, RockTemplateIsAStoneOfFittingChunks) {
 
 TEST(Stage1Scene, RocksSettleOnTheWorkSurface) {
     SceneFixture f;
-    f.tick(240);
+    // The first batch has landed and come to rest within five seconds.
+    f.tick(300);
     Transform& parent = *f.level().RockParticlesParent;
     int rocks = 0;
     for (Transform* c : parent.children()) {

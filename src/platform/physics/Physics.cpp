@@ -30,6 +30,10 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
 Physics::Backend::Backend(const uint32_t* layerMask) {
     filter.mask = layerMask;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // A piece that was passing through others when it turned solid is pushed
+    // out of them (without gaining speed) in a few steps rather than a dozen:
+    // deep overlaps are the costliest contacts a heap has.
+    world.getSolverInfo().m_erp2 = 0.5f;
     queryObject.setCollisionShape(&querySphere);
 }
 
