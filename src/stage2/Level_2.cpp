@@ -198,11 +198,13 @@ int Level_2::liveShavings() const {
 }
 
 // A full tray gives up its oldest shaving that lies still, or else its oldest:
-// the ones still in flight are the show.
-void Level_2::makeRoomForShaving() {
+// the ones still in flight are the show. Only the first `thrown` children have
+// flown: the batch being thrown has not had its push yet and stands still.
+void Level_2::makeRoomForShaving(int thrown) {
     GameObject* oldest = nullptr;
-    for (Transform* piece : RingParticles->children()) {
-        GameObject& obj = piece->gameObject();
+    const Transform::Children& pieces = RingParticles->children();
+    for (int i = 0; i < thrown && i < static_cast<int>(pieces.size()); ++i) {
+        GameObject& obj = pieces[static_cast<size_t>(i)]->gameObject();
         if (obj.destroyPending()) continue;
         const RigidBody* body = obj.getComponent<RigidBody>();
         if (!body || body->velocity().length() < kRestingSpeed) {
@@ -218,11 +220,12 @@ void Level_2::throwShavings() {
     Transform* parent = RingParticles.get();
     const Vec3 at = Hole->child(1).position();
     int live = liveShavings();
+    const int thrown = parent->childCount();
     for (int i = 0; i < kShavingsPerBatch; ++i) {
         if (live < MaxShavings)
             ++live;
         else
-            makeRoomForShaving();
+            makeRoomForShaving(thrown);
         const int k = random().range(1, kShavingKinds + 1);
         GameObject& piece = shavingPool(k - 1).take(parent);
         piece.transform().setPosition(at);

@@ -75,7 +75,7 @@ private:
     void throwShavings();
     ObjectPool& shavingPool(int kind);
     int liveShavings() const;
-    void makeRoomForShaving();
+    void makeRoomForShaving(int thrown);
 
     float lasMousePosY = 0;
     float v = 0;

@@ -292,6 +292,36 @@ TEST_F(Level_2Drag, ADrillHeldJustAboveTheBottomThrowsNoMoreThanTheBoundOfShavin
     EXPECT_GE(live(), 30) << "the tray stays near full while the drill runs";
 }
 
+// Before its push a shaving stands still: a full tray must not take back one
+// of the batch it is throwing as "lying still", but make room with one that flew.
+TEST_F(Level_2Drag, AFullTrayKeepsEveryShavingOfTheBatchItThrows) {
+    build(true);
+    l2->MaxShavings = 40;
+    begin();
+    tick();
+    press();
+    tick();
+    moveBy(-(rest() - metal()) * 120 + 2);  // just above the metal: no cutting, but shavings
+    tick(120);                              // the tray is full by now
+    std::vector<Ref<GameObject>> seen;
+    for (Transform* c : l2->RingParticles->children()) seen.emplace_back(&c->gameObject());
+    int batches = 0;
+    for (int i = 0; i < 3 * 60; ++i) {
+        tick();
+        int fresh = 0;
+        for (Transform* c : l2->RingParticles->children()) {
+            Ref<GameObject> r(&c->gameObject());
+            if (std::find(seen.begin(), seen.end(), r) != seen.end()) continue;
+            seen.push_back(r);
+            ++fresh;
+        }
+        if (fresh == 0) continue;
+        ++batches;
+        EXPECT_EQ(fresh, 10) << "frame " << i << ": the whole batch flies";
+    }
+    EXPECT_GT(batches, 30);
+}
+
 TEST_F(Level_2Stage, BuzzesOnTheFirstDeeperFrameThenEveryPointTwoSecondsOfDeeperFrames) {
     build(true);
     begin();
