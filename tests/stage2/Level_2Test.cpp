@@ -257,14 +257,7 @@ TEST_F(Level_2Drag, OverheatingInTheBreakthroughFrameKeepsTheDrillLockedForGood)
 }
 
 TEST_F(Level_2Drag, ADrillHeldJustAboveTheBottomThrowsNoMoreThanTheBoundOfShavings) {
-    build(true);
-    l2->MaxShavings = 40;
-    begin();
-    tick();
-    press();
-    tick();
-    moveBy(-(rest() - metal()) * 120 + 2);  // just above the metal: no cutting, but shavings
-    tick();
+    holdThrowingShavings();
     ASSERT_GT(y(), l2->depth());
     ASSERT_LT(y() - 0.17f, l2->depth());
     auto live = [&] {
@@ -295,14 +288,8 @@ TEST_F(Level_2Drag, ADrillHeldJustAboveTheBottomThrowsNoMoreThanTheBoundOfShavin
 // Before its push a shaving stands still: a full tray must not take back one
 // of the batch it is throwing as "lying still", but make room with one that flew.
 TEST_F(Level_2Drag, AFullTrayKeepsEveryShavingOfTheBatchItThrows) {
-    build(true);
-    l2->MaxShavings = 40;
-    begin();
-    tick();
-    press();
-    tick();
-    moveBy(-(rest() - metal()) * 120 + 2);  // just above the metal: no cutting, but shavings
-    tick(120);                              // the tray is full by now
+    holdThrowingShavings();
+    tick(120);  // the tray is full by now
     std::vector<Ref<GameObject>> seen;
     for (Transform* c : l2->RingParticles->children()) seen.emplace_back(&c->gameObject());
     int batches = 0;

@@ -88,6 +88,19 @@ protected:
         world->input().push({PointerEvent::Type::Move, finger});
     }
 
+    // The drag-controlled drill held just above the metal: no cutting, but
+    // shavings, into a tray of 40.
+    void holdThrowingShavings() {
+        build(true);
+        l2->MaxShavings = 40;
+        begin();
+        tick();
+        press();
+        tick();
+        moveBy(-(rest() - metal()) * 120 + 2);
+        tick();
+    }
+
     // Frames until the drill first sits at or below the metal.
     int descend(int cap = 600) {
         int n = 0;
