@@ -129,8 +129,9 @@ bool App::frame(float realDt) {
         const AutoplayBot::Stage now = AutoplayBot::stageOf(*world_);
         if (now != AutoplayBot::Stage::None && !(bot_ && bot_->catchingUp())) stageInPlay_ = now;
     }
-    // The sounds are made over the frames after the first, one a frame.
-    if (framesRun_ > 1) pendingClips_.makeNext();
+    // The sounds are made over the frames after the first, a step a frame:
+    // no frame waits for a whole sound.
+    if (framesRun_ > 1) pendingClips_.makeStep();
     showDesignerFileProblem();
     return !finished();
 }

@@ -37,7 +37,13 @@ TEST(StartupSounds, MadeOverTheFramesAfterTheFirst) {
     EXPECT_EQ(madeCount(), 0) << "made while the scene was built";
     app.frame(1.0f / 60);
     EXPECT_EQ(madeCount(), 0) << "made in the first frame";
-    for (int f = 0; f < 10; ++f) app.frame(1.0f / 60);
+    // A step of synthesis a frame: spread over many frames, done within a second.
+    int frames = 0;
+    while (madeCount() < 5 && frames < 60) {
+        app.frame(1.0f / 60);
+        ++frames;
+    }
     EXPECT_EQ(madeCount(), 5);
+    EXPECT_GT(frames, 10) << "a step a frame, not a sound a frame";
     std::filesystem::remove_all(o.dataDir);
 }

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/SoundController.h"
 #include "platform/audio/Loudness.h"
+#include "platform/audio/PendingClips.h"
 #include "platform/audio/Synth.h"
 #include "scene/Clips.h"
 
@@ -139,6 +141,26 @@ TEST_F(ClipsTest, SameClipsEveryTime) {
     const GameClips again = makeGameClips();
     EXPECT_EQ(again.stone->samples(), clips().stone->samples());
     EXPECT_EQ(again.polishLoop->samples(), clips().polishLoop->samples());
+}
+
+// Made a step a frame, as the game makes them, every clip comes out as made in one go.
+TEST_F(ClipsTest, MadeInStepsTheyAreTheSame) {
+    PendingClips pending;
+    const GameClips stepped = makeGameClips(&pending);
+    int steps = 0;
+    while (pending.makeStep()) ++steps;
+    EXPECT_GT(steps, 20) << "spread over frames, not a clip a frame";
+    const std::pair<const AudioClipPtr*, const AudioClipPtr*> pairs[] = {{&stepped.drag, &clips().drag},
+                                                                         {&stepped.ruby, &clips().ruby},
+                                                                         {&stepped.stone, &clips().stone},
+                                                                         {&stepped.end, &clips().end},
+                                                                         {&stepped.drillEnd, &clips().drillEnd},
+                                                                         {&stepped.drillLoop, &clips().drillLoop},
+                                                                         {&stepped.polishLoop, &clips().polishLoop}};
+    for (const auto& [a, b] : pairs) {
+        ASSERT_TRUE((*a)->made()) << (*a)->name;
+        EXPECT_EQ((*a)->samples(), (*b)->samples()) << (*a)->name;
+    }
 }
 
 }  // namespace

@@ -50,13 +50,32 @@ std::vector<float> kWeighted(const std::vector<float>& samples, int sampleRate) 
 float loudestLufs(const std::vector<float>& samples, int sampleRate, float windowSeconds) {
     if (samples.empty() || sampleRate <= 0) return -std::numeric_limits<float>::infinity();
     const size_t window = std::max<size_t>(1, static_cast<size_t>(std::lround(windowSeconds * sampleRate)));
+    // One pass, the window's energy kept as it slides: a sound is measured
+    // in a step of its making, so the meter keeps no copies of it.
+    const Biquad filters[] = {shelf(sampleRate), revisedLowFrequencyB(sampleRate)};
+    double state[2][4] = {};  // x1, x2, y1, y2 of each filter
+    std::vector<float> recent(window, 0.0f);
+    double energy = 0, loudest = 0;
     // Heard in silence: the window may run past the end, over the filters' ring.
-    const std::vector<double> s = weighted(samples, sampleRate, window);
-    std::vector<double> energyBefore(s.size() + 1, 0.0);
-    for (size_t i = 0; i < s.size(); ++i) energyBefore[i + 1] = energyBefore[i] + s[i] * s[i];
-    double loudest = 0;
-    for (size_t start = 0; start + window <= s.size(); ++start)
-        loudest = std::max(loudest, energyBefore[start + window] - energyBefore[start]);
+    const size_t length = samples.size() + window;
+    for (size_t i = 0; i < length; ++i) {
+        double v = i < samples.size() ? samples[i] : 0.0;
+        for (int f = 0; f < 2; ++f) {
+            const Biquad& q = filters[f];
+            double* z = state[f];
+            const double y = q.b0 * v + q.b1 * z[0] + q.b2 * z[1] - q.a1 * z[2] - q.a2 * z[3];
+            z[1] = z[0];
+            z[0] = v;
+            z[3] = z[2];
+            z[2] = y;
+            v = y;
+        }
+        const float square = static_cast<float>(v * v);
+        float& slot = recent[i % window];
+        energy += static_cast<double>(square) - slot;
+        slot = square;
+        if (i + 1 >= window) loudest = std::max(loudest, energy);
+    }
     const double meanSquare = loudest / window;
     if (meanSquare <= 0) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(-0.691 + 10 * std::log10(meanSquare));

@@ -250,4 +250,8 @@ AudioClipPtr makeClipLater(std::string name, std::function<Samples()> recipe) {
     return std::make_shared<AudioClip>(std::move(name), kRate, std::move(recipe));
 }
 
+AudioClipPtr makeClipLater(std::string name, SynthTask recipe) {
+    return std::make_shared<AudioClip>(std::move(name), kRate, std::move(recipe));
+}
+
 }  // namespace rs::synth

@@ -71,5 +71,7 @@ float loopFrequency(float hz, float seconds);
 AudioClipPtr makeClip(std::string name, Samples samples);
 // A clip whose samples the recipe makes on first need.
 AudioClipPtr makeClipLater(std::string name, std::function<Samples()> recipe);
+// The same for a recipe in steps, which PendingClips can spread over frames.
+AudioClipPtr makeClipLater(std::string name, SynthTask recipe);
 
 }  // namespace rs::synth

@@ -50,5 +50,39 @@ TEST(PendingClips, MakesEachClipOnceInOrderWhoeverAsksFirst) {
     EXPECT_TRUE(later->made());
 }
 
+// A recipe in three steps, each adding one sample and counting itself.
+SynthTask threeSteps(int& ran) {
+    synth::Samples s;
+    for (int i = 0; i < 3; ++i) {
+        s.push_back(static_cast<float>(i));
+        ++ran;
+        co_await SynthTask::step();
+    }
+    co_return s;
+}
+
+// A step a call, clip after clip; a clip read halfway finishes on the spot
+// with the samples it would have had, and the queue goes on past it.
+TEST(PendingClips, MakesAStepACallAndAClipReadHalfwayFinishesOnTheSpot) {
+    int ranA = 0, ranB = 0;
+    const AudioClipPtr a = synth::makeClipLater("a", threeSteps(ranA));
+    const AudioClipPtr b = synth::makeClipLater("b", threeSteps(ranB));
+    PendingClips pending;
+    pending.add(a);
+    pending.add(b);
+    EXPECT_EQ(ranA, 0) << "nothing is made when the clip is";
+    EXPECT_TRUE(pending.makeStep());
+    EXPECT_EQ(ranA, 1);
+    EXPECT_FALSE(a->made());
+    EXPECT_EQ(a->samples(), (synth::Samples{0, 1, 2}));
+    EXPECT_EQ(ranA, 3);
+    for (int step = 0; step < 4; ++step) EXPECT_TRUE(pending.makeStep()) << step;
+    EXPECT_EQ(ranB, 3);
+    EXPECT_TRUE(b->made()) << "its last step returned";
+    EXPECT_FALSE(pending.makeStep());
+    EXPECT_EQ(ranA, 3);
+    EXPECT_EQ(b->samples(), (synth::Samples{0, 1, 2}));
+}
+
 }  // namespace
 }  // namespace rs
