@@ -52,6 +52,7 @@ public:
         while (advance()) {}
         return handle_ ? std::move(handle_.promise().samples) : std::vector<float>{};
     }
+
 private:
     explicit SynthTask(Handle h) : handle_(h) {}
     Handle handle_;
