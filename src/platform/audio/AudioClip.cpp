@@ -7,35 +7,33 @@ namespace rs {
 AudioClip::AudioClip(std::string clipName, int rate, std::vector<float> samples)
     : name(std::move(clipName)), sampleRate(rate), samples_(std::move(samples)) {}
 
-namespace {
-
-SynthTask inOneStep(AudioClip::Recipe recipe) { co_return recipe(); }
-
-}  // namespace
-
 AudioClip::AudioClip(std::string clipName, int rate, Recipe recipe)
-    : AudioClip(std::move(clipName), rate, inOneStep(std::move(recipe))) {}
-
-AudioClip::AudioClip(std::string clipName, int rate, SynthTask recipe)
     : name(std::move(clipName)), sampleRate(rate), recipe_(std::move(recipe)) {}
 
+AudioClip::AudioClip(std::string clipName, int rate, SynthTask recipe)
+    : name(std::move(clipName)), sampleRate(rate), steps_(std::move(recipe)) {}
+
 const std::vector<float>& AudioClip::samples() const {
+    // Either kind of recipe is let go of once made, with what it holds.
     if (recipe_) {
-        samples_ = recipe_->take();
-        recipe_.reset();  // lets go of what the recipe holds
+        samples_ = recipe_();
+        recipe_ = nullptr;
+    } else if (steps_) {
+        samples_ = steps_->take();
+        steps_.reset();
     }
     return samples_;
 }
 
 bool AudioClip::makeStep() const {
-    if (!recipe_) return false;
-    if (recipe_->advance()) return true;
+    if (steps_ && steps_->advance()) return true;
     samples();
     return false;
 }
 
 void AudioClip::setSamples(std::vector<float> samples) {
-    recipe_.reset();
+    recipe_ = nullptr;
+    steps_.reset();
     samples_ = std::move(samples);
 }
 

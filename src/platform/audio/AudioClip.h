@@ -28,14 +28,15 @@ public:
     // Made now when not made yet.
     const std::vector<float>& samples() const;
     void setSamples(std::vector<float> samples);
-    bool made() const { return !recipe_; }
+    bool made() const { return !recipe_ && !steps_; }
     // Makes the next step of the samples; false once they are made.
     bool makeStep() const;
     float length() const;
 
 private:
     // Lazily made: a clip is shared as const by everything that plays it.
-    mutable std::optional<SynthTask> recipe_;
+    mutable Recipe recipe_;
+    mutable std::optional<SynthTask> steps_;
     mutable std::vector<float> samples_;
 };
 
