@@ -38,7 +38,7 @@ public:
     int completedRounds() const;
     uint64_t framesRun() const { return framesRun_; }
     bool finished() const;
-    // Makes every sound not made yet. Left alone, they are made one a frame
+    // Makes every sound not made yet. Left alone, they are made a step a frame
     // after the first (the browser's first frame waits for nothing); a loop
     // that builds the game while its window opens makes them there instead,
     // so no early frame carries one.

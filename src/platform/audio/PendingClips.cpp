@@ -6,31 +6,27 @@ void PendingClips::add(const AudioClipPtr& clip) {
     if (clip && !clip->made()) clips_.push_back(clip);
 }
 
-bool PendingClips::makeStep() {
-    while (next_ < clips_.size()) {
-        const AudioClipPtr clip = clips_[next_].lock();
-        if (!clip || clip->made()) {
-            ++next_;
-            continue;
-        }
-        if (!clip->makeStep()) ++next_;
-        return true;
-    }
+AudioClipPtr PendingClips::nextToMake() {
+    for (; next_ < clips_.size(); ++next_)
+        if (AudioClipPtr clip = clips_[next_].lock(); clip && !clip->made()) return clip;
     clips_.clear();
     next_ = 0;
-    return false;
+    return nullptr;
+}
+
+bool PendingClips::makeStep() {
+    const AudioClipPtr clip = nextToMake();
+    if (!clip) return false;
+    if (!clip->makeStep()) ++next_;
+    return true;
 }
 
 bool PendingClips::makeNext() {
-    while (next_ < clips_.size()) {
-        const AudioClipPtr clip = clips_[next_++].lock();
-        if (!clip || clip->made()) continue;
-        clip->samples();
-        return true;
-    }
-    clips_.clear();
-    next_ = 0;
-    return false;
+    const AudioClipPtr clip = nextToMake();
+    if (!clip) return false;
+    clip->samples();
+    ++next_;
+    return true;
 }
 
 }  // namespace rs

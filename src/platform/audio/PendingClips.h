@@ -22,6 +22,9 @@ public:
     }
 
 private:
+    // The first clip still to be made (gone and made ones are passed over);
+    // null, and the list emptied, once none is left.
+    AudioClipPtr nextToMake();
     std::vector<std::weak_ptr<const AudioClip>> clips_;
     size_t next_ = 0;
 };
