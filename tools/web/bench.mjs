@@ -18,6 +18,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(arg('--root', 'build-web'));
 const executablePath = arg('--chromium', '/usr/bin/chromium');
 const runs = Number(arg('--runs', '3'));
+// `--game-only` skips Lighthouse and the first-frame runs: the frame times alone.
+const gameOnly = process.argv.includes('--game-only');
 const browserFlags = ['--enable-unsafe-swiftshader', ...sandboxArgs];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -79,14 +81,14 @@ async function gameTimes(browser, url) {
   await page.goto(`${url}?autoplay&bench`);
   await page.waitForFunction(() => window.Module && Module.ringsmithRounds >= 1, null,
                              { timeout: 900000, polling: 1000 });
-  const times = await page.evaluate(() => Module.ringsmithGameTimes);
+  const frames = await page.evaluate(() => ({ times: Module.ringsmithGameTimes, stages: Module.ringsmithGameStages }));
   await context.close();
-  return times;
+  return frames;
 }
 
 const server = await startServer(root);
 try {
-  for (const pipeline of pipelines) {
+  for (const pipeline of gameOnly ? [] : pipelines) {
     console.log(`lighthouse, ${pipeline.label}:`);
     const scores = [];
     for (let i = 0; i < runs; ++i) {
@@ -117,12 +119,18 @@ try {
 
   const browser = await chromium.launch({ executablePath, headless: true, args: browserFlags });
   const times = [];
-  for (let i = 0; i < runs; ++i) times.push(await firstFrame(browser, server.url));
-  const game = await gameTimes(browser, server.url);
+  for (let i = 0; i < (gameOnly ? 0 : runs); ++i) times.push(await firstFrame(browser, server.url));
+  const { times: game, stages } = await gameTimes(browser, server.url);
   await browser.close();
   console.log(`game p99 ${percentile(game, 0.99).toFixed(1)} ms (median ${percentile(game, 0.5).toFixed(1)} ms, ` +
               `most ${Math.max(...game).toFixed(1)} ms) a frame of 1/60 s of game over ${game.length} frames of an autoplayed round, CPU 4x slower`);
-  console.log(`first frame ${median(times.map((t) => t.first)).toFixed(0)} ms after navigation ` +
+  const byStage = new Map();
+  game.forEach((ms, i) => byStage.set(stages[i], [...(byStage.get(stages[i]) || []), ms]));
+  for (const [stage, ms] of byStage) {
+    console.log(`  ${stage.padEnd(14)} p99 ${percentile(ms, 0.99).toFixed(1)} ms  median ${percentile(ms, 0.5).toFixed(1)} ms  ` +
+                `most ${Math.max(...ms).toFixed(1)} ms  over ${ms.length} frames`);
+  }
+  if (!gameOnly) console.log(`first frame ${median(times.map((t) => t.first)).toFixed(0)} ms after navigation ` +
               `(offline start ${median(times.map((t) => t.offline)).toFixed(0)} ms), median of ${runs}`);
 } finally {
   await server.stop();

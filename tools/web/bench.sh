@@ -7,4 +7,4 @@ tools/web/web.sh build
 for d in tools/web tools/web/lighthouse; do
     [ -d "$d/node_modules" ] || (cd "$d" && npm ci --no-audit --no-fund --silent)
 done
-exec node tools/web/bench.mjs --root build-web --chromium "$(command -v chromium)"
+exec node tools/web/bench.mjs --root build-web --chromium "$(command -v chromium)" "$@"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/App.h"
+#include "app/AutoplayBot.h"
 #include "app/web/WebAudio.h"
 #include "app/web/WebPageMessage.h"
 #include "platform/audio/openal/OpenALDevice.h"
@@ -24,11 +25,14 @@ EM_JS(void, reportFrames, (double frames, int rounds), {
     Module['ringsmithRounds'] = rounds;
 });
 // clang-format on
-// The game's own time of a frame (the world's tick without drawing), kept
-// only when the page asks for it with an array (the benchmark does).
+// The game's own time of a frame (the world's tick without drawing) and the
+// stage it began in, kept only when the page asks for them with an array (the
+// benchmark does).
 // clang-format off
-EM_JS(void, reportGameTime, (double ms), {
-    if (Module['ringsmithGameTimes']) Module['ringsmithGameTimes'].push(ms);
+EM_JS(void, reportGameTime, (double ms, const char* stage), {
+    if (!Module['ringsmithGameTimes']) return;
+    Module['ringsmithGameTimes'].push(ms);
+    (Module['ringsmithGameStages'] = Module['ringsmithGameStages'] || []).push(UTF8ToString(stage));
 });
 EM_JS(int, gameTimesWanted, (), { return Array.isArray(Module['ringsmithGameTimes']) ? 1 : 0; });
 EM_JS(void, reportScreen, (int width, int height, double scale), {
@@ -153,9 +157,10 @@ void WebLoop::frame() {
     fitCanvas();
     app_->world().screen() = {width_, height_};
     drawMs_ = 0;
+    const char* stage = timesOneStep_ ? AutoplayBot::stageName(AutoplayBot::stageOf(app_->world())) : "";
     const double start = emscripten_get_now();
     if (!app_->frame(dt)) emscripten_cancel_main_loop();
-    reportGameTime(emscripten_get_now() - start - drawMs_);
+    if (timesOneStep_) reportGameTime(emscripten_get_now() - start - drawMs_, stage);
     reportFrames(static_cast<double>(app_->framesRun()), app_->completedRounds());
 }
 

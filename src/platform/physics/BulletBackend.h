@@ -233,6 +233,7 @@ struct Physics::Backend {
     void thaw(RigidBody& b);
     // Thaws every frozen body whose bounds touch the object's (its support moved or went).
     void wakeAround(const btCollisionObject& o);
+    std::vector<RigidBody*> toWake;  // reused by wakeAround
     std::vector<RigidBody*> toThaw;
     void addTriggerPair(const btPersistentManifold& m);
 

@@ -56,6 +56,24 @@ void Physics::Backend::thaw(RigidBody& b) {
     o.activate(true);
 }
 
+namespace {
+
+// Gathers the frozen bodies whose broadphase bounds meet a box: those bounds
+// hold the body's own, so this finds every body the exact test below can take.
+struct FrozenNear final : btBroadphaseAabbCallback {
+    const btCollisionObject* self;
+    std::vector<RigidBody*>& found;
+    FrozenNear(const btCollisionObject* self, std::vector<RigidBody*>& found) : self(self), found(found) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const UnitTag* t = tagOf(o);
+        if (o != self && t && t->frozen && t->body) found.push_back(t->body);
+        return true;
+    }
+};
+
+}  // namespace
+
 void Physics::Backend::wakeAround(const btCollisionObject& obj) {
     if (!obj.getCollisionShape()) return;
     btVector3 lo, hi;
@@ -63,7 +81,16 @@ void Physics::Backend::wakeAround(const btCollisionObject& obj) {
     const btVector3 pad(0.01f, 0.01f, 0.01f);
     lo -= pad;
     hi += pad;
-    for (RigidBody* b : bodies) {
+    // Asked of the broadphase rather than of every body: a moving prop does
+    // this each step, and most of the room is far from it.
+    toWake.clear();
+    FrozenNear near(&obj, toWake);
+    broadphase.aabbTest(lo, hi, near);
+    // Thawed in the order of the body list, as play has always had them.
+    std::sort(toWake.begin(), toWake.end(), [](const RigidBody* a, const RigidBody* b) {
+        return a->backend()->registryIndex < b->backend()->registryIndex;
+    });
+    for (RigidBody* b : toWake) {
         RigidBody::Backend& B = *b->backend();
         if (!B.frozen || !B.inWorld || B.body.get() == &obj) continue;
         btVector3 blo, bhi;
