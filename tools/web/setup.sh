@@ -57,8 +57,8 @@ fetch_bullet_source() {
 # Only the three parts the game uses, each as its one-file build, compiled in
 # parallel (they do not depend on each other at compile time). -O3, not -Oz:
 # at -Oz a physics step took half as long again. LTO lets the link drop what the
-# game never calls. Vector instructions as in the game (tools/web/CMakeLists.txt).
-BULLET_FLAGS="-O3 -flto -DNDEBUG -msimd128"
+# game never calls.
+BULLET_FLAGS="-O3 -flto -DNDEBUG"
 build_bullet() {
     local out=$CACHE/bullet-wasm
     local libs=(LinearMath BulletCollision BulletDynamics)
