@@ -238,7 +238,8 @@ void OpenALDevice::stop(Voice v) {
 }
 
 void OpenALDevice::setVolume(Voice v, float volume) {
-    if (Slot* s = slotOf(v)) {
+    // Stages set their loops' volume every frame; in the browser each call is a trip into script.
+    if (Slot* s = slotOf(v); s && s->gain != safeGain(volume)) {
         s->gain = safeGain(volume);
         alSourcef(s->source, AL_GAIN, s->gain);
     }
