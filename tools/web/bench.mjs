@@ -3,8 +3,8 @@
 // 4G link and a 4x slower CPU, simulated) with Chromium compositing in software
 // and on its software GPU, then the time from navigation to the game's first
 // drawn frame in headless Chromium, first visit and offline start, and the
-// game's own time per frame (its tick, not the drawing) over an autoplayed
-// round with the CPU slowed 4x as Lighthouse assumes of a phone.
+// game's own time per frame (its tick, not the drawing), in all and by stage,
+// over an autoplayed round with the CPU slowed 4x as Lighthouse assumes of a phone.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./run bench web: builds the page, serves it as ./run web does, and measures it
-# with Lighthouse (default mobile settings) and the first frame's time in Chromium.
+# with Lighthouse (default mobile settings), the first frame's time in Chromium and
+# the game's time a frame, by stage, with the CPU slowed 4x (--game-only: that alone).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/web/web.sh build
