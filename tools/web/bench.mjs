@@ -119,13 +119,16 @@ try {
 
   const browser = await chromium.launch({ executablePath, headless: true, args: browserFlags });
   const times = [];
-  for (let i = 0; i < (gameOnly ? 0 : runs); ++i) times.push(await firstFrame(browser, server.url));
+  if (!gameOnly) for (let i = 0; i < runs; ++i) times.push(await firstFrame(browser, server.url));
   const { times: game, stages } = await gameTimes(browser, server.url);
   await browser.close();
   console.log(`game p99 ${percentile(game, 0.99).toFixed(1)} ms (median ${percentile(game, 0.5).toFixed(1)} ms, ` +
               `most ${Math.max(...game).toFixed(1)} ms) a frame of 1/60 s of game over ${game.length} frames of an autoplayed round, CPU 4x slower`);
   const byStage = new Map();
-  game.forEach((ms, i) => byStage.set(stages[i], [...(byStage.get(stages[i]) || []), ms]));
+  game.forEach((ms, i) => {
+    if (!byStage.has(stages[i])) byStage.set(stages[i], []);
+    byStage.get(stages[i]).push(ms);
+  });
   for (const [stage, ms] of byStage) {
     console.log(`  ${stage.padEnd(14)} p99 ${percentile(ms, 0.99).toFixed(1)} ms  median ${percentile(ms, 0.5).toFixed(1)} ms  ` +
                 `most ${Math.max(...ms).toFixed(1)} ms  over ${ms.length} frames`);

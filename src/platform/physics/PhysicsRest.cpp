@@ -58,8 +58,9 @@ void Physics::Backend::thaw(RigidBody& b) {
 
 namespace {
 
-// Gathers the frozen bodies whose broadphase bounds meet a box: those bounds
-// hold the body's own, so this finds every body the exact test below can take.
+// Gathers the frozen bodies, other than the moving object, whose broadphase
+// bounds meet a box: those bounds hold the body's own, so this finds every body
+// the exact test below can take (a body in the broadphase is in the world).
 struct FrozenNear final : btBroadphaseAabbCallback {
     const btCollisionObject* self;
     std::vector<RigidBody*>& found;
@@ -91,10 +92,8 @@ void Physics::Backend::wakeAround(const btCollisionObject& obj) {
         return a->backend()->registryIndex < b->backend()->registryIndex;
     });
     for (RigidBody* b : toWake) {
-        RigidBody::Backend& B = *b->backend();
-        if (!B.frozen || !B.inWorld || B.body.get() == &obj) continue;
         btVector3 blo, bhi;
-        B.body->getAabb(blo, bhi);
+        b->backend()->body->getAabb(blo, bhi);
         if (blo.x() <= hi.x() && bhi.x() >= lo.x() && blo.y() <= hi.y() && bhi.y() >= lo.y() && blo.z() <= hi.z() &&
             bhi.z() >= lo.z())
             thaw(*b);

@@ -239,9 +239,10 @@ void OpenALDevice::stop(Voice v) {
 
 void OpenALDevice::setVolume(Voice v, float volume) {
     // Stages set their loops' volume every frame; in the browser each call is a trip into script.
-    if (Slot* s = slotOf(v); s && s->gain != safeGain(volume)) {
-        s->gain = safeGain(volume);
-        alSourcef(s->source, AL_GAIN, s->gain);
+    const float gain = safeGain(volume);
+    if (Slot* s = slotOf(v); s && s->gain != gain) {
+        s->gain = gain;
+        alSourcef(s->source, AL_GAIN, gain);
     }
 }
 
