@@ -14,6 +14,7 @@
 #include "platform/memory/Recycled.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/HullCache.h"
+#include "platform/physics/HullOnBox.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Ref.h"
@@ -191,9 +192,12 @@ struct Physics::Backend {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = 4096;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+        info.m_customCollisionAlgorithmMaxElementSize = sizeof(HullOnBoxAlgorithm);
         return info;
     }
     btDefaultCollisionConfiguration config{poolSizes()};
+    btGjkEpaPenetrationDepthSolver depthSolver;
+    HullOnBoxAlgorithm::CreateFunc hullOnBox;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
