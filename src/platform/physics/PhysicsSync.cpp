@@ -123,8 +123,19 @@ void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion) {
     }
     frames.forget();
     for (RigidBody* b : bodies) b->backend()->wantDynamic = !b->isKinematic() && b->gameObject().activeInHierarchy();
-    for (size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i], hierarchyVersion);
-    for (RigidBody* b : bodies) syncBody(*b, gravity);
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        // Most of the scene waits switched off (the other stages, the pools): nothing to do for those.
+        Collider& c = *colliders[i];
+        if (c.backend()->placement != Placement::None || (c.enabled() && c.gameObject().activeInHierarchy()))
+            syncCollider(c, hierarchyVersion);
+    }
+    for (RigidBody* b : bodies) {
+        RigidBody::Backend& B = *b->backend();
+        if (B.wantDynamic || B.inWorld || B.frozen)
+            syncBody(*b, gravity);
+        else
+            B.pendingForce = {};  // a body out of the simulation keeps no push for later
+    }
     if (matrixDirty) reenterAll();
     structureDirty = false;
 }
