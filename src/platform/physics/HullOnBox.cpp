@@ -14,9 +14,9 @@ HullOnBoxAlgorithm::~HullOnBoxAlgorithm() {
     if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
 }
 
-btCollisionAlgorithm* HullOnBoxAlgorithm::CreateFunc::CreateCollisionAlgorithm(
-    btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-    const btCollisionObjectWrapper* body1) {
+btCollisionAlgorithm* HullOnBoxAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                                               const btCollisionObjectWrapper* body0,
+                                                                               const btCollisionObjectWrapper* body1) {
     void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(HullOnBoxAlgorithm));
     return new (mem) HullOnBoxAlgorithm(ci, body0, body1, depthSolver);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <btBulletCollisionCommon.h>
-
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <btBulletCollisionCommon.h>
 
 namespace rs {
 

@@ -75,7 +75,8 @@ struct HullOnBox : ::testing::Test {
         const btQuaternion turn = randomTurn(rng);
         btVector3 outward(0, 0, 0);
         outward[axis] = side;
-        const btVector3 lowest = hull->localGetSupportVertexWithoutMarginNonVirtual(quatRotate(turn.inverse(), -outward));
+        const btVector3 lowest =
+            hull->localGetSupportVertexWithoutMarginNonVirtual(quatRotate(turn.inverse(), -outward));
         btVector3 at(0, 0, 0);
         at[(axis + 1) % 3] = u * slab.getHalfExtentsWithMargin()[(axis + 1) % 3];
         at[(axis + 2) % 3] = v * slab.getHalfExtentsWithMargin()[(axis + 2) % 3];
