@@ -237,3 +237,30 @@ TEST_F(Bodies, MovingAStaticColliderWakesWhatRestsOnIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Bodies, ASwitchedOffBodySitsOutAndComesBackWhereItWas) {
+    box("Floor", {0, -0.5f, 0}, {8, 1, 8});
+    GameObject& crate = box("Crate", {0, 2, 0}, {0.5f, 0.5f, 0.5f});
+    RigidBody& rb = body(crate);
+    steps(5);
+    crate.setActive(false);
+    steps(1);
+    const float off = crate.transform().position().y;
+    rb.addForce({0, 5000, 0});  // a push while switched off is not kept for later
+    steps(30);
+    EXPECT_EQ(crate.transform().position().y, off) << "nothing moves it while it is off";
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({{0, 10, 0}, {0, -1, 0}}, 20, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Floor") << "its collider left the world";
+    crate.setActive(true);
+    steps(1);
+    EXPECT_LE(rb.velocity().y, 0.0f) << "back without the push";
+    steps(100);
+    EXPECT_NEAR(crate.transform().position().y, 0.25f, 0.02f) << "falls and lands as before";
+    ASSERT_TRUE(physics().raycast({{0, 10, 0}, {0, -1, 0}}, 20, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Crate") << "its collider is back in the world";
+}
+
+}  // namespace
