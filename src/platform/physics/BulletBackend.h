@@ -197,7 +197,7 @@ struct Physics::Backend {
     }
     btDefaultCollisionConfiguration config{poolSizes()};
     btGjkEpaPenetrationDepthSolver depthSolver;
-    HullOnBoxAlgorithm::CreateFunc hullOnBox;
+    HullOnBoxAlgorithm::CreateFunc hullOnBox{&depthSolver};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

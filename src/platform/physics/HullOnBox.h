@@ -30,7 +30,8 @@ public:
     }
 
     struct CreateFunc final : btCollisionAlgorithmCreateFunc {
-        btConvexPenetrationDepthSolver* depthSolver = nullptr;
+        explicit CreateFunc(btConvexPenetrationDepthSolver* depthSolver) : depthSolver(depthSolver) {}
+        btConvexPenetrationDepthSolver* depthSolver;
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                        const btCollisionObjectWrapper* body0,
                                                        const btCollisionObjectWrapper* body1) override;

@@ -34,7 +34,6 @@ Physics::Backend::Backend(const uint32_t* layerMask) {
     // out of them (without gaining speed) in a few steps rather than a dozen:
     // deep overlaps are the costliest contacts a heap has.
     world.getSolverInfo().m_erp2 = 0.5f;
-    hullOnBox.depthSolver = &depthSolver;
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &hullOnBox);
     dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &hullOnBox);
     queryObject.setCollisionShape(&querySphere);

@@ -50,14 +50,13 @@ struct HullOnBox : ::testing::Test {
     btCollisionDispatcher bullets{&config};
     btCollisionDispatcher ours{&config};
     btGjkEpaPenetrationDepthSolver depthSolver;
-    HullOnBoxAlgorithm::CreateFunc hullOnBox;
+    HullOnBoxAlgorithm::CreateFunc hullOnBox{&depthSolver};
     btBoxShape slab{btVector3(0.9f, 0.5f, 0.6f)};
     btCollisionObject box, piece;
     std::unique_ptr<btConvexHullShape> hull;
     Random rng{11};
 
     void SetUp() override {
-        hullOnBox.depthSolver = &depthSolver;
         ours.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &hullOnBox);
         ours.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &hullOnBox);
         slab.setMargin(0.04f);
