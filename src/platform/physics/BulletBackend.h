@@ -2,6 +2,7 @@
 // Bullet behind the physics interface. Only the physics sources include this.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/HullCache.h"
 #include "platform/physics/HullOnBox.h"
+#include "platform/physics/HullPair.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Ref.h"
@@ -192,12 +194,13 @@ struct Physics::Backend {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = 4096;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
-        info.m_customCollisionAlgorithmMaxElementSize = sizeof(HullOnBoxAlgorithm);
+        info.m_customCollisionAlgorithmMaxElementSize = std::max(sizeof(HullOnBoxAlgorithm), sizeof(HullPairAlgorithm));
         return info;
     }
     btDefaultCollisionConfiguration config{poolSizes()};
     btGjkEpaPenetrationDepthSolver depthSolver;
     HullOnBoxAlgorithm::CreateFunc hullOnBox{&depthSolver};
+    HullPairAlgorithm::CreateFunc hullPair{&depthSolver};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

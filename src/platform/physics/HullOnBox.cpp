@@ -1,25 +1,6 @@
 #include "platform/physics/HullOnBox.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
-#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
-
 namespace rs {
-
-HullOnBoxAlgorithm::HullOnBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
-                                       const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                                       btConvexPenetrationDepthSolver* depthSolver)
-    : btActivatingCollisionAlgorithm(ci, body0, body1), depthSolver_(depthSolver), manifold_(ci.m_manifold) {}
-
-HullOnBoxAlgorithm::~HullOnBoxAlgorithm() {
-    if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
-}
-
-btCollisionAlgorithm* HullOnBoxAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                                               const btCollisionObjectWrapper* body0,
-                                                                               const btCollisionObjectWrapper* body1) {
-    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(HullOnBoxAlgorithm));
-    return new (mem) HullOnBoxAlgorithm(ci, body0, body1, depthSolver);
-}
 
 bool HullOnBoxAlgorithm::collideOverFace(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                                          btManifoldResult& result, btScalar reach) {
@@ -69,29 +50,9 @@ bool HullOnBoxAlgorithm::collideOverFace(const btCollisionObjectWrapper* body0, 
 
 void HullOnBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                                           const btDispatcherInfo& info, btManifoldResult* result) {
-    if (!manifold_) {
-        manifold_ = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
-        ownManifold_ = true;
-    }
-    result->setPersistentManifold(manifold_);
-    const btScalar reach = manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
-    if (!collideOverFace(body0, body1, *result, reach)) {
-        // Bullet's convex test as its own algorithm runs it for these two shapes.
-        const auto* a = static_cast<const btConvexShape*>(body0->getCollisionShape());
-        const auto* b = static_cast<const btConvexShape*>(body1->getCollisionShape());
-        btVoronoiSimplexSolver simplex;
-        btGjkPairDetector gjk(a, b, &simplex, depthSolver_);
-        gjk.setMinkowskiA(a);
-        gjk.setMinkowskiB(b);
-        btGjkPairDetector::ClosestPointInput input;
-        const btScalar maxDistance = a->getMargin() + b->getMargin() + manifold_->getContactBreakingThreshold() +
-                                     result->m_closestPointDistanceThreshold;
-        input.m_maximumDistanceSquared = maxDistance * maxDistance;
-        input.m_transformA = body0->getWorldTransform();
-        input.m_transformB = body1->getWorldTransform();
-        gjk.getClosestPoints(input, *result, info.m_debugDraw);
-    }
-    if (ownManifold_) result->refreshContactPoints();
+    const btScalar reach = beginPair(body0, body1, *result);
+    if (!collideOverFace(body0, body1, *result, reach)) bulletsTest(body0, body1, info, *result, reach);
+    endPair(*result);
 }
 
 }  // namespace rs

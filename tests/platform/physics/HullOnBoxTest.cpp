@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "PairRun.h"
 #include "platform/physics/HullCache.h"
 #include "platform/physics/HullOnBox.h"
 #include "platform/scene/Random.h"
@@ -15,6 +16,8 @@ using namespace rs;
 
 namespace {
 
+using test::randomTurn;
+
 struct Contact {
     int points = 0;
     btVector3 normal{0, 0, 0}, onB{0, 0, 0};
@@ -22,27 +25,8 @@ struct Contact {
 };
 
 Contact collide(btCollisionDispatcher& dispatcher, const btCollisionObject& a, const btCollisionObject& b) {
-    btCollisionObjectWrapper wa(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1, -1);
-    btCollisionObjectWrapper wb(nullptr, b.getCollisionShape(), &b, b.getWorldTransform(), -1, -1);
-    btCollisionAlgorithm* algorithm = dispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-    btManifoldResult result(&wa, &wb);
-    btDispatcherInfo info;
-    algorithm->processCollision(&wa, &wb, info, &result);
-    btManifoldArray manifolds;
-    algorithm->getAllContactManifolds(manifolds);
-    Contact c;
-    if (manifolds.size() == 1 && manifolds[0]->getNumContacts() > 0) {
-        const btManifoldPoint& p = manifolds[0]->getContactPoint(0);
-        c = {manifolds[0]->getNumContacts(), p.m_normalWorldOnB, p.m_positionWorldOnB, p.getDistance()};
-    }
-    algorithm->~btCollisionAlgorithm();
-    dispatcher.freeCollisionAlgorithm(algorithm);
-    return c;
-}
-
-btQuaternion randomTurn(Random& rng) {
-    btQuaternion q(rng.range(-1.0f, 1.0f), rng.range(-1.0f, 1.0f), rng.range(-1.0f, 1.0f), rng.range(-1.0f, 1.0f));
-    return q.length2() < 1e-4f ? btQuaternion::getIdentity() : q.normalized();
+    const std::vector<test::Contact> points = test::PairRun(dispatcher, a, b).step();
+    return points.empty() ? Contact{} : Contact{int(points.size()), points[0].normal, points[0].onB, points[0].depth};
 }
 
 struct HullOnBox : ::testing::Test {
