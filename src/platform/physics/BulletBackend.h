@@ -16,7 +16,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/HullCache.h"
 #include "platform/physics/HullOnBox.h"
-#include "platform/physics/HullPair.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Ref.h"
@@ -194,13 +193,14 @@ struct Physics::Backend {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = 4096;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
-        info.m_customCollisionAlgorithmMaxElementSize = std::max(sizeof(HullOnBoxAlgorithm), sizeof(HullPairAlgorithm));
+        info.m_customCollisionAlgorithmMaxElementSize =
+            std::max(sizeof(HullOnBoxAlgorithm), sizeof(ConvexPairAlgorithm));
         return info;
     }
     btDefaultCollisionConfiguration config{poolSizes()};
     btGjkEpaPenetrationDepthSolver depthSolver;
     HullOnBoxAlgorithm::CreateFunc hullOnBox{&depthSolver};
-    HullPairAlgorithm::CreateFunc hullPair{&depthSolver};
+    ConvexPairAlgorithm::CreateFunc convexPair{&depthSolver};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -4,6 +4,19 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 namespace rs {
+namespace {
+
+// Covers the rounding of the two support searches and of GJK's own sums, so
+// that a pair passed over is one GJK would have found too far apart as well.
+constexpr btScalar kRoundingSlack = 1e-4f;
+
+btVector3 supportWithoutMargin(const btCollisionObjectWrapper* body, const btVector3& direction) {
+    const btMatrix3x3& basis = body->getWorldTransform().getBasis();
+    const auto* shape = static_cast<const btConvexShape*>(body->getCollisionShape());
+    return basis * shape->localGetSupportVertexWithoutMarginNonVirtual(direction * basis);
+}
+
+}  // namespace
 
 ConvexPairAlgorithm::ConvexPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -12,6 +25,22 @@ ConvexPairAlgorithm::ConvexPairAlgorithm(const btCollisionAlgorithmConstructionI
 
 ConvexPairAlgorithm::~ConvexPairAlgorithm() {
     if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
+}
+
+void ConvexPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                                           const btDispatcherInfo& info, btManifoldResult* result) {
+    const btScalar reach = beginPair(body0, body1, *result);
+    testUnlessApart(body0, body1, info, *result, reach);
+    endPair(*result);
+}
+
+btScalar ConvexPairAlgorithm::separationAlong(const btVector3& axis, const btCollisionObjectWrapper* body0,
+                                              const btCollisionObjectWrapper* body1) {
+    // Relative to the second body's origin, so far from the world's centre the sums stay as exact.
+    const btVector3 between = body0->getWorldTransform().getOrigin() - body1->getWorldTransform().getOrigin();
+    const btVector3 nearestOfFirst = supportWithoutMargin(body0, -axis) + between;
+    const btVector3 nearestOfSecond = supportWithoutMargin(body1, axis);
+    return axis.dot(nearestOfFirst - nearestOfSecond);
 }
 
 btScalar ConvexPairAlgorithm::beginPair(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -24,21 +53,28 @@ btScalar ConvexPairAlgorithm::beginPair(const btCollisionObjectWrapper* body0, c
     return manifold_->getContactBreakingThreshold() + result.m_closestPointDistanceThreshold;
 }
 
-btVector3 ConvexPairAlgorithm::bulletsTest(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                                           const btDispatcherInfo& info, btManifoldResult& result, btScalar reach) {
+void ConvexPairAlgorithm::testUnlessApart(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                                          const btDispatcherInfo& info, btManifoldResult& result, btScalar reach) {
     const auto* a = static_cast<const btConvexShape*>(body0->getCollisionShape());
     const auto* b = static_cast<const btConvexShape*>(body1->getCollisionShape());
+    const btScalar maxDistance = a->getMargin() + b->getMargin() + reach;
+    if (partingAxis_.isZero()) {
+        const btVector3 between = body0->getWorldTransform().getOrigin() - body1->getWorldTransform().getOrigin();
+        partingAxis_ = between.length2() > SIMD_EPSILON ? between.normalized() : btVector3(0, 1, 0);
+    }
+    if (separationAlong(partingAxis_, body0, body1) > maxDistance + kRoundingSlack) return;
+
     btVoronoiSimplexSolver simplex;
     btGjkPairDetector gjk(a, b, &simplex, depthSolver_);
     gjk.setMinkowskiA(a);
     gjk.setMinkowskiB(b);
     btGjkPairDetector::ClosestPointInput input;
-    const btScalar maxDistance = a->getMargin() + b->getMargin() + reach;
     input.m_maximumDistanceSquared = maxDistance * maxDistance;
     input.m_transformA = body0->getWorldTransform();
     input.m_transformB = body1->getWorldTransform();
     gjk.getClosestPoints(input, result, info.m_debugDraw);
-    return gjk.getCachedSeparatingAxis();
+    const btVector3 ended = gjk.getCachedSeparatingAxis();
+    if (ended.length2() > SIMD_EPSILON) partingAxis_ = ended.normalized();
 }
 
 }  // namespace rs

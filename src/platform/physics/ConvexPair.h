@@ -7,15 +7,25 @@
 
 namespace rs {
 
-// What the game's own convex-pair algorithms share: the pair's manifold, and
-// Bullet's convex test (GJK) run exactly as Bullet's convex algorithm runs it,
-// for every case their shortcut cannot answer.
+template <class Algorithm>
+struct ConvexPairCreateFunc;
+
+// Contacts between two convex shapes: Bullet's convex test (GJK), run exactly
+// as Bullet's own convex algorithm runs it, except while the pair is provably
+// apart. A broken rock's pieces lie close, their bounds overlapping, for many
+// steps while they do not touch, and GJK proves that anew at every step. This
+// remembers the axis that last parted the two: while their shadows on it stay
+// further apart than a contact reaches, no contact can be there (one support
+// search per shape), and what the pair holds is what GJK would have left it.
 class ConvexPairAlgorithm : public btActivatingCollisionAlgorithm {
 public:
     ConvexPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
                         const btCollisionObjectWrapper* body1, btConvexPenetrationDepthSolver* depthSolver);
     ~ConvexPairAlgorithm() override;
+    using CreateFunc = ConvexPairCreateFunc<ConvexPairAlgorithm>;
 
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& info, btManifoldResult* result) override;
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
                                    btManifoldResult*) override {
         return 1;  // the world steps discretely
@@ -24,14 +34,20 @@ public:
         if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
     }
 
+    // How far apart the two cores (the shapes without their margins) lie along
+    // a unit axis pointing from the second towards the first: never more than
+    // their distance.
+    static btScalar separationAlong(const btVector3& axis, const btCollisionObjectWrapper* body0,
+                                    const btCollisionObjectWrapper* body1);
+
 protected:
     // Points the result at this pair's manifold; returns how far apart (between
     // the rounded surfaces) two shapes may be and still make a contact.
     btScalar beginPair(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                        btManifoldResult& result);
-    // Bullet's test; returns the axis it ended on (from the second shape towards the first).
-    btVector3 bulletsTest(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                          const btDispatcherInfo& info, btManifoldResult& result, btScalar reach);
+    // Bullet's test, or nothing where the parting axis proves the pair apart.
+    void testUnlessApart(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                         const btDispatcherInfo& info, btManifoldResult& result, btScalar reach);
     void endPair(btManifoldResult& result) {
         if (ownManifold_) result.refreshContactPoints();
     }
@@ -40,6 +56,7 @@ private:
     btConvexPenetrationDepthSolver* depthSolver_;
     btPersistentManifold* manifold_;
     bool ownManifold_ = false;
+    btVector3 partingAxis_{0, 0, 0};  // from the second body towards the first; none yet
 };
 
 template <class Algorithm>

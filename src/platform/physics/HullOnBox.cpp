@@ -51,7 +51,7 @@ bool HullOnBoxAlgorithm::collideOverFace(const btCollisionObjectWrapper* body0, 
 void HullOnBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                                           const btDispatcherInfo& info, btManifoldResult* result) {
     const btScalar reach = beginPair(body0, body1, *result);
-    if (!collideOverFace(body0, body1, *result, reach)) bulletsTest(body0, body1, info, *result, reach);
+    if (!collideOverFace(body0, body1, *result, reach)) testUnlessApart(body0, body1, info, *result, reach);
     endPair(*result);
 }
 

@@ -8,8 +8,8 @@ namespace rs {
 // pieces lying on a slab (the work surface, the table): over the middle of a
 // face, the nearest points of the two are the hull's lowest corner and its
 // foot on the face, one support search instead of a GJK run. Anywhere else
-// (near an edge, or sunk deeper than the box's margin) it is Bullet's own
-// convex test, step for step.
+// (near an edge, or sunk deeper than the box's margin) it is the convex
+// pair's test: Bullet's, unless the pair is provably apart.
 class HullOnBoxAlgorithm final : public ConvexPairAlgorithm {
 public:
     using ConvexPairAlgorithm::ConvexPairAlgorithm;

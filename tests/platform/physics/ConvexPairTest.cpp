@@ -1,17 +1,16 @@
-// Two hulls' contacts must be Bullet's own to the bit, step after step, while
-// the pair passes over the steps it can prove apart; and what it proves must
-// hold: the separation along an axis is never more than the hulls' distance.
-#include <gtest/gtest.h>
-
+// A convex pair's contacts must be Bullet's own to the bit, step after step,
+// while it passes over the steps it can prove apart; and what it proves must
+// hold: the separation along an axis is never more than the shapes' distance.
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
 #include "PairRun.h"
+#include "platform/physics/ConvexPair.h"
 #include "platform/physics/HullCache.h"
-#include "platform/physics/HullPair.h"
 #include "platform/scene/Random.h"
 #include "scene/RockMeshes.h"
 
@@ -20,17 +19,20 @@ using test::randomTurn;
 
 namespace {
 
-struct HullPair : ::testing::Test {
+struct ConvexPair : ::testing::Test {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher bullets{&config};
     btCollisionDispatcher ours{&config};
     btGjkEpaPenetrationDepthSolver depthSolver;
-    HullPairAlgorithm::CreateFunc hullPair{&depthSolver};
+    ConvexPairAlgorithm::CreateFunc convexPair{&depthSolver};
     btCollisionObject first, second;
     std::unique_ptr<btConvexHullShape> firstHull, secondHull;
+    btBoxShape slab{btVector3(0.5f, 0.2f, 0.3f)};
     Random rng{23};
 
-    void SetUp() override { ours.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &hullPair); }
+    void SetUp() override {
+        ours.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &convexPair);
+    }
 
     // Two new pieces of the game's shard meshes, of the sizes the rocks break into.
     void newPieces() {
@@ -51,20 +53,21 @@ struct HullPair : ::testing::Test {
 
     // Bullet's distance between the two cores (margins left out).
     float coreDistance() {
+        const auto* a = static_cast<const btConvexShape*>(first.getCollisionShape());
         btVoronoiSimplexSolver simplex;
-        btGjkPairDetector gjk(firstHull.get(), secondHull.get(), &simplex, &depthSolver);
+        btGjkPairDetector gjk(a, secondHull.get(), &simplex, &depthSolver);
         btGjkPairDetector::ClosestPointInput input;
         input.m_transformA = first.getWorldTransform();
         input.m_transformB = second.getWorldTransform();
         btPointCollector out;
         gjk.getClosestPoints(input, out, nullptr);
-        return out.m_distance + firstHull->getMargin() + secondHull->getMargin();
+        return out.m_distance + a->getMargin() + secondHull->getMargin();
     }
 };
 
 }  // namespace
 
-TEST_F(HullPair, StepAfterStepItIsBulletsTestToTheBit) {
+TEST_F(ConvexPair, StepAfterStepItIsBulletsTestToTheBit) {
     for (int i = 0; i < 80; ++i) {
         newPieces();
         // Far from the world's centre too, where pieces fall off the bench.
@@ -85,20 +88,21 @@ TEST_F(HullPair, StepAfterStepItIsBulletsTestToTheBit) {
     }
 }
 
-TEST_F(HullPair, TheSeparationOnAnAxisIsNeverMoreThanTheDistance) {
+TEST_F(ConvexPair, TheSeparationOnAnAxisIsNeverMoreThanTheDistance) {
     int provedApart = 0;
     for (int i = 0; i < 400; ++i) {
         newPieces();
+        if (i % 2) first.setCollisionShape(&slab);  // a piece by the work surface
         first.setWorldTransform(btTransform(randomTurn(rng), btVector3(0.2f, 1.1f, -0.3f)));
         const btVector3 towards = randomDirection();
         second.setWorldTransform(
             btTransform(randomTurn(rng), first.getWorldTransform().getOrigin() + towards * rng.range(0.05f, 0.9f)));
         const float distance = coreDistance();
-        btCollisionObjectWrapper wa(nullptr, firstHull.get(), &first, first.getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper wa(nullptr, first.getCollisionShape(), &first, first.getWorldTransform(), -1, -1);
         btCollisionObjectWrapper wb(nullptr, secondHull.get(), &second, second.getWorldTransform(), -1, -1);
         // Any axis at all, and the one between the two centres, which a pair starts from.
         for (const btVector3& axis : {randomDirection(), -towards}) {
-            const float separation = HullPairAlgorithm::separationAlong(axis, &wa, &wb);
+            const float separation = ConvexPairAlgorithm::separationAlong(axis, &wa, &wb);
             EXPECT_LE(separation, distance + 1e-5f) << "pair " << i;
             if (separation > 0.05f) ++provedApart;
         }
