@@ -67,6 +67,7 @@ SynthTask makeRuby() {
         const float at = 0.055f * i;
         const float rest = len - at;
         Samples n = partial(notes[i], rest, 0.16f, 1.0f);
+        co_await SynthTask::step();
         // A faint inharmonic overtone makes it ring like glass rather than beep.
         mix(n, partial(notes[i] * 2.76f, rest, 0.06f, 0.25f));
         mix(out, n, 0.7f - 0.06f * i, at);
@@ -117,7 +118,9 @@ SynthTask makeEnd() {
         Samples n = partial(notes[i], rest, tau, 1.0f);
         co_await SynthTask::step();
         mix(n, partial(notes[i] * 2, rest, tau * 0.6f, 0.35f));
+        co_await SynthTask::step();
         mix(n, partial(notes[i] * 3, rest, tau * 0.35f, 0.15f));
+        co_await SynthTask::step();
         mix(n, partial(notes[i] * 4.2f, rest, tau * 0.15f, 0.08f));  // bell strike
         mix(out, n, i == 3 ? 0.8f : 0.55f, starts[i]);
         co_await SynthTask::step();
@@ -157,17 +160,22 @@ SynthTask makeDrillLoop() {
     // second lap they have settled into the same state the lap ends in.
     const float laps = 2 * len;
     Samples motor = tone(Wave::Saw, f0, laps, 0.35f);
+    co_await SynthTask::step();
     lowPass(motor, 1200);
     co_await SynthTask::step();
     mix(motor, tone(Wave::Sine, loopFrequency(f0 * 4, len), laps, 0.3f));
+    co_await SynthTask::step();
     mix(motor, tone(Wave::Sine, loopFrequency(f0 * 6, len), laps, 0.2f));
+    co_await SynthTask::step();
     mix(motor, tone(Wave::Sine, loopFrequency(2890, len), laps, 0.08f));  // bearing whine
     co_await SynthTask::step();
     lowPass(motor, 5000);
     Samples settled(motor.begin() + static_cast<long>(sampleCount(len)), motor.end());
     amplitudeModulate(settled, loopFrequency(12, len), 0.25f);
+    co_await SynthTask::step();
     Samples grind = whiteNoise(len + fade, 61);
     bandPass(grind, 2200, 1.5f);
+    co_await SynthTask::step();
     Samples grindLoop = seamlessLoop(grind, len, fade);
     mix(settled, grindLoop, 0.35f);
     normalize(settled, 0.8f);
@@ -181,12 +189,14 @@ SynthTask makePolishLoop() {
     Samples brush = whiteNoise(len + fade, 91);
     bandPass(brush, 2400, 0.9f);
     lowPass(brush, 6000);
+    co_await SynthTask::step();
     Samples low = brownNoise(len + fade, 92);
     bandPass(low, 500, 1.0f);
     mix(brush, low, 0.6f);
     co_await SynthTask::step();
     Samples loop = seamlessLoop(brush, len, fade);
     amplitudeModulate(loop, loopFrequency(16, len), 0.5f);
+    co_await SynthTask::step();
     Samples buzz = tone(Wave::Triangle, loopFrequency(110, len), len, 0.12f);
     mix(loop, buzz);
     normalize(loop, 0.7f);
