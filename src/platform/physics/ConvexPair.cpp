@@ -21,7 +21,11 @@ btVector3 supportWithoutMargin(const btCollisionObjectWrapper* body, const btVec
 ConvexPairAlgorithm::ConvexPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                                          btConvexPenetrationDepthSolver* depthSolver)
-    : btActivatingCollisionAlgorithm(ci, body0, body1), depthSolver_(depthSolver), manifold_(ci.m_manifold) {}
+    : btActivatingCollisionAlgorithm(ci, body0, body1), depthSolver_(depthSolver), manifold_(ci.m_manifold) {
+    // Until GJK has run, the line between the two centres.
+    const btVector3 between = body0->getWorldTransform().getOrigin() - body1->getWorldTransform().getOrigin();
+    partingAxis_ = between.length2() > SIMD_EPSILON ? between.normalized() : btVector3(0, 1, 0);
+}
 
 ConvexPairAlgorithm::~ConvexPairAlgorithm() {
     if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
@@ -58,10 +62,6 @@ void ConvexPairAlgorithm::testUnlessApart(const btCollisionObjectWrapper* body0,
     const auto* a = static_cast<const btConvexShape*>(body0->getCollisionShape());
     const auto* b = static_cast<const btConvexShape*>(body1->getCollisionShape());
     const btScalar maxDistance = a->getMargin() + b->getMargin() + reach;
-    if (partingAxis_.isZero()) {
-        const btVector3 between = body0->getWorldTransform().getOrigin() - body1->getWorldTransform().getOrigin();
-        partingAxis_ = between.length2() > SIMD_EPSILON ? between.normalized() : btVector3(0, 1, 0);
-    }
     if (separationAlong(partingAxis_, body0, body1) > maxDistance + kRoundingSlack) return;
 
     btVoronoiSimplexSolver simplex;

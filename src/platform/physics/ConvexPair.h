@@ -56,7 +56,7 @@ private:
     btConvexPenetrationDepthSolver* depthSolver_;
     btPersistentManifold* manifold_;
     bool ownManifold_ = false;
-    btVector3 partingAxis_{0, 0, 0};  // from the second body towards the first; none yet
+    btVector3 partingAxis_;  // unit, from the second body towards the first
 };
 
 template <class Algorithm>

@@ -1,4 +1,7 @@
 #pragma once
+#include <type_traits>
+#include <typeinfo>
+
 #include "platform/scene/Ref.h"
 
 namespace rs {
@@ -35,5 +38,16 @@ private:
     Transform* ownerTransform_ = nullptr;  // the owner's, read often enough to keep at hand
     bool enabled_ = true;
 };
+
+// The component as a T, or null. A final class is told by its exact type, one
+// comparison where a cast walks the class tree (stages look up the bodies of
+// hundreds of pieces a frame, the renderer sorts every component of the scene).
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
 
 }  // namespace rs

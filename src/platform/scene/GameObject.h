@@ -2,8 +2,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -73,15 +71,6 @@ public:
     const Components& components() const { return components_; }
 
 private:
-    // A final class is told by its exact type, one comparison where a cast
-    // walks the class tree (stages look up bodies of hundreds of pieces a frame).
-    template <class T>
-    static T* componentAs(Component* c) {
-        if constexpr (std::is_final_v<T>)
-            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-        else
-            return dynamic_cast<T*>(c);
-    }
     friend class World;
     friend class Transform;
     void attach(std::unique_ptr<Component> c);

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
-#include <typeinfo>
 
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/render/Camera.h"
@@ -135,33 +133,25 @@ size_t GlRenderer::runEnd(const std::vector<SurfaceItem>& items, size_t first) {
     return end;
 }
 
-static_assert(std::is_final_v<MeshRenderer> && std::is_final_v<SpriteRenderer> && std::is_final_v<ParticleEmitter> &&
-                  std::is_final_v<Text> && std::is_final_v<ScreenImage> && std::is_final_v<Camera> &&
-                  std::is_final_v<Light>,
-              "collect() tells the drawn kinds by their exact type");
-
 void GlRenderer::collect(GameObject& obj) {
     if (!obj.activeSelf()) return;
     for (const auto& c : obj.components()) {
         Component* comp = c.get();
         if (!comp->enabled()) continue;
-        // The drawn kinds are final classes: one type check each, not a cast
-        // through the hierarchy for every component of the scene every frame.
-        const std::type_info& type = typeid(*comp);
-        if (type == typeid(MeshRenderer))
-            meshRenderers_.push_back(static_cast<MeshRenderer*>(comp));
-        else if (type == typeid(SpriteRenderer))
-            sprites_.push_back(static_cast<SpriteRenderer*>(comp));
-        else if (type == typeid(ParticleEmitter))
-            emitters_.push_back(static_cast<ParticleEmitter*>(comp));
-        else if (type == typeid(Text))
-            texts_.push_back(static_cast<Text*>(comp));
-        else if (type == typeid(ScreenImage))
-            images_.push_back(static_cast<ScreenImage*>(comp));
-        else if (type == typeid(Camera)) {
-            if (!camera_) camera_ = static_cast<Camera*>(comp);
-        } else if (type == typeid(Light)) {
-            if (!light_) light_ = static_cast<Light*>(comp);
+        if (auto* mr = componentAs<MeshRenderer>(comp))
+            meshRenderers_.push_back(mr);
+        else if (auto* sp = componentAs<SpriteRenderer>(comp))
+            sprites_.push_back(sp);
+        else if (auto* pe = componentAs<ParticleEmitter>(comp))
+            emitters_.push_back(pe);
+        else if (auto* tx = componentAs<Text>(comp))
+            texts_.push_back(tx);
+        else if (auto* im = componentAs<ScreenImage>(comp))
+            images_.push_back(im);
+        else if (auto* cam = componentAs<Camera>(comp)) {
+            if (!camera_) camera_ = cam;
+        } else if (auto* li = componentAs<Light>(comp)) {
+            if (!light_) light_ = li;
         }
     }
     for (Transform* child : obj.transform().children()) collect(child->gameObject());
