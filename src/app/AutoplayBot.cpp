@@ -122,7 +122,7 @@ void AutoplayBot::poll(uint64_t frame, std::vector<PointerEvent>& out) {
     }
 }
 
-// Drag the hammer over the nearest rock that can be hit, wind up, strike.
+// Drag the hammer so that its head comes down on the nearest rock it can reach, wind up, strike.
 void AutoplayBot::smash(std::vector<PointerEvent>& out) {
     Level_1* l1 = instanceOf<Level_1>(world_);
     if (!l1 || !l1->Hammer || !l1->RockParticlesParent) return;
@@ -132,6 +132,7 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
         // Let the strike and the return finish before the next touch.
         if (l1->striking() || l1->returning() || framesInStep_ < 8) return;
         const Vec3 h = l1->Hammer->position();
+        const float headZ = h.z + Level_1::kStrikeAhead;
         const Vec3* best = nullptr;
         Vec3 bestPos;
         float bestD = 1e9f;
@@ -141,17 +142,21 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
             Rock* r = c.gameObject().getComponent<Rock>();
             if (!r || !c.gameObject().activeInHierarchy()) continue;
             const Vec3 p = c.position();
-            if (p.y < 0.5f || std::fabs(p.x) > 1.3f || p.z < -2.9f || p.z > 0.24f) continue;
-            const float d = (p.x - h.x) * (p.x - h.x) + (p.z - h.z) * (p.z - h.z);
+            // The head lands ahead of the grip: a rock outside that reach, still in
+            // the air or fallen off the table is struck in vain.
+            if (p.y < 0.5f || p.y > 2.2f || p.x < Level_1::kGripMinX || p.x > Level_1::kGripMaxX ||
+                p.z < Level_1::kGripMinZ + Level_1::kStrikeAhead || p.z > Level_1::kGripMaxZ + Level_1::kStrikeAhead)
+                continue;
+            const float d = (p.x - h.x) * (p.x - h.x) + (p.z - headZ) * (p.z - headZ);
             if (d < bestD) {
                 bestD = d;
                 bestPos = p;
                 best = &bestPos;
             }
         }
-        const Vec3 target = best ? *best : Vec3{0, 0, -1.2f};
+        const Vec3 target = best ? *best : Vec3{0, 0, 0};
         const Vec2 startPx{s.width * 0.5f, s.height * 0.4f};
-        aim_ = startPx + Vec2{(target.x - h.x) * unit, (target.z - 0.1f - h.z) * unit};
+        aim_ = startPx + Vec2{(target.x - h.x) * unit, (target.z - Level_1::kStrikeAhead - h.z) * unit};
         press(startPx, out);
         return;
     }

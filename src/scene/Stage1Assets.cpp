@@ -76,6 +76,7 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     a->aimColor = c.color("stage1.AimColor");
     a->hammerStart = c.vec3("stage1.HammerStart");
     a->MaxRockPieces = c.integer("stage1.MaxRockPieces", 1, 200);
+    a->MaxDebris = c.integer("stage1.MaxDebris", 0, 400);
     a->hammerScale = c.number("tuning.hammerScale", 1.0f, 3.0f);
 
     Random rng(7);

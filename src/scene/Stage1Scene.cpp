@@ -64,7 +64,8 @@ public:
         GameObject& goldParent = w.createObject("GoldParent", g);
         GameObject& rubyParent = w.createObject("RubyParent", g);
 
-        GameObject& aim = prop(w, "FX_Aim", g, a.aim, a.aimMat, {a.hammerStart.x, 1.528338f, a.hammerStart.z + 1.3f});
+        GameObject& aim = prop(w, "FX_Aim", g, a.aim, a.aimMat,
+                               {a.hammerStart.x, 1.528338f, a.hammerStart.z + Level_1::kStrikeAhead});
         aim.addComponent<AimMarker>();
 
         // Hammer: child 0 carries the trigger box and the strike point at the head,
@@ -115,6 +116,7 @@ public:
         l.cam = ctx.camera;
         l.Hammer = &hammer.transform();
         l.MaxRockPieces = a.MaxRockPieces;
+        l.MaxDebris = a.MaxDebris;
         l.GoldParent = &goldParent.transform();
 
         SmashingStage& smashing = ctl.addComponent<SmashingStage>();

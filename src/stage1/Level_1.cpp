@@ -169,10 +169,10 @@ void Level_1::hammerLogic() {
         // A touch that began during the strike or the return starts from here.
         if (!newIterationStated) takeUpTouch();
         v = (in.pointerPosition() - mouseStartPos) / (static_cast<float>(world().screen().width) * 0.25f);
-        Hammer->setPosition(
-            {clamp(hammerStartPos.x + v.x, -1.3f, 1.3f), 1.843f, clamp(hammerStartPos.z + v.y, -2.9f, 0.24f)});
+        Hammer->setPosition({clamp(hammerStartPos.x + v.x, kGripMinX, kGripMaxX), 1.843f,
+                             clamp(hammerStartPos.z + v.y, kGripMinZ, kGripMaxZ)});
         const Vec3 h = Hammer->position();
-        FX_Aim->setPosition({h.x, 1.528338f, h.z + 1.3f});
+        FX_Aim->setPosition({h.x, 1.528338f, h.z + kStrikeAhead});
         windUp = clamp01(windUp + 0.85f * dt);
         Hammer->setLocalEulerAngles({225 - 90 * HalfSmoothTo(0, 1, windUp), 0, 0});
         cam->fieldOfView = lerp(60, 65, windUp);

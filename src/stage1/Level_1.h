@@ -28,6 +28,11 @@ struct Template;
 // the rocks, shakes the camera at each impact and keeps the crucible's fill.
 class Level_1 final : public Behaviour {
 public:
+    // The grip is dragged within these bounds; the head comes down this far
+    // ahead of it (+z), where the aim marker shows the strike.
+    static constexpr float kGripMinX = -1.3f, kGripMaxX = 1.3f, kGripMinZ = -2.9f, kGripMaxZ = 0.24f;
+    static constexpr float kStrikeAhead = 1.3f;
+
     // Set by the scene.
     Ref<Transform> RockParticlesParent;
     Ref<Transform> RubyParent;
@@ -45,6 +50,9 @@ public:
     // Stones (whole rocks and the pieces broken off them) on the table at most;
     // the spawner passes over a rock while that many lie there.
     int MaxRockPieces = 120;
+    // Debris pieces made in the stage at most; a break past it throws none. Each
+    // is a body the strikes keep awake, so this bounds the physics of a phone's frame.
+    int MaxDebris = 120;
 
     // Shared with the rocks and the flights.
     std::vector<Ref<RigidBody>, BlockAllocator<Ref<RigidBody>>> rockParticleList;

@@ -149,7 +149,7 @@ void Rock::CreateParticles() {
 
     const int debris = w.random().range(5, 8);
     for (int i = 0; i < debris; ++i) {
-        if (level.rockParticleList.size() >= 200) continue;
+        if (level.rockParticleList.size() >= static_cast<size_t>(level.MaxDebris)) continue;
         const int pick = w.random().range(0, static_cast<int>(level.RockParticles.size()));
         GameObject& d = instantiate(*level.RockParticles[static_cast<size_t>(pick)], level.RockParticlesParent.get());
         d.transform().setPosition(at);

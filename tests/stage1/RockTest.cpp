@@ -205,14 +205,15 @@ TEST(Rock, StartingPiecesGetMassLayerAndHold) {
     EXPECT_TRUE(whole.beatable());
 }
 
-TEST(Rock, DebrisStopsAtTwoHundredWithoutDrawingForSkippedPieces) {
+TEST(Rock, DebrisStopsAtTheDesignersBoundWithoutDrawingForSkippedPieces) {
     Stage1Fixture f(false);
     f.settings->GoldPartCount = {2};
+    f.level->MaxDebris = 30;
     Rock& splinter = f.piece(3, {0.1f, 1.7f, 0.2f});
-    for (int i = 0; i < 199; ++i) f.level->rockParticleList.emplace_back();
+    for (int i = 0; i < 29; ++i) f.level->rockParticleList.emplace_back();
     Random replay = f.world->random();
     splinter.CreateParticles();
-    EXPECT_EQ(f.level->rockParticleList.size(), 200u);
+    EXPECT_EQ(f.level->rockParticleList.size(), 30u);
     EXPECT_EQ(f.count("Debris"), 1);
     EXPECT_EQ(f.count("FX_Dust_4"), 1) << "dust still comes";
 
@@ -236,7 +237,7 @@ TEST(Rock, DebrisStopsAtTwoHundredWithoutDrawingForSkippedPieces) {
     EXPECT_EQ(f.world->random().next(), replay.next());
 
     splinter.CreateParticles();
-    EXPECT_EQ(f.level->rockParticleList.size(), 200u) << "no 201st piece";
+    EXPECT_EQ(f.level->rockParticleList.size(), 30u) << "no 31st piece";
 }
 
 TEST(Rock, DebrisAndGoldArePlacedScaledAndStaggered) {
