@@ -21,6 +21,14 @@ constexpr std::size_t kGrain = 16;
 constexpr std::size_t kFineClasses = 64;
 constexpr std::size_t kCoarseClasses = 6;  // 2, 4, ... 64 KiB
 constexpr std::size_t kClasses = kFineClasses + kCoarseClasses;
+// Bytes a class grows by when it runs dry (a larger block comes alone). Under
+// the memory checker every block keeps an allocation of its own, and with it
+// the guard bytes that catch a write past its end.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kRefillBytes = 0;
+#else
+constexpr std::size_t kRefillBytes = 4096;
+#endif
 
 std::size_t sizeClassOf(std::size_t size) {
     if (size <= kFineClasses * kGrain) return size == 0 ? 0 : (size - 1) / kGrain;
@@ -55,21 +63,35 @@ void* fromHeap(std::size_t bytes) {
     return p;
 }
 
+// Puts a block at the head of its class's list; the caller holds the lock.
+void pushFree(FreeLists& lists, std::size_t c, void* p) noexcept {
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = lists.heads[c];
+    lists.heads[c] = b;
+    // What is still in use of a given-back block must trip the memory checker;
+    // the link stays readable, so that the leak checker sees the list through.
+    ASAN_POISON_MEMORY_REGION(b + 1, classBytes(c) - sizeof(FreeBlock));
+}
+
 }  // namespace
 
 void* takeBlock(std::size_t size) {
     const std::size_t c = sizeClassOf(size);
     if (c == kClasses) return fromHeap(size);
     FreeLists& lists = freeLists();
-    {
-        std::lock_guard<std::mutex> hold(lists.lock);
-        if (FreeBlock* b = lists.heads[c]) {
-            ASAN_UNPOISON_MEMORY_REGION(b + 1, classBytes(c) - sizeof(FreeBlock));
-            lists.heads[c] = b->next;
-            return b;
-        }
+    std::lock_guard<std::mutex> hold(lists.lock);
+    if (FreeBlock* b = lists.heads[c]) {
+        ASAN_UNPOISON_MEMORY_REGION(b + 1, classBytes(c) - sizeof(FreeBlock));
+        lists.heads[c] = b->next;
+        return b;
     }
-    return fromHeap(classBytes(c));
+    // A round that makes more at once than any before grows a class by a run
+    // of blocks from one heap call, not by a call for each block.
+    const std::size_t bytes = classBytes(c);
+    const std::size_t count = bytes < kRefillBytes ? kRefillBytes / bytes : 1;
+    auto* run = static_cast<unsigned char*>(fromHeap(bytes * count));
+    for (std::size_t i = count - 1; i > 0; --i) pushFree(lists, c, run + i * bytes);
+    return run;
 }
 
 void giveBlock(void* p, std::size_t size) noexcept {
@@ -81,12 +103,7 @@ void giveBlock(void* p, std::size_t size) noexcept {
     }
     FreeLists& lists = freeLists();
     std::lock_guard<std::mutex> hold(lists.lock);
-    auto* b = static_cast<FreeBlock*>(p);
-    b->next = lists.heads[c];
-    lists.heads[c] = b;
-    // What is still in use of a given-back block must trip the memory checker;
-    // the link stays readable, so that the leak checker sees the list through.
-    ASAN_POISON_MEMORY_REGION(b + 1, classBytes(c) - sizeof(FreeBlock));
+    pushFree(lists, c, p);
 }
 
 }  // namespace rs

@@ -3,8 +3,10 @@
 // its class handed out; beyond the largest class the heap serves directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/memory/FreeBlocks.h"
 
@@ -51,4 +53,27 @@ TEST(FreeBlocks, BlocksAreAlignedWholeApartAndReusedByClass) {
         giveBlock(b, c.size);
     }
     giveBlock(nullptr, 8);
+}
+
+// A class that runs dry grows by a run of blocks at once: each of them must
+// still be a whole block of its own, and all of them come back for reuse.
+TEST(FreeBlocks, ManyBlocksOfOneClassAreWholeAndApart) {
+    for (const size_t size : {size_t{24}, size_t{100}, size_t{1000}, size_t{3000}}) {
+        SCOPED_TRACE(::testing::Message() << size << " bytes");
+        std::vector<void*> blocks;
+        for (int i = 0; i < 300; ++i) {
+            void* p = takeBlock(size);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+            std::memset(p, i & 0xff, size);
+            blocks.push_back(p);
+        }
+        for (size_t i = 0; i < blocks.size(); ++i) EXPECT_TRUE(filledWith(blocks[i], size, i & 0xff)) << "block " << i;
+        for (void* p : blocks) giveBlock(p, size);
+        std::vector<void*> again;
+        for (size_t i = 0; i < blocks.size(); ++i) again.push_back(takeBlock(size));
+        std::sort(blocks.begin(), blocks.end());
+        std::sort(again.begin(), again.end());
+        EXPECT_EQ(again, blocks) << "the same blocks are handed out again, no new ones";
+        for (void* p : again) giveBlock(p, size);
+    }
 }
