@@ -127,12 +127,12 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
     Level_1* l1 = instanceOf<Level_1>(world_);
     if (!l1 || !l1->Hammer || !l1->RockParticlesParent) return;
     const Screen& s = world_.screen();
-    const float unit = s.width * 0.25f;  // pixels per world unit of hammer travel
+    const float unit = s.width * Level_1::kScreenWidthsPerUnit;  // pixels per world unit of hammer travel
     if (!held_) {
         // Let the strike and the return finish before the next touch.
         if (l1->striking() || l1->returning() || framesInStep_ < 8) return;
         const Vec3 h = l1->Hammer->position();
-        const float headZ = h.z + Level_1::kStrikeAhead;
+        const Vec3 head = Level_1::aimPointFor(h);  // where the head would come down now
         const Vec3* best = nullptr;
         Vec3 bestPos;
         float bestD = 1e9f;
@@ -147,7 +147,7 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
             if (p.y < 0.5f || p.y > 2.2f || p.x < Level_1::kGripMinX || p.x > Level_1::kGripMaxX ||
                 p.z < Level_1::kGripMinZ + Level_1::kStrikeAhead || p.z > Level_1::kGripMaxZ + Level_1::kStrikeAhead)
                 continue;
-            const float d = (p.x - h.x) * (p.x - h.x) + (p.z - headZ) * (p.z - headZ);
+            const float d = (p.x - head.x) * (p.x - head.x) + (p.z - head.z) * (p.z - head.z);
             if (d < bestD) {
                 bestD = d;
                 bestPos = p;

@@ -64,8 +64,7 @@ public:
         GameObject& goldParent = w.createObject("GoldParent", g);
         GameObject& rubyParent = w.createObject("RubyParent", g);
 
-        GameObject& aim = prop(w, "FX_Aim", g, a.aim, a.aimMat,
-                               {a.hammerStart.x, 1.528338f, a.hammerStart.z + Level_1::kStrikeAhead});
+        GameObject& aim = prop(w, "FX_Aim", g, a.aim, a.aimMat, Level_1::aimPointFor(a.hammerStart));
         aim.addComponent<AimMarker>();
 
         // Hammer: child 0 carries the trigger box and the strike point at the head,

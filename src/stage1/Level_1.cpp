@@ -168,11 +168,11 @@ void Level_1::hammerLogic() {
     if (!passed && in.pointerHeld()) {
         // A touch that began during the strike or the return starts from here.
         if (!newIterationStated) takeUpTouch();
-        v = (in.pointerPosition() - mouseStartPos) / (static_cast<float>(world().screen().width) * 0.25f);
+        v = (in.pointerPosition() - mouseStartPos) /
+            (static_cast<float>(world().screen().width) * kScreenWidthsPerUnit);
         Hammer->setPosition({clamp(hammerStartPos.x + v.x, kGripMinX, kGripMaxX), 1.843f,
                              clamp(hammerStartPos.z + v.y, kGripMinZ, kGripMaxZ)});
-        const Vec3 h = Hammer->position();
-        FX_Aim->setPosition({h.x, 1.528338f, h.z + kStrikeAhead});
+        FX_Aim->setPosition(aimPointFor(Hammer->position()));
         windUp = clamp01(windUp + 0.85f * dt);
         Hammer->setLocalEulerAngles({225 - 90 * HalfSmoothTo(0, 1, windUp), 0, 0});
         cam->fieldOfView = lerp(60, 65, windUp);

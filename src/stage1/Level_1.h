@@ -28,10 +28,14 @@ struct Template;
 // the rocks, shakes the camera at each impact and keeps the crucible's fill.
 class Level_1 final : public Behaviour {
 public:
-    // The grip is dragged within these bounds; the head comes down this far
-    // ahead of it (+z), where the aim marker shows the strike.
+    // The grip is dragged within these bounds, a world unit per quarter of the
+    // screen's width; the head comes down this far ahead of it (+z), where the
+    // aim marker shows the strike.
     static constexpr float kGripMinX = -1.3f, kGripMaxX = 1.3f, kGripMinZ = -2.9f, kGripMaxZ = 0.24f;
+    static constexpr float kScreenWidthsPerUnit = 0.25f;
     static constexpr float kStrikeAhead = 1.3f;
+    // Where the aim marker stands for the grip at this place.
+    static Vec3 aimPointFor(Vec3 grip) { return {grip.x, 1.528338f, grip.z + kStrikeAhead}; }
 
     // Set by the scene.
     Ref<Transform> RockParticlesParent;
