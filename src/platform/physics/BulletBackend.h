@@ -96,6 +96,7 @@ struct RigidBody::Backend : Recycled {
     bool membersDirty = true;
     bool wantDynamic = false;
     bool inWorld = false;
+    bool live = false;  // in the backend's list of bodies synced each step
     UnitTag tag;
     size_t registryIndex = 0;
 
@@ -212,6 +213,14 @@ struct Physics::Backend {
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
     bool structureDirty = true;  // something must be placed before a query
+    // What the last full pass found worth syncing, in registry order: the
+    // rest (the switched-off pools and stages) is passed over until something
+    // is added, removed, switched on or off, moved to another parent, or a
+    // parked body is pushed.
+    std::vector<Collider*> liveColliders;
+    std::vector<RigidBody*> liveBodies;
+    bool liveListsStale = true;
+    uint64_t liveActivitySeen = 0, liveHierarchySeen = 0;
     bool matrixDirty = false;
     uint64_t nextSerial = 1;
 
@@ -230,7 +239,8 @@ struct Physics::Backend {
     void markSubtreeForResolve(Transform& t);
 
     // Brings Bullet in step with the scene: placement, shapes, poses, layers.
-    void sync(Vec3 gravity, uint64_t hierarchyVersion);
+    void sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t activityVersion);
+    void gatherLive();
     ParentFrames frames;  // for the sync pass under way
     void writeBack();
     // After a step: gathers the trigger pairs, freezes bodies that have rested

@@ -58,7 +58,7 @@ void Physics::Backend::addCollider(Collider& c) {
     c.backend()->registryIndex = colliders.size();
     c.backend()->serial = nextSerial++;
     colliders.push_back(&c);
-    structureDirty = true;
+    structureDirty = liveListsStale = true;
 }
 
 void Physics::Backend::removeCollider(Collider& c) {
@@ -67,6 +67,7 @@ void Physics::Backend::removeCollider(Collider& c) {
     colliders[i] = colliders.back();
     colliders[i]->backend()->registryIndex = i;
     colliders.pop_back();
+    liveListsStale = true;
 }
 
 void Physics::Backend::addBody(RigidBody& b) {
@@ -76,7 +77,7 @@ void Physics::Backend::addBody(RigidBody& b) {
     bodies.push_back(&b);
     // Colliders at or below its object may now move with it instead.
     markSubtreeForResolve(b.transform());
-    structureDirty = true;
+    structureDirty = liveListsStale = true;
 }
 
 void Physics::Backend::markSubtreeForResolve(Transform& t) {
@@ -105,7 +106,7 @@ void Physics::Backend::removeBody(RigidBody& b) {
     bodies[i] = bodies.back();
     bodies[i]->backend()->registryIndex = i;
     bodies.pop_back();
-    structureDirty = true;
+    structureDirty = liveListsStale = true;
 }
 
 Collider* Physics::Backend::colliderOf(const btCollisionObject* o, int childIndex) const {
@@ -193,12 +194,12 @@ void Physics::deliver(const Ref<Collider>& self, const Ref<Collider>& other, boo
 }
 
 void Physics::syncForQuery() {
-    if (backend_->structureDirty) backend_->sync(gravity, world_.hierarchyVersion());
+    if (backend_->structureDirty) backend_->sync(gravity, world_.hierarchyVersion(), world_.activityVersion());
 }
 
 void Physics::step() {
     Backend& be = *backend_;
-    be.sync(gravity, world_.hierarchyVersion());
+    be.sync(gravity, world_.hierarchyVersion(), world_.activityVersion());
     be.world.stepSimulation(kFixedStep, 0, kFixedStep);
     be.writeBack();
     be.settle();

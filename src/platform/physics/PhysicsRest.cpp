@@ -134,7 +134,7 @@ void Physics::Backend::settle() {
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     for (RigidBody* b : toThaw) thaw(*b);
 
-    for (RigidBody* b : bodies) {
+    for (RigidBody* b : liveBodies) {
         RigidBody::Backend& B = *b->backend();
         if (B.frozen || !B.inWorld || !B.body || B.tag.empty) continue;
         const btRigidBody& o = *B.body;

@@ -116,25 +116,52 @@ void Physics::Backend::rebuildBody(RigidBody& b) {
 
 // ---- per-step sync -----------------------------------------------------------
 
-void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion) {
+void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t activityVersion) {
     if (!(gravity == appliedGravity)) {
         world.setGravity(toBt(gravity));
         appliedGravity = gravity;
     }
     frames.forget();
-    for (RigidBody* b : bodies) b->backend()->wantDynamic = !b->isKinematic() && b->gameObject().activeInHierarchy();
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        // Most of the scene waits switched off (the other stages, the pools): nothing to do for those.
-        Collider& c = *colliders[i];
-        if (c.backend()->placement != Placement::None || (c.enabled() && c.gameObject().activeInHierarchy()))
-            syncCollider(c, hierarchyVersion);
+    if (liveListsStale || structureDirty || activityVersion != liveActivitySeen ||
+        hierarchyVersion != liveHierarchySeen) {
+        // Most of the scene waits switched off (the other stages, the pools):
+        // one pass over everything finds what is left to sync.
+        liveListsStale = false;
+        liveActivitySeen = activityVersion;
+        liveHierarchySeen = hierarchyVersion;
+        for (RigidBody* b : bodies) {
+            b->backend()->wantDynamic = !b->isKinematic() && b->gameObject().activeInHierarchy();
+            b->backend()->live = false;
+        }
+        liveColliders.clear();
+        for (Collider* c : colliders)
+            if (c->backend()->placement != Placement::None || (c->enabled() && c->gameObject().activeInHierarchy()))
+                liveColliders.push_back(c);
+        for (Collider* c : liveColliders) syncCollider(*c, hierarchyVersion);
+        liveBodies.clear();
+        for (RigidBody* b : bodies) {
+            RigidBody::Backend& B = *b->backend();
+            if (B.wantDynamic || B.inWorld || B.frozen) {
+                liveBodies.push_back(b);
+                B.live = true;
+            } else {
+                B.pendingForce = {};  // a body out of the simulation keeps no push for later
+            }
+        }
+    } else {
+        // Nothing was switched on since: what was not live still is not, and
+        // may still be passed over. What was live may have left the simulation;
+        // syncing it once more finds that out.
+        for (RigidBody* b : liveBodies)
+            b->backend()->wantDynamic = !b->isKinematic() && b->gameObject().activeInHierarchy();
+        for (Collider* c : liveColliders) syncCollider(*c, hierarchyVersion);
     }
-    for (RigidBody* b : bodies) {
+    for (RigidBody* b : liveBodies) {
         RigidBody::Backend& B = *b->backend();
         if (B.wantDynamic || B.inWorld || B.frozen)
             syncBody(*b, gravity);
         else
-            B.pendingForce = {};  // a body out of the simulation keeps no push for later
+            B.pendingForce = {};
     }
     if (matrixDirty) reenterAll();
     structureDirty = false;
@@ -423,7 +450,7 @@ void Physics::Backend::writeBack() {
     const Transform* frameOf = nullptr;
     Mat4 toWorld, toLocal;
     Quat parentRotation, parentRotationInverse;
-    for (RigidBody* b : bodies) {
+    for (RigidBody* b : liveBodies) {
         RigidBody::Backend& B = *b->backend();
         if (!B.inWorld || !B.body->isActive()) continue;
         const btTransform& pose = B.body->getWorldTransform();

@@ -21,7 +21,10 @@ void RigidBody::setKinematic(bool k) {
 void RigidBody::setUseGravity(bool g) { gravity_ = g; }
 
 void RigidBody::addForce(Vec3 force) {
-    if (backend_) backend_->pendingForce += force;
+    if (!backend_) return;
+    backend_->pendingForce += force;
+    // A parked body drops its push at the next step, as every other sync does.
+    if (!backend_->live) world().physics().backend().liveListsStale = true;
 }
 
 static bool live(const RigidBody::Backend* b) { return b && b->body && b->inWorld; }

@@ -16,6 +16,7 @@ void GameObject::refreshActiveInHierarchy() {
     const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // then the children's are right too
     activeInHierarchy_ = now;
+    ++world_->activityVersion_;
     for (Transform* child : transform_.children()) child->gameObject().refreshActiveInHierarchy();
 }
 

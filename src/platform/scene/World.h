@@ -103,6 +103,8 @@ public:
     // Counts every change of parent anywhere: what depends on the hierarchy
     // looks again only when it moved.
     uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // Counts changes of which objects are active in the hierarchy.
+    uint64_t activityVersion() const { return activityVersion_; }
     // Destroys every object of the scene at once: before its builders are replaced.
     void unloadScene() { clearScene(); }
 
@@ -144,7 +146,8 @@ public:
     bool building() const { return buildDepth_ > 0; }
 
 private:
-    friend class Transform;  // counts the hierarchy's changes
+    friend class Transform;   // counts the hierarchy's changes
+    friend class GameObject;  // counts the changes of what is active
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -205,6 +208,7 @@ private:
     int pendingScene_ = -1;
     int sceneLoads_ = 0;
     uint64_t hierarchyVersion_ = 0;
+    uint64_t activityVersion_ = 0;
     std::function<void(World&)> render_;
 };
 

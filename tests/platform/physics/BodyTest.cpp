@@ -263,4 +263,34 @@ TEST_F(Bodies, ASwitchedOffBodySitsOutAndComesBackWhereItWas) {
     EXPECT_EQ(hit.collider->gameObject().name(), "Crate") << "its collider is back in the world";
 }
 
+// Steps pass over what has long been switched off (the pools, the other
+// stages): switching it on, or pushing it meanwhile, must still be seen.
+TEST_F(Bodies, WhatWasParkedLongAgoIsSeenWhenSwitchedOnOrPushed) {
+    box("Floor", {0, -0.5f, 0}, {8, 1, 8});
+    GameObject& shelf = box("Shelf", {3, 1, 0}, {1, 0.2f, 1});
+    shelf.setActive(false);
+    GameObject& crate = box("Crate", {0, 2, 0}, {0.5f, 0.5f, 0.5f});
+    RigidBody& rb = body(crate);
+    crate.setActive(false);
+    GameObject& other = box("Other", {-3, 2, 0}, {0.5f, 0.5f, 0.5f});
+    steps(5);
+    other.setActive(false);  // a change elsewhere: the steps after it pass over the crate
+    steps(5);
+    rb.addForce({0, 5000, 0});
+    steps(5);
+    crate.setActive(true);
+    steps(1);
+    EXPECT_LE(rb.velocity().y, 0.0f) << "a push while parked is dropped, as ever";
+    steps(100);
+    EXPECT_NEAR(crate.transform().position().y, 0.25f, 0.02f);
+
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({{3, 10, 0}, {0, -1, 0}}, 20, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Floor");
+    shelf.setActive(true);
+    steps(1);
+    ASSERT_TRUE(physics().raycast({{3, 10, 0}, {0, -1, 0}}, 20, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Shelf") << "switched on with nothing else changed";
+}
+
 }  // namespace
