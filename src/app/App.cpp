@@ -131,7 +131,7 @@ bool App::frame(float realDt) {
     }
     // The sounds are made over the frames after the first, a step a frame:
     // no frame waits for a whole sound.
-    if (framesRun_ > 1) pendingClips_.makeStep();
+    if (framesRun_ > 1) pendingClips_.makeStep(&world_->audio());
     showDesignerFileProblem();
     return !finished();
 }

@@ -42,7 +42,7 @@ public:
     // after the first (the browser's first frame waits for nothing); a loop
     // that builds the game while its window opens makes them there instead,
     // so no early frame carries one.
-    void makeSounds() { pendingClips_.makeAll(); }
+    void makeSounds() { pendingClips_.makeAll(&world_->audio()); }
     // The loop's own pointer source (window, touch). With --autoplay the bot
     // plays and passes this through once it hands over.
     void setPlayerInput(InputSource* source);

@@ -21,6 +21,9 @@ public:
     virtual void setPaused(bool paused) = 0;
     // Once a frame, with the frame's real seconds: carries the fades on.
     virtual void update(float /*realSeconds*/) {}
+    // Hands a made clip to the sound system ahead of its first play, so that
+    // the first play of a cue costs no more than any other.
+    virtual void prepare(const AudioClipPtr& /*clip*/) {}
     // The player's sound switch: everything keeps playing, unheard.
     void setMuted(bool muted) {
         if (muted == muted_) return;

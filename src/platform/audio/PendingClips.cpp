@@ -14,18 +14,27 @@ AudioClipPtr PendingClips::nextToMake() {
     return nullptr;
 }
 
-bool PendingClips::makeStep() {
+bool PendingClips::makeStep(AudioDevice* device) {
+    if (finished_) {
+        if (device) device->prepare(finished_);
+        finished_.reset();
+        return true;
+    }
     const AudioClipPtr clip = nextToMake();
     if (!clip) return false;
-    if (!clip->makeStep()) ++next_;
+    if (!clip->makeStep()) {
+        ++next_;
+        if (device) finished_ = clip;
+    }
     return true;
 }
 
-bool PendingClips::makeNext() {
+bool PendingClips::makeNext(AudioDevice* device) {
     const AudioClipPtr clip = nextToMake();
     if (!clip) return false;
     clip->samples();
     ++next_;
+    if (device) device->prepare(clip);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
 
 namespace rs {
 
@@ -12,13 +13,15 @@ namespace rs {
 class PendingClips {
 public:
     void add(const AudioClipPtr& clip);
+    // Each made clip is handed to the device, when given one, for its first play.
     // Makes the next clip not made yet (gone ones are skipped); false once none is left.
-    bool makeNext();
-    // Makes one step of the next clip not made yet; false once none is left.
-    bool makeStep();
+    bool makeNext(AudioDevice* device = nullptr);
+    // Makes one step of the next clip not made yet, or hands the clip the last
+    // step finished to the device (a step of its own); false once none is left.
+    bool makeStep(AudioDevice* device = nullptr);
     // Makes all that are left: for a loader with time to spare before the first frame.
-    void makeAll() {
-        while (makeNext()) {}
+    void makeAll(AudioDevice* device = nullptr) {
+        while (makeNext(device)) {}
     }
 
 private:
@@ -27,6 +30,7 @@ private:
     AudioClipPtr nextToMake();
     std::vector<std::weak_ptr<const AudioClip>> clips_;
     size_t next_ = 0;
+    AudioClipPtr finished_;  // made by the last step, not yet handed to the device
 };
 
 }  // namespace rs

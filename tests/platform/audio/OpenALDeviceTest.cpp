@@ -49,6 +49,19 @@ TEST_F(OpenALDeviceTest, AClipNotMadeYetIsMadeWhenPlayed) {
     EXPECT_TRUE(device->isPlaying(v));
 }
 
+// A clip handed over ahead has its buffer then: its first play makes none.
+TEST_F(OpenALDeviceTest, APreparedClipsFirstPlayMakesNoBuffer) {
+    device->prepare(shortClip);
+    device->prepare(shortClip);
+    const int buffers = device->bufferCount();
+    EXPECT_GE(buffers, 1);
+    const AudioDevice::Voice v = device->play(shortClip, 1, 1, false);
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(device->bufferCount(), buffers);
+    device->prepare(synth::makeClip("empty", {}));  // nothing to hand over
+    EXPECT_EQ(device->bufferCount(), buffers);
+}
+
 TEST_F(OpenALDeviceTest, PlayStopAndStaleVoices) {
     const AudioDevice::Voice a = device->play(shortClip, 0.5f, 1.2f, false);
     ASSERT_NE(a, 0u);

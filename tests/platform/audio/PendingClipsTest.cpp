@@ -84,5 +84,44 @@ TEST(PendingClips, MakesAStepACallAndAClipReadHalfwayFinishesOnTheSpot) {
     EXPECT_EQ(b->samples(), (synth::Samples{0, 1, 2}));
 }
 
+// Remembers which clips it was handed ahead of their first play.
+struct PreparingDevice final : AudioDevice {
+    std::vector<const AudioClip*> prepared;
+    void prepare(const AudioClipPtr& clip) override { prepared.push_back(clip.get()); }
+    Voice play(const AudioClipPtr&, float, float, bool) override { return 0; }
+    void stop(Voice) override {}
+    void setVolume(Voice, float) override {}
+    void setPitch(Voice, float) override {}
+    bool isPlaying(Voice) const override { return false; }
+    void setPaused(bool) override {}
+};
+
+// Each clip made by the queue reaches the device once, made, in a step of its
+// own after the clip's last one; one read early was never the queue's to hand.
+TEST(PendingClips, HandsEachClipItMadeToTheDeviceInAStepOfItsOwn) {
+    int ranA = 0, ranB = 0, ranEarly = 0;
+    const AudioClipPtr a = synth::makeClipLater("a", threeSteps(ranA));
+    const AudioClipPtr early = synth::makeClipLater("early", threeSteps(ranEarly));
+    const AudioClipPtr b = synth::makeClipLater("b", threeSteps(ranB));
+    PendingClips pending;
+    for (const AudioClipPtr& c : {a, early, b}) pending.add(c);
+    early->samples();
+    PreparingDevice device;
+    int steps = 0;
+    while (pending.makeStep(&device)) {
+        ++steps;
+        for (const AudioClip* c : device.prepared) EXPECT_TRUE(c->made());
+        if (steps == 4) EXPECT_TRUE(device.prepared.empty()) << "a's last step makes it, no more";
+        if (steps == 5) EXPECT_EQ(device.prepared, (std::vector<const AudioClip*>{a.get()}));
+    }
+    EXPECT_EQ(steps, 10) << "four steps and a handover for each of the two";
+    EXPECT_EQ(device.prepared, (std::vector<const AudioClip*>{a.get(), b.get()}));
+
+    const AudioClipPtr later = synth::makeClipLater("later", threeSteps(ranA));
+    pending.add(later);
+    pending.makeAll(&device);
+    EXPECT_EQ(device.prepared.back(), later.get()) << "a loader's clips too";
+}
+
 }  // namespace
 }  // namespace rs

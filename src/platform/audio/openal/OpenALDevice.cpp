@@ -175,6 +175,10 @@ uint32_t OpenALDevice::bufferFor(const AudioClipPtr& clip) {
     return b;
 }
 
+void OpenALDevice::prepare(const AudioClipPtr& clip) {
+    if (clip && !clip->samples().empty() && clip->sampleRate > 0) bufferFor(clip);
+}
+
 AudioDevice::Voice OpenALDevice::play(const AudioClipPtr& clip, float volume, float pitch, bool loop) {
     if (!clip || clip->samples().empty() || clip->sampleRate <= 0) return 0;
     // A free slot, else the oldest one-shot; a loop is never cut for a new sound.

@@ -35,6 +35,7 @@ public:
     bool isPlaying(Voice v) const override;
     void setPaused(bool paused) override;
     void update(float realSeconds) override;
+    void prepare(const AudioClipPtr& clip) override;
 
     // An offline device's next frames, stereo interleaved floats.
     void render(float* stereo, int frames);
