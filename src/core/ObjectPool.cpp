@@ -95,7 +95,8 @@ void ObjectPool::handOut(GameObject& g) {
 
 void ObjectPool::takeBack(GameObject& obj) {
     if (!parking_) {
-        GameObject& park = world_.createObject("Pool " + template_.name);
+        // Named as its template: a name that short needs no heap of its own.
+        GameObject& park = world_.createObject(template_.name);
         park.setActive(false);
         parking_ = &park.transform();
     }

@@ -18,6 +18,10 @@ class Transform;
 // until no dirt is left on it.
 class Level_4 final : public Behaviour {
 public:
+    // Room for every hit of a ray through the gem and its dirt, taken while
+    // the scene is built rather than in play.
+    Level_4() { hits.reserve(32); }
+
     Ref<AudioSource> PolishSound;
     Ref<ParticleEmitter> particles;
     Ref<Camera> cam;

@@ -1,5 +1,6 @@
 #include "platform/memory/FreeBlocks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -21,14 +22,17 @@ constexpr std::size_t kGrain = 16;
 constexpr std::size_t kFineClasses = 64;
 constexpr std::size_t kCoarseClasses = 6;  // 2, 4, ... 64 KiB
 constexpr std::size_t kClasses = kFineClasses + kCoarseClasses;
-// Bytes a class grows by when it runs dry (a larger block comes alone). Under
-// the memory checker every block keeps an allocation of its own, and with it
-// the guard bytes that catch a write past its end.
+// Bytes a class first grows by when it runs dry (a larger block comes alone);
+// each later run is as large as all the class holds, up to kMostRunBytes, so
+// that a round a little busier than any before finds room already. Under the
+// memory checker every block keeps an allocation of its own, and with it the
+// guard bytes that catch a write past its end.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kRefillBytes = 0;
 #else
 constexpr std::size_t kRefillBytes = 4096;
 #endif
+constexpr std::size_t kMostRunBytes = 64 * 1024;
 
 std::size_t sizeClassOf(std::size_t size) {
     if (size <= kFineClasses * kGrain) return size == 0 ? 0 : (size - 1) / kGrain;
@@ -50,6 +54,7 @@ struct FreeBlock {
 struct FreeLists {
     std::mutex lock;  // the game runs on one thread; tests and tools may not
     FreeBlock* heads[kClasses] = {};
+    std::size_t held[kClasses] = {};  // bytes each class has taken from the heap
 };
 
 FreeLists& freeLists() {
@@ -88,8 +93,10 @@ void* takeBlock(std::size_t size) {
     // A round that makes more at once than any before grows a class by a run
     // of blocks from one heap call, not by a call for each block.
     const std::size_t bytes = classBytes(c);
-    const std::size_t count = bytes < kRefillBytes ? kRefillBytes / bytes : 1;
+    const std::size_t runBytes = kRefillBytes == 0 ? 0 : std::min(std::max(kRefillBytes, lists.held[c]), kMostRunBytes);
+    const std::size_t count = bytes < runBytes ? runBytes / bytes : 1;
     auto* run = static_cast<unsigned char*>(fromHeap(bytes * count));
+    lists.held[c] += bytes * count;
     for (std::size_t i = count - 1; i > 0; --i) pushFree(lists, c, run + i * bytes);
     return run;
 }

@@ -50,7 +50,7 @@ HullCache::Entry& HullCache::entryFor(const std::shared_ptr<Mesh>& mesh) {
     e = Entry{};
     e.mesh = mesh;
     e.version = mesh->version();
-    e.distinct = mesh->positions;
+    e.distinct.assign(mesh->positions.begin(), mesh->positions.end());
     std::sort(e.distinct.begin(), e.distinct.end(), [](Vec3 a, Vec3 b) { return lexLess(a, b); });
     e.distinct.erase(std::unique(e.distinct.begin(), e.distinct.end()), e.distinct.end());
     return e;

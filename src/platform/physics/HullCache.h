@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/math/Vec3.h"
+#include "platform/memory/BlockAllocator.h"
 #include "platform/render/Mesh.h"
 
 namespace rs {
@@ -42,24 +43,29 @@ public:
     static std::unique_ptr<btConvexHullShape> buildInFull(const Mesh& mesh, Vec3 scale);
 
 private:
+    // What the cache learns of a new mesh or a new grid in a later round comes
+    // from the free blocks, not the heap.
+    template <class T>
+    using List = std::vector<T, BlockAllocator<T>>;
+    using Cells = List<std::array<int32_t, 3>>;
     // The builder's grid for one set of points.
     struct Grid {
         int maxAxis = 0, medAxis = 0, minAxis = 0;
         btVector3 scaling, center;
-        std::vector<std::array<int32_t, 3>> cells;  // per point: medium, largest, smallest axis
+        Cells cells;  // per point: medium, largest, smallest axis
     };
     struct Entry {
         std::weak_ptr<Mesh> mesh;  // an address may be reused once its mesh is gone
         uint32_t version = 0;
-        std::vector<Vec3> distinct;  // the mesh's distinct points, sorted
+        List<Vec3> distinct;  // the mesh's distinct points, sorted
         // Points on the bounds fall either side of a grid line from one scale to
         // the next, so a mesh has a few grids: each with its verified hull.
         struct Known {
             int maxAxis = 0, medAxis = 0, minAxis = 0;
-            std::vector<std::array<int32_t, 3>> cells;
-            std::vector<int> corners;  // the hull's corners, as indices into distinct
+            Cells cells;
+            List<int> corners;  // the hull's corners, as indices into distinct
         };
-        std::vector<Known> known;
+        List<Known> known;
     };
     static constexpr size_t kGridsPerMesh = 32;
     static constexpr size_t kSpareHulls = 256;
@@ -68,7 +74,9 @@ private:
     static btVector3 cornerAt(const Grid& grid, const std::array<int32_t, 3>& cell);
     std::unique_ptr<btConvexHullShape> shapeOf(const std::vector<btVector3>& corners, btVector3 min, btVector3 max);
 
-    std::unordered_map<const Mesh*, Entry> hulls_;
+    std::unordered_map<const Mesh*, Entry, std::hash<const Mesh*>, std::equal_to<const Mesh*>,
+                       BlockAllocator<std::pair<const Mesh* const, Entry>>>
+        hulls_;
     std::vector<btVector3> scaled_, corners_;  // reused for each new shape
     std::vector<std::unique_ptr<PieceHull>> spare_;
     Grid grid_;

@@ -77,3 +77,22 @@ TEST(FreeBlocks, ManyBlocksOfOneClassAreWholeAndApart) {
         for (void* p : again) giveBlock(p, size);
     }
 }
+
+// A class grows by runs as large as all it holds (up to 64 KiB), so a peak a
+// little past the last one finds room: a thousand 1 KiB blocks come from a
+// couple of dozen runs, where fixed 4 KiB runs would take 250.
+TEST(FreeBlocks, AClassGrowsByRunsAsLargeAsItHolds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the memory checker every block comes alone";
+#endif
+    constexpr size_t kSize = 1008;  // a class nothing else here uses
+    std::vector<uintptr_t> blocks;
+    for (int i = 0; i < 1000; ++i) blocks.push_back(reinterpret_cast<uintptr_t>(takeBlock(kSize)));
+    std::vector<uintptr_t> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    int runs = 1;
+    for (size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i] != sorted[i - 1] + kSize) ++runs;
+    EXPECT_LE(runs, 30);
+    for (uintptr_t p : blocks) giveBlock(reinterpret_cast<void*>(p), kSize);
+}
