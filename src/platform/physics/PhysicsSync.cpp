@@ -19,6 +19,9 @@ bool nearIdentity(const btTransform& t) {
            btVector3(t.getRotation().x(), t.getRotation().y(), t.getRotation().z()).length2() < 1e-10f;
 }
 
+// A body Bullet moves: switched on and not moved by the game.
+bool simulated(const RigidBody& b) { return !b.isKinematic() && b.gameObject().activeInHierarchy(); }
+
 bool nearPose(const btTransform& a, const btTransform& b) {
     return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
            std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1) < 1e-7f;
@@ -130,7 +133,7 @@ void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t ac
         liveActivitySeen = activityVersion;
         liveHierarchySeen = hierarchyVersion;
         for (RigidBody* b : bodies) {
-            b->backend()->wantDynamic = !b->isKinematic() && b->gameObject().activeInHierarchy();
+            b->backend()->wantDynamic = simulated(*b);
             b->backend()->live = false;
         }
         liveColliders.clear();
@@ -152,8 +155,7 @@ void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t ac
         // Nothing was switched on since: what was not live still is not, and
         // may still be passed over. What was live may have left the simulation;
         // syncing it once more finds that out.
-        for (RigidBody* b : liveBodies)
-            b->backend()->wantDynamic = !b->isKinematic() && b->gameObject().activeInHierarchy();
+        for (RigidBody* b : liveBodies) b->backend()->wantDynamic = simulated(*b);
         for (Collider* c : liveColliders) syncCollider(*c, hierarchyVersion);
     }
     for (RigidBody* b : liveBodies) {
