@@ -54,7 +54,9 @@ struct FreeBlock {
 struct FreeLists {
     std::mutex lock;  // the game runs on one thread; tests and tools may not
     FreeBlock* heads[kClasses] = {};
-    std::size_t held[kClasses] = {};  // bytes each class has taken from the heap
+    std::size_t held[kClasses] = {};   // bytes each class has taken from the heap
+    std::size_t inUse[kClasses] = {};  // blocks handed out and not yet given back
+    std::size_t mostInUse[kClasses] = {};
 };
 
 FreeLists& freeLists() {
@@ -78,6 +80,16 @@ void pushFree(FreeLists& lists, std::size_t c, void* p) noexcept {
     ASAN_POISON_MEMORY_REGION(b + 1, classBytes(c) - sizeof(FreeBlock));
 }
 
+// Takes a run of blocks of one class from the heap and lists all but the
+// first as free; the caller holds the lock.
+unsigned char* growClass(FreeLists& lists, std::size_t c, std::size_t count) {
+    const std::size_t bytes = classBytes(c);
+    auto* run = static_cast<unsigned char*>(fromHeap(bytes * count));
+    lists.held[c] += bytes * count;
+    for (std::size_t i = count - 1; i > 0; --i) pushFree(lists, c, run + i * bytes);
+    return run;
+}
+
 }  // namespace
 
 void* takeBlock(std::size_t size) {
@@ -85,6 +97,7 @@ void* takeBlock(std::size_t size) {
     if (c == kClasses) return fromHeap(size);
     FreeLists& lists = freeLists();
     std::lock_guard<std::mutex> hold(lists.lock);
+    lists.mostInUse[c] = std::max(lists.mostInUse[c], ++lists.inUse[c]);
     if (FreeBlock* b = lists.heads[c]) {
         ASAN_UNPOISON_MEMORY_REGION(b + 1, classBytes(c) - sizeof(FreeBlock));
         lists.heads[c] = b->next;
@@ -94,11 +107,28 @@ void* takeBlock(std::size_t size) {
     // of blocks from one heap call, not by a call for each block.
     const std::size_t bytes = classBytes(c);
     const std::size_t runBytes = kRefillBytes == 0 ? 0 : std::min(std::max(kRefillBytes, lists.held[c]), kMostRunBytes);
-    const std::size_t count = bytes < runBytes ? runBytes / bytes : 1;
-    auto* run = static_cast<unsigned char*>(fromHeap(bytes * count));
-    lists.held[c] += bytes * count;
-    for (std::size_t i = count - 1; i > 0; --i) pushFree(lists, c, run + i * bytes);
-    return run;
+    return growClass(lists, c, bytes < runBytes ? runBytes / bytes : 1);
+}
+
+void growBlocksAhead() {
+    if (kRefillBytes == 0) return;  // the memory checker wants every block alone
+    FreeLists& lists = freeLists();
+    std::lock_guard<std::mutex> hold(lists.lock);
+    for (std::size_t c = 0; c < kClasses; ++c) {
+        const std::size_t want = lists.mostInUse[c] + lists.mostInUse[c] / 4;
+        const std::size_t held = lists.held[c] / classBytes(c);
+        if (held >= want) continue;
+        // The run's first block is listed free too: nobody asked for it.
+        pushFree(lists, c, growClass(lists, c, want - held));
+    }
+}
+
+std::size_t heldBytesOfClass(std::size_t size) {
+    const std::size_t c = sizeClassOf(size);
+    if (c == kClasses) return 0;
+    FreeLists& lists = freeLists();
+    std::lock_guard<std::mutex> hold(lists.lock);
+    return lists.held[c];
 }
 
 void giveBlock(void* p, std::size_t size) noexcept {
@@ -110,6 +140,7 @@ void giveBlock(void* p, std::size_t size) noexcept {
     }
     FreeLists& lists = freeLists();
     std::lock_guard<std::mutex> hold(lists.lock);
+    --lists.inUse[c];
     pushFree(lists, c, p);
 }
 

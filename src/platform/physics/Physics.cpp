@@ -38,6 +38,18 @@ Physics::Backend::Backend(const uint32_t* layerMask) {
     dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &hullOnBox);
     dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &convexPair);
     queryObject.setCollisionShape(&querySphere);
+    // About twice what the busiest rounds hold, so that no step grows them.
+    colliders.reserve(2048);
+    bodies.reserve(2048);
+    liveColliders.reserve(1024);
+    liveBodies.reserve(1024);
+    pairs.reserve(128);
+    previousPairs.reserve(128);
+    receivers.reserve(16);
+    toWake.reserve(512);
+    toThaw.reserve(64);
+    rawHits.reserve(32);
+    overlapScratch.reserve(128);
 }
 
 Physics::Backend::~Backend() {

@@ -16,7 +16,8 @@ class Behaviour;
 // stop itself or its owner while it runs.
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    // Room for about twice the routines the busiest rounds run at once.
+    RoutineScheduler() { routines_.reserve(1024); }
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;

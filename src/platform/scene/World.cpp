@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/Animator.h"
 #include "platform/fx/ParticleEmitter.h"
+#include "platform/memory/FreeBlocks.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Recycler.h"
@@ -36,6 +37,20 @@ World::World(Services services, uint64_t seed) : services_(services), random_(se
     useOrOwn<NullAudioDevice>(services_.audio, ownAudio_);
     services_.analytics->setClock(&time_);
     physics_ = std::make_unique<Physics>(*this);
+    // About twice what the busiest rounds hold at once, so that no frame of
+    // play grows these lists (each growth is a heap call and a copy).
+    objects_.reserve(4096);
+    behaviours_.reserve(4096);
+    pendingCreate_.reserve(256);
+    behaviourScratch_.reserve(256);
+    createScratch_.reserve(256);
+    objectScratch_.reserve(1024);
+    transformScratch_.reserve(1024);
+    componentRefScratch_.reserve(64);
+    objectRefScratch_.reserve(256);
+    destroyQueue_.reserve(256);
+    componentDestroyQueue_.reserve(64);
+    delayedDestroys_.reserve(512);
 }
 
 World::~World() {
@@ -453,6 +468,9 @@ void World::loadSceneNow(int index) {
         return;
     }
     clearScene();
+    // The frame of a reload may take its time; the frames of play after it
+    // should find the memory a busy round needs already there.
+    growBlocksAhead();
     time_.resetSceneTime();
     beginBuild();
     it->second(*this);

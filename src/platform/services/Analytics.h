@@ -52,6 +52,7 @@ private:
 
 class MemoryAnalytics final : public Analytics {
 public:
+    MemoryAnalytics() { events.reserve(256); }  // a few rounds' events without growing
     std::vector<AnalyticsEvent> events;
 
 protected:

@@ -96,3 +96,24 @@ TEST(FreeBlocks, AClassGrowsByRunsAsLargeAsItHolds) {
     EXPECT_LE(runs, 30);
     for (uintptr_t p : blocks) giveBlock(reinterpret_cast<void*>(p), kSize);
 }
+
+// Grown ahead between rounds, a class holds a quarter more than its busiest
+// moment: a round that much busier takes no block from the heap.
+TEST(FreeBlocks, GrownAheadAClassServesABusierRoundFromWhatItHolds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the memory checker every block comes alone";
+#endif
+    constexpr size_t kSize = 944;  // a class nothing else here uses
+    std::vector<void*> blocks;
+    for (int i = 0; i < 400; ++i) blocks.push_back(takeBlock(kSize));
+    for (void* p : blocks) giveBlock(p, kSize);
+    blocks.clear();
+    growBlocksAhead();
+    const size_t held = heldBytesOfClass(kSize);
+    EXPECT_GE(held, 500 * kSize);
+    for (int i = 0; i < 500; ++i) blocks.push_back(takeBlock(kSize));
+    EXPECT_EQ(heldBytesOfClass(kSize), held) << "the busier round took more from the heap";
+    for (void* p : blocks) giveBlock(p, kSize);
+    growBlocksAhead();
+    EXPECT_GE(heldBytesOfClass(kSize), 625 * kSize) << "grows ahead of the new peak";
+}
