@@ -16,6 +16,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/HullCache.h"
 #include "platform/physics/HullOnBox.h"
+#include "platform/physics/PairCache.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Ref.h"
@@ -203,7 +204,8 @@ struct Physics::Backend {
     HullOnBoxAlgorithm::CreateFunc hullOnBox{&depthSolver};
     ConvexPairAlgorithm::CreateFunc convexPair{&depthSolver};
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    PairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
