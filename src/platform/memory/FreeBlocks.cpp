@@ -115,7 +115,7 @@ void growBlocksAhead() {
     FreeLists& lists = freeLists();
     std::lock_guard<std::mutex> hold(lists.lock);
     for (std::size_t c = 0; c < kClasses; ++c) {
-        const std::size_t want = lists.mostInUse[c] + lists.mostInUse[c] / 4;
+        const std::size_t want = lists.mostInUse[c] + lists.mostInUse[c] / 2;
         const std::size_t held = lists.held[c] / classBytes(c);
         if (held >= want) continue;
         // The run's first block is listed free too: nobody asked for it.

@@ -9,13 +9,13 @@ namespace rs {
 // made them. Blocks are aligned to 16 bytes. Up to 64 KiB blocks are kept for
 // the process's life (bounded by the most ever in use at once, plus what a
 // size class grew by last: it grows by runs of blocks, each as large as all it
-// holds, up to 64 KiB, or a quarter past its busiest moment when grown ahead);
+// holds, up to 64 KiB, or half again its busiest moment when grown ahead);
 // larger ones go straight to and from the heap.
 void* takeBlock(std::size_t size);
 // size: as asked of takeBlock.
 void giveBlock(void* p, std::size_t size) noexcept;
 
-// Grows every size class to hold a quarter more blocks than it ever had in use
+// Grows every size class to hold half as many blocks again as it ever had in use
 // at once. Called between rounds, where a heap call costs no frame of play: a
 // round a little busier than any before then finds its blocks ready.
 void growBlocksAhead();

@@ -97,8 +97,8 @@ TEST(FreeBlocks, AClassGrowsByRunsAsLargeAsItHolds) {
     for (uintptr_t p : blocks) giveBlock(reinterpret_cast<void*>(p), kSize);
 }
 
-// Grown ahead between rounds, a class holds a quarter more than its busiest
-// moment: a round that much busier takes no block from the heap.
+// Grown ahead between rounds, a class holds half as much again as at its
+// busiest moment: a round that much busier takes no block from the heap.
 TEST(FreeBlocks, GrownAheadAClassServesABusierRoundFromWhatItHolds) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "under the memory checker every block comes alone";
@@ -110,10 +110,10 @@ TEST(FreeBlocks, GrownAheadAClassServesABusierRoundFromWhatItHolds) {
     blocks.clear();
     growBlocksAhead();
     const size_t held = heldBytesOfClass(kSize);
-    EXPECT_GE(held, 500 * kSize);
-    for (int i = 0; i < 500; ++i) blocks.push_back(takeBlock(kSize));
+    EXPECT_GE(held, 600 * kSize);
+    for (int i = 0; i < 600; ++i) blocks.push_back(takeBlock(kSize));
     EXPECT_EQ(heldBytesOfClass(kSize), held) << "the busier round took more from the heap";
     for (void* p : blocks) giveBlock(p, kSize);
     growBlocksAhead();
-    EXPECT_GE(heldBytesOfClass(kSize), 625 * kSize) << "grows ahead of the new peak";
+    EXPECT_GE(heldBytesOfClass(kSize), 900 * kSize) << "grows ahead of the new peak";
 }
