@@ -242,7 +242,6 @@ struct Physics::Backend {
 
     // Brings Bullet in step with the scene: placement, shapes, poses, layers.
     void sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t activityVersion);
-    void gatherLive();
     ParentFrames frames;  // for the sync pass under way
     void writeBack();
     // After a step: gathers the trigger pairs, freezes bodies that have rested

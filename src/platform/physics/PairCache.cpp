@@ -4,21 +4,17 @@
 
 namespace rs {
 
-namespace {
-
-void forget(std::vector<btBroadphaseProxy*, BlockAllocator<btBroadphaseProxy*>>& list, btBroadphaseProxy* proxy) {
-    auto it = std::find(list.begin(), list.end(), proxy);
-    if (it == list.end()) return;
-    *it = list.back();
-    list.pop_back();
-}
-
-}  // namespace
-
 PairCache::PairCache() {
     // Room for every body and collider the busiest rounds have in the world.
     partners_.reserve(2048);
     places_.reserve(256);
+}
+
+void PairCache::forget(Proxies& partners, btBroadphaseProxy* proxy) {
+    auto it = std::find(partners.begin(), partners.end(), proxy);
+    if (it == partners.end()) return;
+    *it = partners.back();
+    partners.pop_back();
 }
 
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {

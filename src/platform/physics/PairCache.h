@@ -27,6 +27,7 @@ public:
 
 private:
     using Proxies = std::vector<btBroadphaseProxy*, BlockAllocator<btBroadphaseProxy*>>;
+    static void forget(Proxies& partners, btBroadphaseProxy* proxy);
     // Where the proxy's pairs stand in the pair array, lowest first.
     const std::vector<int>& placesOf(btBroadphaseProxy* proxy);
 

@@ -22,6 +22,9 @@ bool nearIdentity(const btTransform& t) {
 // A body Bullet moves: switched on and not moved by the game.
 bool simulated(const RigidBody& b) { return !b.isKinematic() && b.gameObject().activeInHierarchy(); }
 
+// A body the step must look at: one Bullet is to move, or one still in its world.
+bool inPlay(const RigidBody::Backend& B) { return B.wantDynamic || B.inWorld || B.frozen; }
+
 bool nearPose(const btTransform& a, const btTransform& b) {
     return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
            std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1) < 1e-7f;
@@ -144,7 +147,7 @@ void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t ac
         liveBodies.clear();
         for (RigidBody* b : bodies) {
             RigidBody::Backend& B = *b->backend();
-            if (B.wantDynamic || B.inWorld || B.frozen) {
+            if (inPlay(B)) {
                 liveBodies.push_back(b);
                 B.live = true;
             } else {
@@ -160,7 +163,7 @@ void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t ac
     }
     for (RigidBody* b : liveBodies) {
         RigidBody::Backend& B = *b->backend();
-        if (B.wantDynamic || B.inWorld || B.frozen)
+        if (inPlay(B))
             syncBody(*b, gravity);
         else
             B.pendingForce = {};
