@@ -43,6 +43,7 @@ SynthTask makeStone() {
     Samples knock = glide(Wave::Sine, 560, 420, len, 0.35f);
     expDecay(knock, 0.06f, 0.002f);
     mix(out, knock);
+    co_await SynthTask::step();
     Samples crack = whiteNoise(0.05f, 5);
     bandPass(crack, 2800, 1.0f);
     highPass(crack, 1500);
@@ -63,6 +64,7 @@ SynthTask makeRuby() {
     const float len = 0.8f;
     Samples out = silence(len);
     const float notes[] = {1568.0f, 2093.0f, 2637.0f, 3136.0f, 4186.0f, 3520.0f};
+    co_await SynthTask::step();  // the silent bed, a step of its own
     for (int i = 0; i < 6; ++i) {
         const float at = 0.055f * i;
         const float rest = len - at;
@@ -75,9 +77,12 @@ SynthTask makeRuby() {
     }
     Samples shimmer = whiteNoise(len, 77);
     highPass(shimmer, 5000);
+    co_await SynthTask::step();
     bandPass(shimmer, 7000, 1.5f);
+    co_await SynthTask::step();
     adsr(shimmer, 0.02f, 0.1f, 0.4f, 0.6f);
     mix(out, shimmer, 0.25f);
+    co_await SynthTask::step();
     fadeEdges(out, 0, 0.05f);
     normalize(out, 0.85f);
     co_return out;
@@ -93,6 +98,7 @@ SynthTask makeDrag() {
     expDecay(tick, 0.004f, 0.0005f);
     lowPass(tick, 6000);
     mix(out, tick, 1.5f);
+    co_await SynthTask::step();
     Samples thunk = glide(Wave::Sine, 520, 380, 0.2f, 0.8f);
     expDecay(thunk, 0.07f, 0.002f);
     mix(out, thunk, 1.0f, 0.004f);
@@ -112,6 +118,7 @@ SynthTask makeEnd() {
     Samples out = silence(len);
     const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
     const float starts[] = {0.0f, 0.13f, 0.26f, 0.42f};
+    co_await SynthTask::step();  // the silent bed, a step of its own
     for (int i = 0; i < 4; ++i) {
         const float rest = len - starts[i];
         const float tau = i == 3 ? 0.55f : 0.4f;
@@ -122,6 +129,7 @@ SynthTask makeEnd() {
         mix(n, partial(notes[i] * 3, rest, tau * 0.35f, 0.15f));
         co_await SynthTask::step();
         mix(n, partial(notes[i] * 4.2f, rest, tau * 0.15f, 0.08f));  // bell strike
+        co_await SynthTask::step();
         mix(out, n, i == 3 ? 0.8f : 0.55f, starts[i]);
         co_await SynthTask::step();
     }
@@ -163,17 +171,25 @@ SynthTask makeDrillLoop() {
     co_await SynthTask::step();
     lowPass(motor, 1200);
     co_await SynthTask::step();
-    mix(motor, tone(Wave::Sine, loopFrequency(f0 * 4, len), laps, 0.3f));
+    Samples harmonic = tone(Wave::Sine, loopFrequency(f0 * 4, len), laps, 0.3f);
     co_await SynthTask::step();
-    mix(motor, tone(Wave::Sine, loopFrequency(f0 * 6, len), laps, 0.2f));
+    mix(motor, harmonic);
     co_await SynthTask::step();
-    mix(motor, tone(Wave::Sine, loopFrequency(2890, len), laps, 0.08f));  // bearing whine
+    harmonic = tone(Wave::Sine, loopFrequency(f0 * 6, len), laps, 0.2f);
+    co_await SynthTask::step();
+    mix(motor, harmonic);
+    co_await SynthTask::step();
+    harmonic = tone(Wave::Sine, loopFrequency(2890, len), laps, 0.08f);  // bearing whine
+    co_await SynthTask::step();
+    mix(motor, harmonic);
     co_await SynthTask::step();
     lowPass(motor, 5000);
+    co_await SynthTask::step();
     Samples settled(motor.begin() + static_cast<long>(sampleCount(len)), motor.end());
     amplitudeModulate(settled, loopFrequency(12, len), 0.25f);
     co_await SynthTask::step();
     Samples grind = whiteNoise(len + fade, 61);
+    co_await SynthTask::step();
     bandPass(grind, 2200, 1.5f);
     co_await SynthTask::step();
     Samples grindLoop = seamlessLoop(grind, len, fade);
@@ -187,14 +203,18 @@ SynthTask makeDrillLoop() {
 SynthTask makePolishLoop() {
     const float len = 1.0f, fade = 0.15f;
     Samples brush = whiteNoise(len + fade, 91);
+    co_await SynthTask::step();
     bandPass(brush, 2400, 0.9f);
+    co_await SynthTask::step();
     lowPass(brush, 6000);
     co_await SynthTask::step();
     Samples low = brownNoise(len + fade, 92);
+    co_await SynthTask::step();
     bandPass(low, 500, 1.0f);
     mix(brush, low, 0.6f);
     co_await SynthTask::step();
     Samples loop = seamlessLoop(brush, len, fade);
+    co_await SynthTask::step();
     amplitudeModulate(loop, loopFrequency(16, len), 0.5f);
     co_await SynthTask::step();
     Samples buzz = tone(Wave::Triangle, loopFrequency(110, len), len, 0.12f);
@@ -229,6 +249,7 @@ SynthTask levelled(SoundType type, SynthTask (*make)()) {
     for (int pass = 0; pass < 6; ++pass) {
         co_await SynthTask::step();
         loudness::scaleTo(s, kRate, target);
+        co_await SynthTask::step();
         if (peak(s) <= kCeiling) break;
         softClip(s, kKnee, kCeiling);
     }
@@ -252,7 +273,8 @@ GameClips makeGameClips(PendingClips* pending) {
     c.drillLoop = makeClipLater("drillLoop", makeDrillLoop());
     c.polishLoop = makeClipLater("polishLoop", makePolishLoop());
     if (pending)
-        for (const AudioClipPtr* clip : {&c.drag, &c.ruby, &c.stone, &c.end, &c.drillEnd, &c.drillLoop, &c.polishLoop})
+        // In the order a round first plays them: the knock comes with the first strike.
+        for (const AudioClipPtr* clip : {&c.stone, &c.ruby, &c.drillLoop, &c.drillEnd, &c.polishLoop, &c.drag, &c.end})
             pending->add(*clip);
     return c;
 }

@@ -13,7 +13,7 @@
 using namespace rs;
 
 // The first frame does not wait for the synthesizer: the game's sounds are
-// made over the frames after it, all of them within the first few.
+// made over the frames after it, in small steps, the first strike's knock first.
 TEST(StartupSounds, MadeOverTheFramesAfterTheFirst) {
     MemoryPrefs prefs;
     MemoryAnalytics analytics;
@@ -37,13 +37,16 @@ TEST(StartupSounds, MadeOverTheFramesAfterTheFirst) {
     EXPECT_EQ(madeCount(), 0) << "made while the scene was built";
     app.frame(1.0f / 60);
     EXPECT_EQ(madeCount(), 0) << "made in the first frame";
-    // A step of synthesis a frame: spread over many frames, done within a second.
+    // A step of synthesis a frame: spread over many frames, done within two seconds.
     int frames = 0;
-    while (madeCount() < 5 && frames < 60) {
+    while (madeCount() < 5 && frames < 120) {
         app.frame(1.0f / 60);
         ++frames;
+        if (frames == 20) {
+            EXPECT_TRUE(sound->stoneClip->made()) << "the knock, heard at the first strike, comes first";
+        }
     }
     EXPECT_EQ(madeCount(), 5);
-    EXPECT_GT(frames, 10) << "a step a frame, not a sound a frame";
+    EXPECT_GT(frames, 20) << "a step a frame, not a sound a frame";
     std::filesystem::remove_all(o.dataDir);
 }

@@ -160,6 +160,16 @@ async function phoneTest(browser, url) {
   const buzz = await page.evaluate(() => window.ringsmithVibrations.slice());
   check(buzz.length > 0 && buzz.every((ms) => [20, 40, 80, 400].includes(ms)),
         `strikes vibrate through navigator.vibrate: [${buzz.join(', ')}] ms`);
+  // The cues made so far are in Web Audio whole, the strikes' knock (0.35 s) among them.
+  const cues = await page.evaluate(() => Object.values(AL.buffers).filter((b) => b && b.audioBuf).map((b) => {
+    const s = b.audioBuf.getChannelData(0);
+    let peak = 0;
+    for (const x of s) peak = Math.max(peak, Math.abs(x));
+    return { length: b.length, samples: s.length, rate: b.audioBuf.sampleRate, bytes: b.bytesPerSample, peak };
+  }));
+  check(cues.some((c) => c.length === 15435) &&
+        cues.every((c) => c.samples === c.length && c.rate === 44100 && c.bytes === 4 && c.peak > 0.1 && c.peak <= 1),
+        `the cues reach Web Audio as made: ${JSON.stringify(cues)}`);
 
   // Hidden page: no frames run; shown again: they do.
   const before = await page.evaluate(() => {

@@ -6,6 +6,10 @@
 #include <AL/alext.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -28,6 +32,54 @@ AudioDevice::Voice makeVoice(size_t slot, uint32_t generation) {
 float safeGain(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
 // OpenAL refuses a pitch of 0 or below.
 float safePitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.01f, 8.0f) : 1.0f; }
+
+// What a sample may be on the way out: finite and within full scale.
+float playable(float x) { return std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f; }
+
+#ifdef __EMSCRIPTEN__
+#ifndef AL_FORMAT_MONO_FLOAT32
+#define AL_FORMAT_MONO_FLOAT32 0x10010  // AL_EXT_float32, which Emscripten's OpenAL has
+#endif
+
+// Emscripten's alBufferData fills the Web Audio buffer a sample at a time in
+// JavaScript: a whole frame on a phone for a cue of a second. This hands the
+// samples over in one copy, into the same buffer record; 0 where that record
+// is not as expected (the caller then takes alBufferData).
+// clang-format off
+EM_JS(int, copyIntoWebAudio, (unsigned buffer, const float* samples, int count, int rate), {
+    var buf = typeof AL !== 'undefined' && AL.buffers ? AL.buffers[buffer] : null;
+    if (!buf || !AL.currentCtx || buf.refCount > 0 || count <= 0 || rate <= 0) return 0;
+    try {
+        var audioBuf = AL.currentCtx.audioCtx.createBuffer(1, count, rate);
+        audioBuf.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
+        buf.bytesPerSample = 4;
+        buf.channels = 1;
+        buf.length = count;
+        buf.frequency = rate;
+        buf.audioBuf = audioBuf;
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+bool fillBuffer(ALuint b, const std::vector<float>& samples, int rate) {
+    std::vector<float> out(samples.size());
+    std::transform(samples.begin(), samples.end(), out.begin(), playable);
+    if (copyIntoWebAudio(b, out.data(), static_cast<int>(out.size()), rate)) return true;
+    alBufferData(b, AL_FORMAT_MONO_FLOAT32, out.data(), static_cast<ALsizei>(out.size() * sizeof(float)), rate);
+    return alGetError() == AL_NO_ERROR;
+}
+#else
+// 16-bit PCM: every OpenAL has it, the float extension is not everywhere.
+bool fillBuffer(ALuint b, const std::vector<float>& samples, int rate) {
+    std::vector<int16_t> pcm(samples.size());
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(std::lround(playable(samples[i]) * 32767.0f));
+    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), rate);
+    return alGetError() == AL_NO_ERROR;
+}
+#endif
 
 ALCdevice* dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
@@ -155,19 +207,11 @@ uint32_t OpenALDevice::bufferFor(const AudioClipPtr& clip) {
         buffers_.erase(it);
     }
     pruneBuffers();
-    // 16-bit PCM: every OpenAL has it, the float extension is not everywhere.
-    const std::vector<float>& samples = clip->samples();
-    std::vector<int16_t> pcm(samples.size());
-    for (size_t i = 0; i < pcm.size(); ++i) {
-        const float x = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
-        pcm[i] = static_cast<int16_t>(std::lround(x * 32767.0f));
-    }
     alGetError();
     ALuint b = 0;
     alGenBuffers(1, &b);
     if (alGetError() != AL_NO_ERROR) return 0;
-    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip->sampleRate);
-    if (alGetError() != AL_NO_ERROR) {
+    if (!fillBuffer(b, clip->samples(), clip->sampleRate)) {
         alDeleteBuffers(1, &b);
         return 0;
     }
