@@ -85,7 +85,11 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     for (int i = 0; i < 3; ++i)
         a->stones.push_back(stonegen::makeStone(rng, stoneRadii[i], 18, stoneCells[i], 0, "Rock"));
     const Vec3 clusterRadii[] = {{0.14f, 0.09f, 0.12f}, {0.12f, 0.095f, 0.13f}, {0.145f, 0.08f, 0.11f}};
-    const int clusterCells[] = {4, 5, 4};
+    // Three cells: a chunk breaks into three fragments and a fragment into
+    // three splinters. With four or five the heaps after a run of breaks made
+    // the busiest steps of a round about a third dearer (the worst 1% of
+    // frames, eight seeds), for rubble a player hardly tells apart.
+    const int clusterCells[] = {3, 3, 3};
     for (int i = 0; i < 3; ++i)
         a->clusters.push_back(stonegen::makeStone(rng, clusterRadii[i], 14, clusterCells[i], 0.045f, "Rock_1"));
     for (int i = 0; i < 4; ++i) {
