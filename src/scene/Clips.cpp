@@ -193,7 +193,9 @@ SynthTask makeDrillLoop() {
     bandPass(grind, 2200, 1.5f);
     co_await SynthTask::step();
     Samples grindLoop = seamlessLoop(grind, len, fade);
+    co_await SynthTask::step();
     mix(settled, grindLoop, 0.35f);
+    co_await SynthTask::step();
     normalize(settled, 0.8f);
     co_return settled;
 }

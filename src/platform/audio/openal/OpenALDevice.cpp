@@ -71,6 +71,26 @@ bool fillBuffer(ALuint b, const std::vector<float>& samples, int rate) {
     alBufferData(b, AL_FORMAT_MONO_FLOAT32, out.data(), static_cast<ALsizei>(out.size() * sizeof(float)), rate);
     return alGetError() == AL_NO_ERROR;
 }
+
+// The first play through Emscripten's OpenAL compiles its JavaScript and
+// builds the Web Audio nodes behind a source: a frame's worth on a phone,
+// at the first strike. A silent play when the device opens pays for it
+// before the first frame.
+void warmUpFirstPlay(ALuint source) {
+    const std::vector<float> silence(1, 0.0f);
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    if (alGetError() != AL_NO_ERROR) return;
+    if (fillBuffer(b, silence, 44100)) {
+        alSourcef(source, AL_GAIN, 0);
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(b));
+        alSourcePlay(source);
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+    }
+    alDeleteBuffers(1, &b);
+    alGetError();
+}
 #else
 // 16-bit PCM: every OpenAL has it, the float extension is not everywhere.
 bool fillBuffer(ALuint b, const std::vector<float>& samples, int rate) {
@@ -157,6 +177,9 @@ OpenALDevice::OpenALDevice(Key, void* device, void* context) : device_(device), 
         slots_.push_back(std::move(slot));
     }
     buffers_.reserve(64);
+#ifdef __EMSCRIPTEN__
+    if (!slots_.empty()) warmUpFirstPlay(slots_.front().source);
+#endif
 }
 
 OpenALDevice::~OpenALDevice() {
