@@ -118,23 +118,29 @@ try {
   }
 
   const browser = await chromium.launch({ executablePath, headless: true, args: browserFlags });
-  const times = [];
-  if (!gameOnly) for (let i = 0; i < runs; ++i) times.push(await firstFrame(browser, server.url));
-  const { times: game, stages } = await gameTimes(browser, server.url);
+  const firstFrames = [];
+  if (!gameOnly) for (let i = 0; i < runs; ++i) firstFrames.push(await firstFrame(browser, server.url));
+  const { times, stages } = await gameTimes(browser, server.url);
   await browser.close();
-  console.log(`game p99 ${percentile(game, 0.99).toFixed(1)} ms (median ${percentile(game, 0.5).toFixed(1)} ms, ` +
-              `most ${Math.max(...game).toFixed(1)} ms) a frame of 1/60 s of game over ${game.length} frames of an autoplayed round, CPU 4x slower`);
   const byStage = new Map();
-  game.forEach((ms, i) => {
+  times.forEach((ms, i) => {
     if (!byStage.has(stages[i])) byStage.set(stages[i], []);
     byStage.get(stages[i]).push(ms);
   });
+  // As in the native bench, the frames that build a scene (the start, the next
+  // round's) are timed apart from play.
+  const loads = byStage.get('scene load') || [];
+  byStage.delete('scene load');
+  const game = times.filter((_, i) => stages[i] !== 'scene load');
+  console.log(`game p99 ${percentile(game, 0.99).toFixed(1)} ms (median ${percentile(game, 0.5).toFixed(1)} ms, ` +
+              `most ${Math.max(...game).toFixed(1)} ms) a frame of 1/60 s of game over ${game.length} frames of an autoplayed round, CPU 4x slower`);
+  console.log(`  scene loads: ${loads.map((ms) => `${ms.toFixed(1)} ms`).join(', ')}`);
   for (const [stage, ms] of byStage) {
     console.log(`  ${stage.padEnd(14)} p99 ${percentile(ms, 0.99).toFixed(1)} ms  median ${percentile(ms, 0.5).toFixed(1)} ms  ` +
                 `most ${Math.max(...ms).toFixed(1)} ms  over ${ms.length} frames`);
   }
-  if (!gameOnly) console.log(`first frame ${median(times.map((t) => t.first)).toFixed(0)} ms after navigation ` +
-              `(offline start ${median(times.map((t) => t.offline)).toFixed(0)} ms), median of ${runs}`);
+  if (!gameOnly) console.log(`first frame ${median(firstFrames.map((t) => t.first)).toFixed(0)} ms after navigation ` +
+              `(offline start ${median(firstFrames.map((t) => t.offline)).toFixed(0)} ms), median of ${runs}`);
 } finally {
   await server.stop();
 }

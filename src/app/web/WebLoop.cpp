@@ -158,8 +158,11 @@ void WebLoop::frame() {
     app_->world().screen() = {width_, height_};
     drawMs_ = 0;
     const char* stage = timesOneStep_ ? AutoplayBot::stageName(AutoplayBot::stageOf(app_->world())) : "";
+    const int loadsBefore = app_->world().sceneLoads();
     const double start = emscripten_get_now();
     if (!app_->frame(dt)) emscripten_cancel_main_loop();
+    // A frame that built a scene is told apart from play, as the native bench does.
+    if (app_->world().sceneLoads() != loadsBefore) stage = "scene load";
     if (timesOneStep_) reportGameTime(emscripten_get_now() - start - drawMs_, stage);
     reportFrames(static_cast<double>(app_->framesRun()), app_->completedRounds());
 }
