@@ -91,7 +91,10 @@ void Physics::Backend::wakeAround(const btCollisionObject& obj) {
     std::sort(toWake.begin(), toWake.end(), [](const RigidBody* a, const RigidBody* b) {
         return a->backend()->registryIndex < b->backend()->registryIndex;
     });
+    // Only what could lie on it: a body whose layer passes through it rests elsewhere.
+    const UnitTag* mover = tagOf(&obj);
     for (RigidBody* b : toWake) {
+        if (mover && !((filter.mask[mover->layer] >> b->backend()->tag.layer) & 1u)) continue;
         btVector3 blo, bhi;
         b->backend()->body->getAabb(blo, bhi);
         if (blo.x() <= hi.x() && bhi.x() >= lo.x() && blo.y() <= hi.y() && bhi.y() >= lo.y() && blo.z() <= hi.z() &&

@@ -267,7 +267,8 @@ void Physics::Backend::syncOwnPose(Collider& c) {
     const btTransform pose = colliderPose(c, frames);
     if (!samePose(pose, o.getWorldTransform())) {
         o.setWorldTransform(pose);
-        wakeAround(o);
+        // A trigger holds nothing up.
+        if (cb.kind != OwnKind::Trigger) wakeAround(o);
         if (cb.kind == OwnKind::Static && !o.isKinematicObject()) {
             // A static collider the game moves must wake what rests on it: Bullet
             // only does that for kinematic objects.

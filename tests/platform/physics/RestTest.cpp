@@ -72,3 +72,31 @@ TEST_F(Rest, RestingPiecesFallWhenTheirSupportGoes) {
     steps(25);
     for (GameObject* g : heap) EXPECT_LT(g->transform().position().y, -0.5f);
 }
+
+TEST_F(Rest, RestingPiecesSleepOnUnderWhatCannotHoldThemUp) {
+    dropHeap(20);
+    // A slab the pieces pass through, lying where they lie.
+    w.physics().ignoreLayerCollision(0, 9);
+    GameObject& ghost = box("Ghost", {0, 0.05f, 0}, {1, 0.1f, 1});
+    ghost.setLayer(9);
+    steps(100);
+    ASSERT_EQ(frozen(), 20);
+    // A trigger sweeping through the heap, as the hammer's head does, pushes nothing.
+    GameObject& sweep = box("Sweep", {-0.5f, 0.05f, 0}, {0.2f, 0.2f, 0.2f});
+    sweep.getComponent<BoxCollider>()->setTrigger(true);
+    for (int i = 0; i < 20; ++i) {
+        sweep.transform().setPosition({-0.5f + 0.05f * static_cast<float>(i), 0.05f, 0});
+        steps(1);
+        ASSERT_EQ(frozen(), 20) << "step " << i;
+    }
+    // Nor does the slab they never touched, when it goes.
+    w.destroy(ghost);
+    steps(1);
+    EXPECT_EQ(frozen(), 20);
+    // A solid slab swept through them does wake them.
+    GameObject& plough = box("Plough", {-0.5f, 0.05f, 0}, {0.1f, 0.1f, 1});
+    steps(1);
+    plough.transform().setPosition({-0.3f, 0.05f, 0});
+    steps(1);
+    EXPECT_LT(frozen(), 20);
+}
