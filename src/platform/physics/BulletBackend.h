@@ -19,6 +19,7 @@
 #include "platform/physics/PairCache.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereOnBox.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
 
@@ -202,6 +203,7 @@ struct Physics::Backend {
     btDefaultCollisionConfiguration config{poolSizes()};
     btGjkEpaPenetrationDepthSolver depthSolver;
     HullOnBoxAlgorithm::CreateFunc hullOnBox{&depthSolver};
+    SphereOnBoxAlgorithm::CreateFunc sphereOnBox{&depthSolver};
     ConvexPairAlgorithm::CreateFunc convexPair{&depthSolver};
     btCollisionDispatcher dispatcher{&config};
     PairCache pairCache;
