@@ -56,7 +56,7 @@ public:
     int MaxRockPieces = 120;
     // Debris pieces made in the stage at most; a break past it throws none. Each
     // is a body the strikes keep awake, so this bounds the physics of a phone's frame.
-    int MaxDebris = 120;
+    int MaxDebris = 80;
 
     // Shared with the rocks and the flights.
     std::vector<Ref<RigidBody>, BlockAllocator<Ref<RigidBody>>> rockParticleList;
