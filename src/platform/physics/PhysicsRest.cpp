@@ -73,6 +73,14 @@ struct FrozenNear final : btBroadphaseAabbCallback {
     }
 };
 
+// A body whose object goes in this frame's destroy pass has nothing left to fall
+// from: thawing it would only put it back into the world to be taken out again.
+bool goesThisPass(const RigidBody& b) {
+    for (const Transform* t = &b.transform(); t; t = t->parent())
+        if (t->gameObject().destroyPending()) return true;
+    return false;
+}
+
 }  // namespace
 
 void Physics::Backend::wakeAround(const btCollisionObject& obj) {
@@ -95,6 +103,7 @@ void Physics::Backend::wakeAround(const btCollisionObject& obj) {
     const UnitTag* mover = tagOf(&obj);
     for (RigidBody* b : toWake) {
         if (mover && !((filter.mask[mover->layer] >> b->backend()->tag.layer) & 1u)) continue;
+        if (goesThisPass(*b)) continue;
         btVector3 blo, bhi;
         b->backend()->body->getAabb(blo, bhi);
         if (blo.x() <= hi.x() && bhi.x() >= lo.x() && blo.y() <= hi.y() && bhi.y() >= lo.y() && blo.z() <= hi.z() &&

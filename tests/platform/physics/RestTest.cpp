@@ -100,3 +100,14 @@ TEST_F(Rest, RestingPiecesSleepOnUnderWhatCannotHoldThemUp) {
     steps(1);
     EXPECT_LT(frozen(), 20);
 }
+
+TEST_F(Rest, PiecesLeftWhenTheirSupportGoesWithOthersStillFall) {
+    dropHeap(20);
+    steps(100);
+    ASSERT_EQ(frozen(), 20);
+    // The table and half of the heap go in one pass, as a stage's props do at its end.
+    w.destroy(*w.find("Table"));
+    for (size_t i = 0; i < heap.size(); i += 2) w.destroy(*heap[i]);
+    steps(25);
+    for (size_t i = 1; i < heap.size(); i += 2) EXPECT_LT(heap[i]->transform().position().y, -0.5f);
+}
