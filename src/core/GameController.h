@@ -26,6 +26,8 @@ public:
     void onUpdate() override;
 
     Routine ManiAnim();
+    // A stage's warm-up, a frame at a time, for as long as it asks.
+    Routine WarmUp(Ref<Stage> stage);
 
     // The number the analytics service gets for the round of a stored count:
     // one more, held at the largest int rather than wrapping.

@@ -21,10 +21,18 @@ ObjectPool::~ObjectPool() {
 }
 
 void ObjectPool::prewarm(int count) {
+    int budget = count;
+    prewarm(count, budget);
+}
+
+bool ObjectPool::prewarm(int count, int& budget) {
+    const int missing = count - static_cast<int>(parked_.size());
+    if (missing <= 0) return true;
     // A parked object's emitters draw their seeds when it is taken: building
     // it ahead must leave the world's draws to the frames that would have made them.
     const Random draws = world_.random();
-    const int toBuild = count - static_cast<int>(parked_.size());
+    const int toBuild = std::min(missing, std::max(budget, 0));
+    budget -= toBuild;
     out_.reserve(static_cast<size_t>(count));
     parked_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < toBuild; ++i) {
@@ -35,6 +43,7 @@ void ObjectPool::prewarm(int count) {
         takeBack(g);
     }
     world_.random() = draws;
+    return toBuild == missing;
 }
 
 void ObjectPool::rememberTemplate(const GameObject& g) {

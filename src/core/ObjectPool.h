@@ -33,6 +33,9 @@ public:
     // Builds objects up front (while the scene loads) until count are parked,
     // so that play finds them there.
     void prewarm(int count);
+    // The same, building at most `budget` of them (and taking what it builds
+    // off it); true once count are parked.
+    bool prewarm(int count, int& budget);
     size_t parkedCount() const { return parked_.size(); }
 
     void takeBack(GameObject& obj) override;

@@ -20,7 +20,8 @@ Routine GameController::ManiAnim() {
     for (const Ref<Stage>& s : order) s->prepare(r);
 
     Ref<Stage> previous;
-    for (const Ref<Stage>& entry : order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Ref<Stage>& entry = order[i];
         Stage* stage = entry.get();
         if (!stage) continue;
         if (!stage->playsThisRound(r)) {
@@ -44,6 +45,7 @@ Routine GameController::ManiAnim() {
         r.playing = stage->name;
         stage->begin(r);
         if (hints.analytics && !hints.startedOnEntry) analytics.levelStarted(hints.analytics);
+        if (i + 1 < order.size()) startRoutine(WarmUp(order[i + 1]));
         co_await stage->play(r);
         r.ended = true;
         if (hints.analytics) analytics.levelComplete(hints.analytics);
@@ -59,6 +61,13 @@ Routine GameController::ManiAnim() {
 
     instanceOf<SaveController>(world())->AdvanceLevel();
     world().loadScene(0);
+}
+
+Routine GameController::WarmUp(Ref<Stage> stage) {
+    while (Stage* s = stage.get()) {
+        if (s->warmUp(*round)) co_return;
+        co_await nextFrame();
+    }
 }
 
 }  // namespace rs

@@ -34,6 +34,9 @@ public:
     virtual bool playsThisRound(const RoundContext&) const { return true; }
     // At round start, for every stage, played or not.
     virtual void prepare(RoundContext&) {}
+    // Builds a little of what its play needs; run once a frame while the
+    // stage before it plays, until it says all is built.
+    virtual bool warmUp(RoundContext&) { return true; }
     // Brings its props in. By default the stage before leaves first and then
     // clears away; a stage whose props must arrive first says so here.
     virtual Routine enter(RoundContext& round, Stage* previous);

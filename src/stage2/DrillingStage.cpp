@@ -7,6 +7,11 @@
 
 namespace rs {
 
+namespace {
+// About half a millisecond a frame on a phone: the pools are full in under a second.
+constexpr int kShavingsBuiltPerFrame = 8;
+}  // namespace
+
 DrillingStage::DrillingStage() {
     hints.finger = 0;
     // Press and keep pressing.
@@ -16,8 +21,8 @@ DrillingStage::DrillingStage() {
     hints.pauseAfter = 2;
 }
 
-// The shavings are built while the round loads, not in the frames that throw them.
-void DrillingStage::prepare(RoundContext&) { controller->prewarmShavings(); }
+// The shavings are built while the pouring plays, a few a frame, not in the frames that throw them.
+bool DrillingStage::warmUp(RoundContext&) { return controller->prewarmShavings(kShavingsBuiltPerFrame); }
 
 void DrillingStage::begin(RoundContext&) { controller->gameObject().setActive(true); }
 

@@ -13,7 +13,7 @@ public:
     Ref<Level_2> controller;
 
     DrillingStage();
-    void prepare(RoundContext& round) override;
+    bool warmUp(RoundContext& round) override;
     void begin(RoundContext& round) override;
     Routine play(RoundContext& round) override;
     Routine leave(RoundContext& round) override;

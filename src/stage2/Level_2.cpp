@@ -243,12 +243,14 @@ ObjectPool& Level_2::shavingPool(int kind) {
     return *pool;
 }
 
-void Level_2::prewarmShavings() {
+bool Level_2::prewarmShavings(int budget) {
     // The kinds are drawn evenly: a share and a half each covers a full tray.
     const int perKind = (MaxShavings * 3 / 2 + kShavingKinds - 1) / kShavingKinds;
     // A full tray, plus a batch going away this frame as the next one comes.
     if (RingParticles) RingParticles->reserveChildren(static_cast<size_t>(MaxShavings + 2 * kShavingsPerBatch));
-    for (int kind = 0; kind < kShavingKinds; ++kind) shavingPool(kind).prewarm(perKind);
+    bool full = true;
+    for (int kind = 0; kind < kShavingKinds; ++kind) full = shavingPool(kind).prewarm(perKind, budget) && full;
+    return full;
 }
 
 Routine Level_2::HeatAnim() {

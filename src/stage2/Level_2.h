@@ -47,8 +47,9 @@ public:
     void onStart() override;
     void onUpdate() override;
 
-    // Builds each kind's pool up to its share of MaxShavings, parked.
-    void prewarmShavings();
+    // Builds each kind's pool up to its share of MaxShavings, parked, at most
+    // `budget` shavings a call; true once every pool holds its share.
+    bool prewarmShavings(int budget);
 
     // Loads the scene with this index, for a control that calls it.
     void SelectLevel(int num);

@@ -233,6 +233,26 @@ TEST(ObjectPool, BuildingAheadLeavesTheWorldsDrawsToPlay) {
     EXPECT_EQ(s.world.random().next(), expected.next());
 }
 
+TEST(ObjectPool, AWarmUpInStepsBuildsNoMoreThanItsBudget) {
+    PoolWorld s;
+    ObjectPool pool(s.world, "Piece");
+    ObjectPool other(s.world, "Piece");
+    // One budget shared by two pools, as a stage's kinds share a frame's.
+    int budget = 3;
+    EXPECT_TRUE(pool.prewarm(2, budget));
+    EXPECT_FALSE(other.prewarm(2, budget));
+    EXPECT_EQ(budget, 0);
+    EXPECT_EQ(pool.parkedCount() + other.parkedCount(), 3u);
+    budget = 3;
+    EXPECT_TRUE(pool.prewarm(2, budget));
+    EXPECT_TRUE(other.prewarm(2, budget));
+    EXPECT_EQ(budget, 2) << "only what was missing is built";
+    // Taken out again, the pool is short of its count until built up anew.
+    pool.take(nullptr);
+    EXPECT_FALSE(pool.prewarm(2, budget = 0));
+    EXPECT_TRUE(pool.prewarm(2, budget = 1));
+}
+
 TEST(ObjectPool, APoolGoneFirstLeavesItsObjectsToBeDestroyedAsUsual) {
     PoolWorld s;
     Ref<GameObject> out;
