@@ -166,6 +166,7 @@ private:
 // Filters broadphase pairs: layer matrix, same body, and pairs that cannot matter.
 struct LayerFilter final : btOverlapFilterCallback {
     const uint32_t* mask = nullptr;
+    bool layersMeet(int a, int b) const { return (mask[a] >> b) & 1u; }
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
@@ -251,7 +252,8 @@ struct Physics::Backend {
     void settle();
     void freeze(RigidBody& b);
     void thaw(RigidBody& b);
-    // Thaws every frozen body whose bounds touch the object's (its support moved or went).
+    // Thaws every frozen body on a layer the object meets whose bounds touch the
+    // object's (its support moved or went); a trigger supports nothing.
     void wakeAround(const btCollisionObject& o);
     std::vector<RigidBody*> toWake;  // reused by wakeAround
     std::vector<RigidBody*> toThaw;

@@ -22,7 +22,7 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
     const bool movingA = a->dynamic && !a->frozen, movingB = b->dynamic && !b->frozen;
     if (!movingA && !movingB && !a->trigger && !b->trigger) return false;
     if (a->body && a->body == b->body) return false;
-    return (mask[a->layer] >> b->layer) & 1u;
+    return layersMeet(a->layer, b->layer);
 }
 
 // ---- backend bookkeeping -----------------------------------------------------

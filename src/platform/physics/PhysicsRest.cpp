@@ -84,7 +84,9 @@ bool goesThisPass(const RigidBody& b) {
 }  // namespace
 
 void Physics::Backend::wakeAround(const btCollisionObject& obj) {
-    if (!obj.getCollisionShape()) return;
+    // A trigger holds nothing up.
+    const UnitTag* mover = tagOf(&obj);
+    if (!obj.getCollisionShape() || (mover && mover->trigger)) return;
     btVector3 lo, hi;
     obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
     const btVector3 pad(0.01f, 0.01f, 0.01f);
@@ -100,9 +102,8 @@ void Physics::Backend::wakeAround(const btCollisionObject& obj) {
         return a->backend()->registryIndex < b->backend()->registryIndex;
     });
     // Only what could lie on it: a body whose layer passes through it rests elsewhere.
-    const UnitTag* mover = tagOf(&obj);
     for (RigidBody* b : toWake) {
-        if (mover && !((filter.mask[mover->layer] >> b->backend()->tag.layer) & 1u)) continue;
+        if (mover && !filter.layersMeet(mover->layer, b->backend()->tag.layer)) continue;
         if (goesThisPass(*b)) continue;
         btVector3 blo, bhi;
         b->backend()->body->getAabb(blo, bhi);

@@ -38,7 +38,7 @@ void Physics::Backend::unplace(Collider& c) {
     Collider::Backend& cb = *c.backend();
     if (cb.placement == Placement::Own) {
         if (cb.object && cb.inWorld) {
-            if (cb.kind != OwnKind::Trigger) wakeAround(*cb.object);  // what rested on it must fall
+            wakeAround(*cb.object);  // what rested on it must fall
             removeFromWorld(*cb.object);
         }
         cb.object.reset();
@@ -267,8 +267,7 @@ void Physics::Backend::syncOwnPose(Collider& c) {
     const btTransform pose = colliderPose(c, frames);
     if (!samePose(pose, o.getWorldTransform())) {
         o.setWorldTransform(pose);
-        // A trigger holds nothing up.
-        if (cb.kind != OwnKind::Trigger) wakeAround(o);
+        wakeAround(o);
         if (cb.kind == OwnKind::Static && !o.isKinematicObject()) {
             // A static collider the game moves must wake what rests on it: Bullet
             // only does that for kinematic objects.
