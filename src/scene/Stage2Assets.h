@@ -20,7 +20,7 @@ struct Stage2Assets {
     float SmokeDistance = 0;
     std::vector<float> InstrumentPositions;
     std::vector<Color> InstrumentColors;
-    int MaxShavings = 250;
+    int MaxShavings = 180;
 
     RingMeshes meshes;
     MaterialPtr castGold;  // the freshly cast ring

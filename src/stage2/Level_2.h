@@ -35,7 +35,7 @@ public:
     std::vector<float> InstrumentPositions;  // [0] rest, [1] metal surface, [2] through
     Ref<Transform> Instrument;
     Ref<Transform> Hole;    // any form's hole; the first frame picks this round's
-    int MaxShavings = 250;  // shavings under RingParticles at once; past it the oldest resting one makes room
+    int MaxShavings = 180;  // shavings under RingParticles at once; past it the oldest resting one makes room
 
     // Written by code.
     float progress = 0;
