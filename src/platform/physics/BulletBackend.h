@@ -14,6 +14,7 @@
 #include "platform/memory/BlockAllocator.h"
 #include "platform/memory/Recycled.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/CrowdBroadphase.h"
 #include "platform/physics/HullCache.h"
 #include "platform/physics/HullOnBox.h"
 #include "platform/physics/PairCache.h"
@@ -208,7 +209,7 @@ struct Physics::Backend {
     ConvexPairAlgorithm::CreateFunc convexPair{&depthSolver};
     btCollisionDispatcher dispatcher{&config};
     PairCache pairCache;
-    btDbvtBroadphase broadphase{&pairCache};
+    CrowdBroadphase broadphase;  // given the layer matrix by the constructor
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;

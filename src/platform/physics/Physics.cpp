@@ -27,7 +27,14 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
 
 // ---- backend bookkeeping -----------------------------------------------------
 
-Physics::Backend::Backend(const uint32_t* layerMask) {
+namespace {
+int layerOfUnit(const void* clientObject) {
+    const UnitTag* tag = tagOf(static_cast<const btCollisionObject*>(clientObject));
+    return tag ? tag->layer : -1;
+}
+}  // namespace
+
+Physics::Backend::Backend(const uint32_t* layerMask) : broadphase(&pairCache, layerMask, &layerOfUnit) {
     filter.mask = layerMask;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // A piece that was passing through others when it turned solid is pushed
