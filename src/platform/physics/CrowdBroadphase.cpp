@@ -129,7 +129,8 @@ void CrowdBroadphase::walkFrom(btDbvtProxy& proxy, int layer, bool withSharedTre
     const bool known = layer >= 0 && layer < kLayers;
     for (int k = 0; k < kLayers; ++k) {
         btDbvt& crowd = crowds_[static_cast<size_t>(k)];
-        if (crowd.m_root && (!known || layersMeet(layer, k))) crowd.collideTTpersistentStack(crowd.m_root, proxy.leaf, maker);
+        if (crowd.m_root && (!known || layersMeet(layer, k)))
+            crowd.collideTTpersistentStack(crowd.m_root, proxy.leaf, maker);
     }
 }
 
@@ -149,8 +150,7 @@ void CrowdBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
                                   callback.m_lambda_max, aabbMin, aabbMax, rayStack_, visit);
 }
 
-void CrowdBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
-                               btBroadphaseAabbCallback& callback) {
+void CrowdBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
     btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
     AabbVisitor visit(callback);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
