@@ -167,7 +167,7 @@ private:
 // Filters broadphase pairs: layer matrix, same body, and pairs that cannot matter.
 struct LayerFilter final : btOverlapFilterCallback {
     const uint32_t* mask = nullptr;
-    bool layersMeet(int a, int b) const { return (mask[a] >> b) & 1u; }
+    bool layersMeet(int a, int b) const { return rs::layersMeet(mask, a, b); }
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 

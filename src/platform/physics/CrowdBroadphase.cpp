@@ -54,10 +54,10 @@ btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const 
                                                 void* userPtr, int collisionFilterGroup, int collisionFilterMask,
                                                 btDispatcher* dispatcher) {
     const int layer = layerOf_(userPtr);
-    if (layer < 0 || layer >= kLayers || layersMeet(layer, layer)) {
+    if (layer < 0 || layer >= kLayers || layersMeet(mask_, layer, layer)) {
         auto* proxy = static_cast<btDbvtProxy*>(btDbvtBroadphase::createProxy(
             aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher));
-        walkFrom(*proxy, layer, false);
+        walkFrom(*proxy, false);
         return proxy;
     }
     auto* proxy = new (btAlignedAlloc(sizeof(CrowdProxy), 16))
@@ -65,7 +65,7 @@ btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const 
     proxy->stage = kCrowdStage;
     proxy->m_uniqueId = ++m_gid;
     proxy->leaf = crowds_[static_cast<size_t>(layer)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
-    walkFrom(*proxy, layer, true);
+    walkFrom(*proxy, true);
     return proxy;
 }
 
@@ -86,7 +86,6 @@ void CrowdBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* di
 void CrowdBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
     auto* proxy = static_cast<btDbvtProxy*>(absproxy);
-    const int layer = layerOf_(proxy->m_clientObject);
     if (proxy->stage != kCrowdStage) {
         const btDbvtNode* leafBefore = proxy->leaf;
         const int stageBefore = proxy->stage;
@@ -95,7 +94,7 @@ void CrowdBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
         // Bullet walked its own trees exactly when it placed new fat bounds.
         const btDbvtVolume& now = proxy->leaf->volume;
         if (stageBefore == STAGECOUNT || proxy->leaf != leafBefore || now.Mins() != loBefore || now.Maxs() != hiBefore)
-            walkFrom(*proxy, layer, false);
+            walkFrom(*proxy, false);
         return;
     }
     auto* member = static_cast<CrowdProxy*>(proxy);
@@ -116,20 +115,21 @@ void CrowdBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     member->m_aabbMax = aabbMax;
     if (placed) {
         m_needcleanup = true;
-        walkFrom(*member, layer, true);
+        walkFrom(*member, true);
     }
 }
 
-void CrowdBroadphase::walkFrom(btDbvtProxy& proxy, int layer, bool withSharedTrees) {
+void CrowdBroadphase::walkFrom(btDbvtProxy& proxy, bool withSharedTrees) {
     PairMaker maker(*this, proxy.leaf);
     if (withSharedTrees) {
         m_sets[FIXED_SET].collideTTpersistentStack(m_sets[FIXED_SET].m_root, proxy.leaf, maker);
         m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, proxy.leaf, maker);
     }
+    const int layer = layerOf_(proxy.m_clientObject);
     const bool known = layer >= 0 && layer < kLayers;
     for (int k = 0; k < kLayers; ++k) {
         btDbvt& crowd = crowds_[static_cast<size_t>(k)];
-        if (crowd.m_root && (!known || layersMeet(layer, k)))
+        if (crowd.m_root && (!known || layersMeet(mask_, layer, k)))
             crowd.collideTTpersistentStack(crowd.m_root, proxy.leaf, maker);
     }
 }

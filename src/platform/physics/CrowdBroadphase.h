@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/physics/LayerMatrix.h"
+
 namespace rs {
 
 // Bullet's tree broadphase, with the proxies of each layer that passes through
@@ -18,7 +20,6 @@ class CrowdBroadphase final : public btDbvtBroadphase {
 public:
     // The layer of a proxy's client object, or -1 where it has none.
     using LayerOf = int (*)(const void* clientObject);
-    static constexpr int kLayers = 32;
 
     CrowdBroadphase(btOverlappingPairCache* pairs, const uint32_t* layerMask, LayerOf layerOf);
     ~CrowdBroadphase() override = default;
@@ -40,10 +41,9 @@ public:
 
 private:
     struct CrowdProxy;
-    bool layersMeet(int a, int b) const { return (mask_[a] >> b) & 1u; }
     // Pairs for a proxy whose fat bounds were just placed in a tree: with the
     // shared trees unless it is in them already, and with each crowd its layer meets.
-    void walkFrom(btDbvtProxy& proxy, int layer, bool withSharedTrees);
+    void walkFrom(btDbvtProxy& proxy, bool withSharedTrees);
 
     const uint32_t* mask_;
     LayerOf layerOf_;

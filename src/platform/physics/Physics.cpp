@@ -240,7 +240,7 @@ void Physics::step() {
 // ---- layers ------------------------------------------------------------------
 
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    if (a < 0 || a >= kLayers || b < 0 || b >= kLayers) return;
     const uint32_t before = layerMask_[a];
     if (ignore) {
         layerMask_[a] &= ~(1u << b);
@@ -253,8 +253,8 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
 }
 
 bool Physics::layersCollide(int a, int b) const {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-    return (layerMask_[a] >> b) & 1u;
+    if (a < 0 || a >= kLayers || b < 0 || b >= kLayers) return false;
+    return layersMeet(layerMask_, a, b);
 }
 
 }  // namespace rs

@@ -5,6 +5,7 @@
 
 #include "platform/math/Ray.h"
 #include "platform/math/Vec3.h"
+#include "platform/physics/LayerMatrix.h"
 #include "platform/scene/Ref.h"
 
 namespace rs {
@@ -73,7 +74,7 @@ private:
     std::unique_ptr<Backend> backend_;
     float accumulator_ = 0;
     int stepsLastFrame_ = 0;
-    uint32_t layerMask_[32];
+    uint32_t layerMask_[kLayers];
 };
 
 }  // namespace rs

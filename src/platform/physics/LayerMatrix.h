@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace rs {
+
+// The layer matrix: bit b of mask[a] (and bit a of mask[b]) says that layers a and b collide.
+constexpr int kLayers = 32;
+inline bool layersMeet(const uint32_t* mask, int a, int b) { return (mask[a] >> b) & 1u; }
+
+}  // namespace rs
