@@ -21,6 +21,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereOnBox.h"
+#include "platform/physics/TriangleTrees.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
 
@@ -216,6 +217,7 @@ struct Physics::Backend {
     Vec3 appliedGravity{1e30f, 0, 0};
 
     HullCache hulls;
+    TriangleTrees trees;
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
     bool structureDirty = true;  // something must be placed before a query
@@ -281,7 +283,7 @@ struct Physics::Backend {
 };
 
 // Shape building (Collider.cpp).
-bool buildColliderShape(Collider& c, Vec3 scale, bool exact, HullCache& hulls);
+bool buildColliderShape(Collider& c, Vec3 scale, bool exact, HullCache& hulls, TriangleTrees& trees);
 // Where a collider's shape sits in the world, centre offset included.
 btTransform colliderPose(const Collider& c, ParentFrames& frames);
 

@@ -54,7 +54,7 @@ Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 }  // namespace
 
-bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact, HullCache& hulls) {
+bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact, HullCache& hulls, TriangleTrees& trees) {
     Collider::Backend& cb = *c.backend();
     hulls.recycle(cb.shape);
     cb.meshArrays.reset();
@@ -109,7 +109,17 @@ bool buildColliderShape(Collider& c, Vec3 worldScale, bool exact, HullCache& hul
             part.m_vertexType = PHY_FLOAT;
             cb.meshArrays = std::make_unique<btTriangleIndexVertexArray>();
             cb.meshArrays->addIndexedMesh(part, PHY_INTEGER);
-            cb.shape = std::make_unique<btBvhTriangleMeshShape>(cb.meshArrays.get(), true, true);
+            // The bounds of the corners the triangles use, as the shape would
+            // find them itself with six passes over every triangle.
+            btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), max = -min;
+            for (int i : cb.indices) {
+                const btVector3 p(cb.vertices[3 * i], cb.vertices[3 * i + 1], cb.vertices[3 * i + 2]);
+                min.setMin(p);
+                max.setMax(p);
+            }
+            cb.meshArrays->setPremadeAabb(min, max);
+            cb.shape = shapeOnTree(*cb.meshArrays,
+                                   trees.treeFor(meshCollider->sharedMesh(), worldScale, *cb.meshArrays, min, max));
         } else {
             cb.shape = hulls.hullFor(meshCollider->sharedMesh(), worldScale);
         }

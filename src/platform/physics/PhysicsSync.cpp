@@ -255,7 +255,7 @@ bool Physics::Backend::syncShape(Collider& c, Placement want, OwnKind kind) {
     }
     if (rebuild) {
         if (cb.placement != Placement::None) unplace(c);
-        if (!buildColliderShape(c, scale, exact, hulls)) cb.shape.reset();
+        if (!buildColliderShape(c, scale, exact, hulls, trees)) cb.shape.reset();
         cb.ownObjectPoseKnown = false;
     }
     return cb.shape != nullptr;
