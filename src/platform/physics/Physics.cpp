@@ -39,10 +39,8 @@ Physics::Backend::Backend(const uint32_t* layerMask) : broadphase(&pairCache, la
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // A piece that was passing through others when it turned solid is pushed
     // out of them (without gaining speed) in a few steps rather than a dozen:
-    // deep overlaps are the costliest contacts a heap has, a penetration search
-    // each step they last. The same factor pushes resting contacts apart (with
-    // speed): at 0.8 a heap of small pieces still jittered after 3 s.
-    world.getSolverInfo().m_erp2 = 0.65f;
+    // deep overlaps are the costliest contacts a heap has.
+    world.getSolverInfo().m_erp2 = 0.5f;
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &hullOnBox);
     dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &hullOnBox);
     dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &convexPair);
