@@ -16,7 +16,29 @@ btVector3 supportWithoutMargin(const btCollisionObjectWrapper* body, const btVec
     return basis * shape->localGetSupportVertexWithoutMarginNonVirtual(direction * basis);
 }
 
+// How much of an overlap between two hulls is pushed out in one step; the
+// world's factor for every other contact is 0.5.
+constexpr btScalar kOverlapErp = 0.75f;
+
 }  // namespace
+
+// A broken rock's pieces turn solid while passing through each other and the
+// heap, and every step two of them overlap costs the pair a penetration
+// search: pushed apart faster, a heap costs about a sixth less, and its
+// busiest steps a quarter less. Only pairs of hulls: the same push for every
+// contact made heaps of small pieces jitter (10 of 300 boxes still moving
+// after 3 s at 0.8).
+void ConvexPairAlgorithm::pushOverlapsApart() {
+    for (int i = 0; i < manifold_->getNumContacts(); ++i) {
+        btManifoldPoint& p = manifold_->getContactPoint(i);
+        if (p.getDistance() < 0) {
+            p.m_contactPointFlags |= BT_CONTACT_FLAG_HAS_CONTACT_ERP;
+            p.m_contactERP = kOverlapErp;
+        } else {
+            p.m_contactPointFlags &= ~BT_CONTACT_FLAG_HAS_CONTACT_ERP;
+        }
+    }
+}
 
 ConvexPairAlgorithm::ConvexPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,

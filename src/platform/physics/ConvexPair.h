@@ -17,6 +17,8 @@ struct ConvexPairCreateFunc;
 // remembers the axis that last parted the two: while their shadows on it stay
 // further apart than a contact reaches, no contact can be there (one support
 // search per shape), and what the pair holds is what GJK would have left it.
+// Its contacts ask the solver for a firmer push out of an overlap than the
+// world's (pushOverlapsApart).
 class ConvexPairAlgorithm : public btActivatingCollisionAlgorithm {
 public:
     ConvexPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
@@ -49,10 +51,14 @@ protected:
     void testUnlessApart(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                          const btDispatcherInfo& info, btManifoldResult& result, btScalar reach);
     void endPair(btManifoldResult& result) {
-        if (ownManifold_) result.refreshContactPoints();
+        if (!ownManifold_) return;
+        result.refreshContactPoints();
+        pushOverlapsApart();
     }
 
 private:
+    void pushOverlapsApart();
+
     btConvexPenetrationDepthSolver* depthSolver_;
     btPersistentManifold* manifold_;
     bool ownManifold_ = false;
