@@ -27,15 +27,10 @@ struct PairMaker final : btDbvt::ICollide {
     void Process(const btDbvtNode* n) override { Process(n, leaf); }
 };
 
-struct RayVisitor final : btDbvt::ICollide {
-    btBroadphaseRayCallback& callback;
-    explicit RayVisitor(btBroadphaseRayCallback& callback) : callback(callback) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-};
-
-struct AabbVisitor final : btDbvt::ICollide {
+// Hands each leaf a query reaches to its callback (a ray's callback is a box query's too).
+struct LeafVisitor final : btDbvt::ICollide {
     btBroadphaseAabbCallback& callback;
-    explicit AabbVisitor(btBroadphaseAabbCallback& callback) : callback(callback) {}
+    explicit LeafVisitor(btBroadphaseAabbCallback& callback) : callback(callback) {}
     void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
 };
 
@@ -54,7 +49,7 @@ btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const 
                                                 void* userPtr, int collisionFilterGroup, int collisionFilterMask,
                                                 btDispatcher* dispatcher) {
     const int layer = layerOf_(userPtr);
-    if (layer < 0 || layer >= kLayers || layersMeet(mask_, layer, layer)) {
+    if (!isLayer(layer) || layersMeet(mask_, layer, layer)) {
         auto* proxy = static_cast<btDbvtProxy*>(btDbvtBroadphase::createProxy(
             aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher));
         walkFrom(*proxy, false);
@@ -126,7 +121,7 @@ void CrowdBroadphase::walkFrom(btDbvtProxy& proxy, bool withSharedTrees) {
         m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, proxy.leaf, maker);
     }
     const int layer = layerOf_(proxy.m_clientObject);
-    const bool known = layer >= 0 && layer < kLayers;
+    const bool known = isLayer(layer);
     for (int k = 0; k < kLayers; ++k) {
         btDbvt& crowd = crowds_[static_cast<size_t>(k)];
         if (crowd.m_root && (!known || layersMeet(mask_, layer, k)))
@@ -143,7 +138,7 @@ void CrowdBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 void CrowdBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                               const btVector3& aabbMin, const btVector3& aabbMax) {
     btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
-    RayVisitor visit(callback);
+    LeafVisitor visit(callback);
     for (const btDbvt& crowd : crowds_)
         if (crowd.m_root)
             crowd.rayTestInternal(crowd.m_root, rayFrom, rayTo, callback.m_rayDirectionInverse, callback.m_signs,
@@ -152,7 +147,7 @@ void CrowdBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
 
 void CrowdBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
     btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
-    AabbVisitor visit(callback);
+    LeafVisitor visit(callback);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
     for (const btDbvt& crowd : crowds_)
         if (crowd.m_root) crowd.collideTV(crowd.m_root, bounds, visit);

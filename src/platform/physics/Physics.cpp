@@ -242,7 +242,7 @@ void Physics::step() {
 // ---- layers ------------------------------------------------------------------
 
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
-    if (a < 0 || a >= kLayers || b < 0 || b >= kLayers) return;
+    if (!isLayer(a) || !isLayer(b)) return;
     const uint32_t before = layerMask_[a];
     if (ignore) {
         layerMask_[a] &= ~(1u << b);
@@ -255,7 +255,7 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
 }
 
 bool Physics::layersCollide(int a, int b) const {
-    if (a < 0 || a >= kLayers || b < 0 || b >= kLayers) return false;
+    if (!isLayer(a) || !isLayer(b)) return false;
     return layersMeet(layerMask_, a, b);
 }
 
