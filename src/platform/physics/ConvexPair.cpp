@@ -16,8 +16,8 @@ btVector3 supportWithoutMargin(const btCollisionObjectWrapper* body, const btVec
     return basis * shape->localGetSupportVertexWithoutMarginNonVirtual(direction * basis);
 }
 
-// How much of an overlap between two hulls is pushed out in one step; the
-// world's factor for every other contact is 0.5.
+// How much of an overlap these pairs push out in one step; the world's factor
+// for every other contact is 0.5.
 constexpr btScalar kOverlapErp = 0.75f;
 
 }  // namespace
@@ -25,9 +25,10 @@ constexpr btScalar kOverlapErp = 0.75f;
 // A broken rock's pieces turn solid while passing through each other and the
 // heap, and every step two of them overlap costs the pair a penetration
 // search: pushed apart faster, a heap costs about a sixth less, and its
-// busiest steps a quarter less. Only pairs of hulls: the same push for every
-// contact made heaps of small pieces jitter (10 of 300 boxes still moving
-// after 3 s at 0.8).
+// busiest steps a quarter less. Only the pairs this algorithm and its two
+// variants test (hull on hull, hull on box, ball on box; all end in endPair):
+// the same push for every contact, box on box too, made heaps of small boxes
+// jitter (10 of 300 still moving after 3 s at 0.8).
 void ConvexPairAlgorithm::pushOverlapsApart() {
     for (int i = 0; i < manifold_->getNumContacts(); ++i) {
         btManifoldPoint& p = manifold_->getContactPoint(i);

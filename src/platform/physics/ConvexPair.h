@@ -17,8 +17,8 @@ struct ConvexPairCreateFunc;
 // remembers the axis that last parted the two: while their shadows on it stay
 // further apart than a contact reaches, no contact can be there (one support
 // search per shape), and what the pair holds is what GJK would have left it.
-// Its contacts ask the solver for a firmer push out of an overlap than the
-// world's (pushOverlapsApart).
+// Its contacts, and those of its hull-on-box and ball-on-box variants, ask the
+// solver for a firmer push out of an overlap than the world's (pushOverlapsApart).
 class ConvexPairAlgorithm : public btActivatingCollisionAlgorithm {
 public:
     ConvexPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,

@@ -41,7 +41,8 @@ Physics::Backend::Backend(const uint32_t* layerMask) : broadphase(&pairCache, la
     // is 0.2): a piece that was passing through others when it turned solid is
     // out of them in a few steps rather than a dozen. Deeper than 4 cm the push
     // gives no speed (split impulse); shallower it does, so more makes resting
-    // heaps jitter. Pairs of rock pieces ask for more themselves (ConvexPair.cpp).
+    // heaps jitter. Contacts of hull on hull, hull on box and ball on box ask for
+    // more themselves (ConvexPair.cpp).
     world.getSolverInfo().m_erp2 = 0.5f;
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &hullOnBox);
     dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &hullOnBox);
