@@ -124,10 +124,10 @@ bool App::frame(float realDt) {
         ++framesRun_;
         if (!options_.watch) continue;
         // A round ended and the next began: a restart from here starts it afresh.
-        if (world_->sceneLoads() != loadsBefore) stageInPlay_ = AutoplayBot::Stage::None;
+        if (world_->sceneLoads() != loadsBefore) stageInPlay_ = nullptr;
         // On the bot's way back the stage to return to stays the one it heads for.
-        const AutoplayBot::Stage now = AutoplayBot::stageOf(*world_);
-        if (now != AutoplayBot::Stage::None && !(bot_ && bot_->catchingUp())) stageInPlay_ = now;
+        const StageRow* now = AutoplayBot::stageOf(*world_);
+        if (now && !(bot_ && bot_->catchingUp())) stageInPlay_ = now;
     }
     // The sounds are made over the frames after the first, a step a frame:
     // no frame waits for a whole sound.
@@ -161,8 +161,7 @@ void App::reloadDesignerFile() {
     std::fprintf(stderr, "config: reloaded %s\n", designerFilePath_.c_str());
 }
 
-void App::restartRoundAt(AutoplayBot::Stage stage) {
-    using Stage = AutoplayBot::Stage;
+void App::restartRoundAt(const StageRow* stage) {
     Input& input = world_->input();
     // The finger of the old round is let go, so the new one starts untouched.
     if (input.pointerHeld()) input.push({PointerEvent::Type::Up, input.pointerPosition()});
@@ -173,10 +172,11 @@ void App::restartRoundAt(AutoplayBot::Stage stage) {
     // not reached yet) and hands over there; a round the bot plays all through
     // it keeps playing.
     const bool botPlaysAll = options_.autoplay && options_.skipTo.empty();
-    const Stage target = std::max(stage, AutoplayBot::stageNamed(options_.skipTo));
-    const bool catchUp = target > Stage::Smashing;
+    const StageTable& stages = gameStages();
+    const int target = std::max(stageIndex(stages, stage), stageIndex(stages, findStage(stages, options_.skipTo)));
+    const bool catchUp = target > 0;
     if (catchUp || options_.autoplay) {
-        bot_ = std::make_unique<AutoplayBot>(*world_, catchUp ? target : Stage::None, botPlaysAll);
+        bot_ = std::make_unique<AutoplayBot>(*world_, catchUp ? &stages[target] : nullptr, botPlaysAll);
         bot_->setPlayerInput(playerInput_);
     } else {
         bot_.reset();

@@ -58,14 +58,14 @@ public:
     const std::string& designerFileProblem() const { return designerFileProblem_; }
 
 private:
-    void restartRoundAt(AutoplayBot::Stage stage);
+    void restartRoundAt(const StageRow* stage);
     void showDesignerFileProblem();
 
     Options options_;
     std::string designerFilePath_;
     std::string designerFileProblem_;
     Ref<GameObject> problemNotice_;
-    AutoplayBot::Stage stageInPlay_ = AutoplayBot::Stage::None;
+    const StageRow* stageInPlay_ = nullptr;
     InputSource* playerInput_ = nullptr;
     int restarts_ = 0;  // scene loads that did not end a round
     std::unique_ptr<Prefs> prefs_;

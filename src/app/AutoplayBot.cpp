@@ -1,6 +1,7 @@
 #include "app/AutoplayBot.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "core/RoundContext.h"
 #include "platform/math/Math.h"
@@ -26,45 +27,44 @@ Camera* mainCamera(World& world) {
 
 }  // namespace
 
-AutoplayBot::Stage AutoplayBot::stageNamed(const std::string& s) {
-    if (s == "drilling") return Stage::Drilling;
-    if (s == "freeing") return Stage::Freeing;
-    if (s == "polishing") return Stage::Polishing;
-    if (s == "setting") return Stage::Setting;
-    return Stage::None;
+std::string AutoplayBot::unplayable(const StageTable& stages) {
+    std::string names;
+    for (const StageRow& row : stages)
+        if (row.bot == BotPlay::Unset) names += (names.empty() ? "\"" : ", \"") + row.name + "\"";
+    return names;
 }
 
-AutoplayBot::AutoplayBot(World& world, const std::string& handOverAt)
-    : world_(world), handOverStage_(stageNamed(handOverAt)) {}
+namespace {
 
-AutoplayBot::AutoplayBot(World& world, Stage catchUpTo, bool keepPlaying)
-    : world_(world), handOverStage_(catchUpTo), keepPlaying_(keepPlaying) {}
-
-const char* AutoplayBot::stageName(Stage s) {
-    switch (s) {
-        case Stage::None: return "none";
-        case Stage::Smashing: return "smashing";
-        case Stage::Pouring: return "pouring";
-        case Stage::Drilling: return "drilling";
-        case Stage::Freeing: return "freeing";
-        case Stage::Polishing: return "polishing";
-        case Stage::Setting: return "setting";
-    }
-    return "?";
+const StageTable& playable(const StageTable& stages) {
+    const std::string names = AutoplayBot::unplayable(stages);
+    if (!names.empty()) throw std::logic_error("autoplay: the bot cannot play the stage " + names);
+    return stages;
 }
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(World& world, const std::string& handOverAt, const StageTable& stages)
+    : world_(world),
+      stages_(playable(stages)),
+      handOverStage_(handOverAt.empty() ? -1 : stageIndex(stages, findStage(stages, handOverAt))) {}
+
+AutoplayBot::AutoplayBot(World& world, const StageRow* catchUpTo, bool keepPlaying, const StageTable& stages)
+    : world_(world),
+      stages_(playable(stages)),
+      handOverStage_(stageIndex(stages, catchUpTo)),
+      keepPlaying_(keepPlaying) {}
 
 // The stage that waits for the player, read off the director's hints.
-AutoplayBot::Stage AutoplayBot::stageOf(World& world) {
+const StageRow* AutoplayBot::stageOf(World& world, const StageTable& stages) {
     RoundContext* d = instanceOf<RoundContext>(world);
-    if (!d || d->ended) return Stage::None;
-    const std::string& s = d->playing;
-    if (s == "smashing") return instanceOf<Level_1>(world) ? Stage::Smashing : Stage::None;
-    if (s == "pouring") return d->speedAnim ? Stage::Pouring : Stage::None;
-    if (s == "drilling") return Stage::Drilling;
-    if (s == "freeing") return Stage::Freeing;
-    if (s == "polishing") return Stage::Polishing;
-    if (s == "setting") return Stage::Setting;
-    return Stage::None;
+    if (!d || d->ended) return nullptr;
+    const StageRow* row = findStage(stages, d->playing);
+    if (!row) return nullptr;
+    // The hammer comes with the smashing's controller, the taps count once the pour runs.
+    if (row->bot == BotPlay::Smash && !instanceOf<Level_1>(world)) return nullptr;
+    if (row->bot == BotPlay::Pour && !d->speedAnim) return nullptr;
+    return row;
 }
 
 void AutoplayBot::press(Vec2 p, std::vector<PointerEvent>& out) {
@@ -94,15 +94,15 @@ void AutoplayBot::poll(uint64_t frame, std::vector<PointerEvent>& out) {
         if (player_) player_->poll(frame, out);
         return;
     }
-    const Stage now = stageOf(world_);
+    const StageRow* now = stageOf(world_, stages_);
     if (now != stage_) {
         release(out);
         stage_ = now;
         step_ = 0;
         framesInStep_ = 0;
     }
-    // Stages come in the order of the enum; the gem-freeing stage may be switched off.
-    if (!caughtUp_ && handOverStage_ != Stage::None && now >= handOverStage_) {
+    // Stages come in the order of the table; the gem-freeing stage may be switched off.
+    if (!caughtUp_ && handOverStage_ >= 0 && stageIndex(stages_, now) >= handOverStage_) {
         caughtUp_ = true;
         if (!keepPlaying_) {
             release(out);
@@ -111,14 +111,15 @@ void AutoplayBot::poll(uint64_t frame, std::vector<PointerEvent>& out) {
         }
     }
     ++framesInStep_;
-    switch (now) {
-        case Stage::None: release(out); break;
-        case Stage::Smashing: smash(out); break;
-        case Stage::Pouring: pour(out); break;
-        case Stage::Drilling: drill(out); break;
-        case Stage::Freeing: freeGem(out); break;
-        case Stage::Polishing: polish(out); break;
-        case Stage::Setting: setGem(out); break;
+    switch (now ? now->bot : BotPlay::Unset) {
+        case BotPlay::Unset: release(out); break;
+        case BotPlay::Smash: smash(out); break;
+        case BotPlay::Pour: pour(out); break;
+        case BotPlay::Drill: drill(out); break;
+        case BotPlay::FreeGem: freeGem(out); break;
+        case BotPlay::Polish: polish(out); break;
+        case BotPlay::SetGem: setGem(out); break;
+        case BotPlay::Tap: tap(out); break;
     }
 }
 
@@ -167,7 +168,10 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
 }
 
 // One tap starts the pour; a few more speed it up.
-void AutoplayBot::pour(std::vector<PointerEvent>& out) {
+void AutoplayBot::pour(std::vector<PointerEvent>& out) { tap(out); }
+
+// A tap in the middle of the screen every 13 frames.
+void AutoplayBot::tap(std::vector<PointerEvent>& out) {
     const Screen& s = world_.screen();
     if (held_) {
         release(out);

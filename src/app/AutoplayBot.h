@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/input/Input.h"
+#include "scene/StageTable.h"
 
 namespace rs {
 
@@ -12,26 +13,28 @@ class World;
 // Plays every stage from the game's state as a player would: through pointer
 // events only, read off what is on screen. With a hand-over stage it plays up
 // to that stage and from then on passes the player's own input through.
+// Each stage is played as its row in the round's table says; a row it cannot
+// play throws std::logic_error when the bot is made, before any round.
 class AutoplayBot final : public InputSource {
 public:
-    enum class Stage { None, Smashing, Pouring, Drilling, Freeing, Polishing, Setting };
-
-    // handOverAt: "", "drilling", "freeing", "polishing" or "setting".
-    AutoplayBot(World& world, const std::string& handOverAt = "");
+    // handOverAt: "" or the name of a row of stages.
+    AutoplayBot(World& world, const std::string& handOverAt = "", const StageTable& stages = gameStages());
     // Plays up to the first stage at or after catchUpTo (a stage the designer
     // file left out is passed over), then hands over or, with keepPlaying, plays on.
-    AutoplayBot(World& world, Stage catchUpTo, bool keepPlaying);
+    AutoplayBot(World& world, const StageRow* catchUpTo, bool keepPlaying, const StageTable& stages = gameStages());
     void setPlayerInput(InputSource* player) { player_ = player; }
     void poll(uint64_t frame, std::vector<PointerEvent>& out) override;
 
     bool handedOver() const { return handedOver_; }
     // Still on its way to the stage it was given (the app runs it fast meanwhile).
-    bool catchingUp() const { return handOverStage_ != Stage::None && !caughtUp_; }
-    Stage stage() const { return stage_; }
-    static Stage stageOf(World& world);
-    static const char* stageName(Stage s);
-    // "drilling", "freeing", "polishing", "setting"; None for anything else.
-    static Stage stageNamed(const std::string& name);
+    bool catchingUp() const { return handOverStage_ >= 0 && !caughtUp_; }
+    // The row of the stage it plays; null between stages.
+    const StageRow* stage() const { return stage_; }
+    // The stage that waits for the player and can be played now; null for none.
+    static const StageRow* stageOf(World& world, const StageTable& stages = gameStages());
+    static const char* stageName(const StageRow* row) { return row ? row->name.c_str() : "none"; }
+    // The rows of stages the bot cannot play, comma-separated; empty when it can play every one.
+    static std::string unplayable(const StageTable& stages);
 
 private:
     void press(Vec2 p, std::vector<PointerEvent>& out);
@@ -43,14 +46,16 @@ private:
     void freeGem(std::vector<PointerEvent>& out);
     void polish(std::vector<PointerEvent>& out);
     void setGem(std::vector<PointerEvent>& out);
+    void tap(std::vector<PointerEvent>& out);
 
     World& world_;
-    Stage handOverStage_ = Stage::None;
+    const StageTable& stages_;
+    int handOverStage_ = -1;  // its row's place in the round
     InputSource* player_ = nullptr;
     bool keepPlaying_ = false;
     bool caughtUp_ = false;
     bool handedOver_ = false;
-    Stage stage_ = Stage::None;
+    const StageRow* stage_ = nullptr;
     bool held_ = false;
     Vec2 pos_;
     Vec2 start_;

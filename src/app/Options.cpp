@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 
+#include "scene/StageTable.h"
+
 namespace rs {
 namespace {
 
@@ -39,23 +41,26 @@ void refuseDirectory(const std::string& flag, const std::string& path) {
 
 }  // namespace
 
-const char* usageText() {
-    return "usage: ringsmith [flags]\n"
-           "  --headless          run without a window (fixed frame time, no sound)\n"
-           "  --autoplay          a bot plays every stage\n"
-           "  --rounds N          quit after N completed rounds\n"
-           "  --frames N          quit after N frames\n"
-           "  --dt S              fixed frame time, 0.0001 to 1 s (default: real time; 1/60 headless)\n"
-           "  --seed N            random seed (default 1)\n"
-           "  --data-dir DIR      where prefs.json and analytics.jsonl live\n"
-           "  --config FILE       another scene.json\n"
-           "  --input FILE        play an input script (FRAME down|move|up X Y)\n"
-           "  --record FILE       write what the player did as an input script\n"
-           "  --screen WxH        screen size in pixels (default 540x960)\n"
-           "  --screenshot FILE   write a PNG of frame --at-frame N, then quit\n"
-           "  --at-frame N[,N..]  frame(s) of the screenshot (default 0); several write FILE-N.png each\n"
-           "  --skip-to STAGE     with --autoplay, in a window: the bot hands over at drilling, freeing,\n"
-           "                      polishing or setting\n"
+std::string usageText() {
+    return std::string(
+               "usage: ringsmith [flags]\n"
+               "  --headless          run without a window (fixed frame time, no sound)\n"
+               "  --autoplay          a bot plays every stage\n"
+               "  --rounds N          quit after N completed rounds\n"
+               "  --frames N          quit after N frames\n"
+               "  --dt S              fixed frame time, 0.0001 to 1 s (default: real time; 1/60 headless)\n"
+               "  --seed N            random seed (default 1)\n"
+               "  --data-dir DIR      where prefs.json and analytics.jsonl live\n"
+               "  --config FILE       another scene.json\n"
+               "  --input FILE        play an input script (FRAME down|move|up X Y)\n"
+               "  --record FILE       write what the player did as an input script\n"
+               "  --screen WxH        screen size in pixels (default 540x960)\n"
+               "  --screenshot FILE   write a PNG of frame --at-frame N, then quit\n"
+               "  --at-frame N[,N..]  frame(s) of the screenshot (default 0); several write FILE-N.png each\n"
+               "  --skip-to STAGE     with --autoplay, in a window: the bot hands over at that stage:\n"
+               "                      ") +
+           skipToNames(gameStages()) +
+           "\n"
            "  --watch             reload the designer file when it changes and restart the round at the\n"
            "                      stage it was in (window)\n"
            "  --reduced-motion    gentler camera shake and flashes\n"
@@ -138,8 +143,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.screenHeight = static_cast<int>(h);
         } else if (a == "--skip-to") {
             o.skipTo = value();
-            if (o.skipTo != "drilling" && o.skipTo != "freeing" && o.skipTo != "polishing" && o.skipTo != "setting")
-                throw UsageError("--skip-to needs drilling, freeing, polishing or setting, got \"" + o.skipTo + "\"");
+            const StageRow* row = findStage(gameStages(), o.skipTo);
+            if (!row || !row->skipTo)
+                throw UsageError("--skip-to needs " + skipToNames(gameStages()) + ", got \"" + o.skipTo + "\"");
         } else {
             throw UsageError("unknown flag \"" + a + "\" (see --help)");
         }

@@ -26,7 +26,7 @@ struct Options {
     int screenWidth = 540, screenHeight = 960;
     std::string screenshot;
     std::vector<uint64_t> atFrames{0};  // ascending; several make one file each
-    std::string skipTo;                 // drilling, freeing, polishing, setting
+    std::string skipTo;                 // a stage whose row in the round accepts it
     bool watch = false;                 // reload the designer file when it changes (window only)
     bool reducedMotion = false;         // gentler camera shake and flashes
 
@@ -41,6 +41,6 @@ struct UsageError : std::runtime_error {
 };
 
 Options parseOptions(const std::vector<std::string>& args);
-const char* usageText();
+std::string usageText();
 
 }  // namespace rs

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     try {
         const rs::Options o = rs::parseOptions(args);
         if (o.help) {
-            std::fputs(rs::usageText(), stdout);
+            std::fputs(rs::usageText().c_str(), stdout);
             return 0;
         }
         if (o.headless) return rs::runHeadless(o);

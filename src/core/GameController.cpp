@@ -1,6 +1,8 @@
 #include "core/GameController.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
@@ -26,19 +28,29 @@ std::string GameController::missingProps() const {
     if (r) {
         need(r->Fingers.size() >= 3, "Fingers (3)");
         for (const auto& f : r->Fingers) need(static_cast<bool>(f), "a Fingers entry");
-        need(r->Tutorial_Text.size() >= 5, "Tutorial_Text (5)");
         for (const auto& t : r->Tutorial_Text) need(static_cast<bool>(t), "a Tutorial_Text entry");
         need(static_cast<bool>(r->CamTransform), "CamTransform");
-        need(r->cameraKeys.size() >= 6, "CamPos (6)");
     }
+    // Each stage's hint line and camera key, as many as the stages ask for.
+    auto needHints = [&](const Stage& s) {
+        if (!r) return;
+        need(s.hints.text < static_cast<int>(r->Tutorial_Text.size()),
+             "Tutorial_Text " + std::to_string(s.hints.text) + " (" + s.name + ")");
+        const bool keyed =
+            s.hints.camera.empty() || std::any_of(r->cameraKeys.begin(), r->cameraKeys.end(),
+                                                  [&s](const CameraKey& k) { return k.name == s.hints.camera; });
+        need(keyed, "the camera key \"" + s.hints.camera + "\"");
+    };
     need(!stages.empty(), "stages");
     for (const auto& s : stages) {
         need(static_cast<bool>(s), "a stage");
         if (!s) continue;
+        needHints(*s);
         const std::string lacks = s->missingProps();
         need(lacks.empty(), lacks);
     }
     need(static_cast<bool>(finale), "the finale");
+    if (finale) needHints(*finale);
     need(instanceOf<SaveController>(world()) != nullptr, "a SaveController");
     return missing;
 }

@@ -49,7 +49,7 @@ inline constexpr Path kFinalRingTurn{{-180, 0, 0}, {-180, -30, -85.1f}};
 inline constexpr Path kPillowRise{{0.21f, -3.89f, -7.972f}, {0.21f, 0.914f, -7.972f}};
 inline constexpr float kPillowSpinFrom = -11, kPillowSpinTo = -371;
 
-// The camera's keyframes, by name, in the order of the designer's lists.
-inline constexpr const char* kCameraKeys[] = {"smashing", "pouring", "freeing", "polishing", "setting", "finale"};
+// The camera key of the finale's view; each stage's own is in the round's stage table.
+inline constexpr const char* kFinaleCamera = "finale";
 
 }  // namespace rs::layout

@@ -12,7 +12,7 @@ namespace rs {
 
 using namespace layout;
 
-Finale::Finale() { hints.camera = "finale"; }
+Finale::Finale() { hints.camera = layout::kFinaleCamera; }
 
 Routine Finale::enter(RoundContext& round, Stage* previous) {
     if (previous) co_await previous->leave(round);

@@ -19,10 +19,7 @@ PouringStage::PouringStage() {
     hints.finger = 0;
     // One tap.
     hints.gesture = ScreenImage::Gesture::Tap;
-    hints.text = 1;
-    hints.analytics = 2;
     hints.startedOnEntry = true;
-    hints.camera = "pouring";
 }
 
 std::string PouringStage::missingProps() const {

@@ -7,7 +7,6 @@
 #include "core/GameController.h"
 #include "core/GameSettings.h"
 #include "core/RoundContext.h"
-#include "core/RoundLayout.h"
 #include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "platform/render/Camera.h"
@@ -16,6 +15,7 @@
 #include "scene/Clips.h"
 #include "scene/Config.h"
 #include "scene/ScenePart.h"
+#include "scene/StageTable.h"
 
 namespace rs {
 namespace {
@@ -53,33 +53,18 @@ TuningValues readTuning(const Config& c) {
     return t;
 }
 
-struct HintText {
-    const char* name;
-    const char* text;
-    float height;  // of its centre, as a fraction of the screen height
-};
-
-// One per stage, in the director's order; the gem-freeing stage keeps the drilling text.
-// Each text sits where its stage's props leave the screen free: below the
-// table while smashing and drilling, above the props otherwise.
-constexpr HintText kTexts[] = {
-    {"Tutorial_Text_0", "Swipe and let go to smash the rocks!", 0.09f},
-    {"Tutorial_Text_1", "Tap to pour the gold!", 0.86f},
-    {"Tutorial_Text_2", "Press and hold to drill!", 0.09f},
-    {"Tutorial_Text_3", "Rub the gem to make it shine!", 0.84f},
-    {"Tutorial_Text_4", "Drag the gem into the ring!", 0.86f},
-};
-
 // Where each finger starts its gesture: smashing and pouring, the gem, the gem above the ring.
 constexpr Vec2 kFingerAnchors[] = {{0.6f, 0.5f}, {0.55f, 0.45f}, {0.5f, 0.7f}};
 
 class CoreScene final : public ScenePart {
 public:
-    CoreScene(const Config& c, const GameClips& clips)
+    CoreScene(const Config& c, const GameClips& clips, const StageTable& stages)
         : tuning_(readTuning(c)),
           TEST_level_3_(c.boolean("director.TEST_level_3")),
-          CamPos_(c.vec3s("director.CamPos", 6)),
-          CamRot_(c.vec3s("director.CamRot", 6)),
+          cameraKeyNames_(cameraKeyNames(stages)),
+          hintTexts_(hintTexts(stages)),
+          CamPos_(c.vec3s("director.CamPos", cameraKeyNames_.size())),
+          CamRot_(c.vec3s("director.CamRot", cameraKeyNames_.size())),
           clips_(clips) {
         if (CamRot_.size() != CamPos_.size())
             c.fail("director.CamRot", "has " + std::to_string(CamRot_.size()) + " entries, director.CamPos has " +
@@ -116,8 +101,7 @@ public:
         round.CamTransform = Ref<Transform>(&cam.transform());
         for (size_t k = 0; k < CamPos_.size(); ++k)
             round.cameraKeys.push_back(
-                {k < std::size(layout::kCameraKeys) ? layout::kCameraKeys[k] : "key " + std::to_string(k), CamPos_[k],
-                 CamRot_[k]});
+                {k < cameraKeyNames_.size() ? cameraKeyNames_[k] : "key " + std::to_string(k), CamPos_[k], CamRot_[k]});
         director.round = round;
         ctx.director = &director;
         ctx.round = &round;
@@ -130,8 +114,10 @@ public:
             f.setActive(false);
             round.Fingers.emplace_back(&f);
         }
-        for (const HintText& h : kTexts) {
-            GameObject& o = w.createObject(h.name, &hints.transform());
+        // Each line sits where its stage's props leave the screen free.
+        for (size_t i = 0; i < hintTexts_.size(); ++i) {
+            const StageHintText& h = hintTexts_[i];
+            GameObject& o = w.createObject("Tutorial_Text_" + std::to_string(i), &hints.transform());
             Text& t = o.addComponent<Text>();
             t.text = h.text;
             t.anchor = {0.5f, h.height};
@@ -159,6 +145,8 @@ public:
 private:
     TuningValues tuning_;
     bool TEST_level_3_;
+    std::vector<std::string> cameraKeyNames_;  // in the order of the designer's lists
+    std::vector<StageHintText> hintTexts_;
     std::vector<Vec3> CamPos_;
     std::vector<Vec3> CamRot_;
     GameClips clips_;
@@ -166,8 +154,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScenePart> makeCoreScene(World&, const Config& config, const GameClips& clips) {
-    return std::make_unique<CoreScene>(config, clips);
+std::unique_ptr<ScenePart> makeCoreScene(World&, const Config& config, const GameClips& clips,
+                                         const StageTable& stages) {
+    return std::make_unique<CoreScene>(config, clips, stages);
 }
 
 }  // namespace rs

@@ -2,6 +2,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "scene/StageTable.h"
+
 namespace rs {
 
 class Config;
@@ -16,8 +18,11 @@ struct ConfigError : std::runtime_error {
 // Reads the designers' numbers (configPath, or assets/scene.json when empty),
 // registers the templates and scene 0 with the world. Throws ConfigError.
 // The sounds are made on first need, or by pendingClips when given one.
-void registerGameScene(World& world, const std::string& configPath, PendingClips* pendingClips = nullptr);
+// The round plays the stages of the table, which must outlive the world's scene.
+void registerGameScene(World& world, const std::string& configPath, PendingClips* pendingClips = nullptr,
+                       const StageTable& stages = gameStages());
 // The same with a designer file already read.
-void registerGameScene(World& world, const Config& config, PendingClips* pendingClips = nullptr);
+void registerGameScene(World& world, const Config& config, PendingClips* pendingClips = nullptr,
+                       const StageTable& stages = gameStages());
 
 }  // namespace rs

@@ -1,11 +1,13 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "scene/SceneContext.h"
 
 namespace rs {
 
 class Config;
+struct StageRow;
 class World;
 struct GameClips;
 
@@ -19,8 +21,9 @@ public:
 };
 
 // In build order. The clips are synthesized once per run and shared.
-std::unique_ptr<ScenePart> makeCoreScene(World& world, const Config& config,
-                                         const GameClips& clips);  // director, services, camera, hints
+// Director, services, camera, and the hints and camera keys of the round's stages.
+std::unique_ptr<ScenePart> makeCoreScene(World& world, const Config& config, const GameClips& clips,
+                                         const std::vector<StageRow>& stages);
 std::unique_ptr<ScenePart> makeStage1Scene(World& world, const Config& config,
                                            const GameClips& clips);  // hammer, rocks, crucible
 std::unique_ptr<ScenePart> makeStage2Scene(World& world, const Config& config,

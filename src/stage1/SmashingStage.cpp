@@ -12,9 +12,6 @@ SmashingStage::SmashingStage() {
     // Drag the hammer over the rocks and let go.
     hints.gesture = ScreenImage::Gesture::Swipe;
     hints.gestureReach = {0, 0.14f};
-    hints.text = 0;
-    hints.analytics = 1;
-    hints.camera = "smashing";
     hints.pauseAfter = 3;
 }
 

@@ -16,8 +16,6 @@ DrillingStage::DrillingStage() {
     hints.finger = 0;
     // Press and keep pressing.
     hints.gesture = ScreenImage::Gesture::Hold;
-    hints.text = 2;
-    hints.analytics = 3;
     hints.pauseAfter = 2;
 }
 

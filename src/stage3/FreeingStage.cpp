@@ -14,7 +14,6 @@ FreeingStage::FreeingStage() {
     // Move the pick over the crust.
     hints.gesture = ScreenImage::Gesture::Drag;
     hints.gestureReach = {0.08f, -0.04f};
-    hints.camera = "freeing";
 }
 
 bool FreeingStage::playsThisRound(const RoundContext& round) const { return round.TEST_level_3; }

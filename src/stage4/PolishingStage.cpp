@@ -16,9 +16,6 @@ PolishingStage::PolishingStage() {
     // Rub the brush back and forth over the gem.
     hints.gesture = ScreenImage::Gesture::Rub;
     hints.gestureReach = {0.07f, 0.02f};
-    hints.text = 3;
-    hints.analytics = 4;
-    hints.camera = "polishing";
 }
 
 void PolishingStage::takeGem(RoundContext& round) {

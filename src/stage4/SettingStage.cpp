@@ -19,9 +19,6 @@ SettingStage::SettingStage() {
     // From the gem down into the setting.
     hints.gesture = ScreenImage::Gesture::Drag;
     hints.gestureReach = {0, -0.13f};
-    hints.text = 4;
-    hints.analytics = 5;
-    hints.camera = "setting";
 }
 
 Routine SettingStage::enter(RoundContext& round, Stage* previous) {

@@ -19,7 +19,6 @@
 #include "stage2/Level_2.h"
 
 using namespace rs;
-using BotStage = AutoplayBot::Stage;
 
 namespace {
 
@@ -74,13 +73,13 @@ struct WatchedRound {
     void write(const Json& j) const { std::ofstream(file) << j.dump(2); }
     void writeText(const std::string& text) const { std::ofstream(file) << text; }
     World& world() { return app->world(); }
-    BotStage stage() { return AutoplayBot::stageOf(world()); }
+    std::string stage() { return AutoplayBot::stageName(AutoplayBot::stageOf(world())); }
     bool runUntil(const std::function<bool()>& done, int frameCap = 60 * 120) {
         for (int i = 0; i < frameCap && !done(); ++i) app->frame(1.0f / 60);
         return done();
     }
     bool handedOverAtDrilling() {
-        return runUntil([&] { return app->bot() && app->bot()->handedOver(); }) && stage() == BotStage::Drilling;
+        return runUntil([&] { return app->bot() && app->bot()->handedOver(); }) && stage() == "drilling";
     }
     int smokeCount() { return instanceOf<Level_2>(world()) ? instanceOf<Level_2>(world())->smokeCount : -1; }
     Text* notice() {
@@ -95,7 +94,7 @@ TEST(DesignerFileReload, AGoodChangeRestartsTheRoundAtTheStageItWasMadeIn) {
     WatchedRound r;
     // Changed on the bot's way to --skip-to's stage: it still goes there.
     for (int i = 0; i < 90; ++i) r.app->frame(1.0f / 60);
-    ASSERT_EQ(r.stage(), BotStage::Smashing);
+    ASSERT_EQ(r.stage(), "smashing");
     r.app->reloadDesignerFile();
     ASSERT_TRUE(r.handedOverAtDrilling());
     ASSERT_EQ(r.smokeCount(), 8);
@@ -110,7 +109,7 @@ TEST(DesignerFileReload, AGoodChangeRestartsTheRoundAtTheStageItWasMadeIn) {
     ASSERT_NE(r.app->bot(), nullptr);
     EXPECT_TRUE(r.app->bot()->catchingUp());
     r.app->frame(1.0f / 60);
-    EXPECT_EQ(r.stage(), BotStage::Smashing);
+    EXPECT_EQ(r.stage(), "smashing");
 
     // The bot plays fast up to drilling again and hands over; the new number is in play.
     const uint64_t before = r.app->framesRun();
@@ -127,8 +126,8 @@ TEST(DesignerFileReload, APlayersRoundIsCaughtUpByTheBotAndHandedBack) {
     // The player: a bot of the test's own, through the player's input.
     AutoplayBot player(r.world());
     r.app->setPlayerInput(&player);
-    r.runUntil([&] { return r.stage() == BotStage::Drilling; });
-    ASSERT_EQ(r.stage(), BotStage::Drilling);
+    r.runUntil([&] { return r.stage() == "drilling"; });
+    ASSERT_EQ(r.stage(), "drilling");
 
     Json j = shippedFile();
     j["stage2"]["smokeCount"] = 6;
@@ -142,7 +141,7 @@ TEST(DesignerFileReload, APlayersRoundIsCaughtUpByTheBotAndHandedBack) {
     ASSERT_TRUE(r.app->bot() && r.app->bot()->catchingUp());
     int frames = 0;
     for (; frames < 60 * 120 && !r.app->bot()->handedOver(); ++frames) r.app->frame(1.0f / 60);
-    EXPECT_EQ(r.stage(), BotStage::Drilling);
+    EXPECT_EQ(r.stage(), "drilling");
     EXPECT_EQ(r.smokeCount(), 6);
     EXPECT_LT(frames / 60.0, r.world().time().time() / 3) << "four game frames to a shown one";
     // From here the player's input drives the round again.
@@ -211,7 +210,7 @@ TEST(DesignerFileReload, ABrokenChangeIsKeptOutWithItsMessageWhilePlayGoesOn) {
         EXPECT_EQ(r.notice()->text, r.app->designerFileProblem());
         for (int i = 0; i < 120; ++i) r.app->frame(1.0f / 60);
         EXPECT_EQ(r.world().sceneLoads(), loads);
-        EXPECT_EQ(r.stage(), BotStage::Drilling);
+        EXPECT_EQ(r.stage(), "drilling");
         EXPECT_EQ(r.smokeCount(), 8);
         EXPECT_NE(r.notice(), nullptr) << "the message stays while the file is broken";
 

@@ -5,7 +5,6 @@
 
 #include "core/GameController.h"
 #include "core/RoundContext.h"
-#include "core/RoundLayout.h"
 #include "core/SaveController.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -14,6 +13,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Prefs.h"
 #include "pouring/PouringStage.h"
+#include "scene/StageTable.h"
 #include "stage1/SmashingStage.h"
 
 namespace rs {
@@ -45,6 +45,8 @@ protected:
         GameObject& stages = w.createObject("Stages");
         SmashingStage& smashing = stages.addComponent<SmashingStage>();
         pour = &stages.addComponent<PouringStage>();
+        giveStageItsRow(gameStages(), *findStage(gameStages(), "smashing"), smashing);
+        giveStageItsRow(gameStages(), *findStage(gameStages(), "pouring"), *pour);
         gc->stages = {smashing, *pour};
         gc->finale = &stages.addComponent<Stage>();
         for (int i = 0; i < 3; ++i) {
@@ -63,8 +65,9 @@ protected:
             pour->FormMeshes = meshes;
         }
         round->CamTransform = &cam.transform();
-        for (int i = 0; i < 6; ++i)
-            round->cameraKeys.push_back({layout::kCameraKeys[i], {float(i), 6, -2}, {60.0f + i, 0, 0}});
+        const std::vector<std::string> keys = cameraKeyNames(gameStages());
+        for (size_t i = 0; i < keys.size(); ++i)
+            round->cameraKeys.push_back({keys[i], {float(i), 6, -2}, {60.0f + i, 0, 0}});
         w.endBuild();
     }
 

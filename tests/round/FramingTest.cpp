@@ -17,8 +17,6 @@
 namespace rs::test {
 namespace {
 
-using Stage = AutoplayBot::Stage;
-
 // Phone-shaped screens the game must frame: the designed 9:16, 9:19.5 and 9:21.
 const Screen kScreens[] = {{540, 960}, {1080, 2340}, {1080, 2520}};
 
@@ -75,23 +73,22 @@ TEST(Framing, EveryStagesKeyPropsAreInViewOnPhoneShapedScreens) {
             return r ? r->prop(name) : nullptr;
         };
     };
-    const std::map<Stage, std::vector<KeyProp>> props = {
-        {Stage::Smashing, {{"crucible", byName("Tigel")}, {"plate", prop("Tarelka")}}},
-        {Stage::Pouring, {{"cup", byName("Cup")}, {"mould", byName("Form")}}},
-        {Stage::Drilling, {{"drill", byName("Housing")}, {"cast ring", prop("CastRing_0")}}},
-        {Stage::Polishing,
+    const std::map<std::string, std::vector<KeyProp>> props = {
+        {"smashing", {{"crucible", byName("Tigel")}, {"plate", prop("Tarelka")}}},
+        {"pouring", {{"cup", byName("Cup")}, {"mould", byName("Form")}}},
+        {"drilling", {{"drill", byName("Housing")}, {"cast ring", prop("CastRing_0")}}},
+        {"polishing",
          {{"gem", prop("Gem")},
           {"brush",
            [&w]() -> Transform* {
                Level_4* l4 = instanceOf<Level_4>(w);
                return l4 ? l4->Brush.get() : nullptr;
            }}}},
-        {Stage::Setting, {{"gem", prop("Gem")}, {"ring", byName("FinalRing")}}},
-        {Stage::None,
-         {{"ring", byName("FinalRing")}, {"pillow", byName("Pillow")}}},  // the finale, as the fireworks go off
+        {"setting", {{"gem", prop("Gem")}, {"ring", byName("FinalRing")}}},
+        {"none", {{"ring", byName("FinalRing")}, {"pillow", byName("Pillow")}}},  // the finale, as the fireworks go off
     };
     std::map<std::string, float> worst;  // "stage prop WxH" -> largest share off screen
-    std::map<Stage, int> samples;
+    std::map<std::string, int> samples;
     int frame = 0;
     const int loads = w.sceneLoads();
     while (w.sceneLoads() == loads && frame < 60 * 120) {
@@ -99,9 +96,9 @@ TEST(Framing, EveryStagesKeyPropsAreInViewOnPhoneShapedScreens) {
         ++frame;
         RoundContext* r = instanceOf<RoundContext>(w);
         if (!r || frame % 15 != 0) continue;
-        Stage stage = AutoplayBot::stageOf(w);
+        const std::string stage = AutoplayBot::stageName(AutoplayBot::stageOf(w));
         const GameObject* fireworks = w.find("Salut");
-        if (stage == Stage::None && !(fireworks && fireworks->activeInHierarchy())) continue;
+        if (stage == "none" && !(fireworks && fireworks->activeInHierarchy())) continue;
         const Camera* cam = r->CamTransform->gameObject().getComponent<Camera>();
         ++samples[stage];
         const Screen played = w.screen();
@@ -110,14 +107,14 @@ TEST(Framing, EveryStagesKeyPropsAreInViewOnPhoneShapedScreens) {
             for (const KeyProp& p : props.at(stage)) {
                 Transform* t = p.find();
                 if (!t) continue;
-                const std::string key = std::string(AutoplayBot::stageName(stage)) + " " + p.name + " " +
-                                        std::to_string(s.width) + "x" + std::to_string(s.height);
+                const std::string key =
+                    stage + " " + p.name + " " + std::to_string(s.width) + "x" + std::to_string(s.height);
                 worst[key] = std::max(worst[key], outsideShare(w, *cam, *t));
             }
         }
         w.screen() = played;
     }
-    for (const auto& [stage, list] : props) EXPECT_GT(samples[stage], 0) << AutoplayBot::stageName(stage);
+    for (const auto& [stage, list] : props) EXPECT_GT(samples[stage], 0) << stage;
     for (const auto& [key, share] : worst) EXPECT_LE(share, 0.02f) << key << " is " << share * 100 << "% off screen";
 }
 

@@ -27,9 +27,9 @@ struct RoundFixture {
     std::unique_ptr<AutoplayBot> bot;
     std::string configPath;
 
-    // level: the stored count before the round; patch edits the designer file.
+    // level: the stored count before the round; stages: the round's table, which must outlive the fixture.
     explicit RoundFixture(int level, bool freeingStage, bool dragControl = false, uint64_t seed = 1,
-                          bool withBot = true) {
+                          bool withBot = true, const StageTable& stages = gameStages()) {
         prefs.set("sv", "{\"level\":" + std::to_string(level) + "}");
         std::ifstream in(defaultConfigPath());
         Json j = Json::parse(in);
@@ -47,9 +47,9 @@ struct RoundFixture {
         s.haptics = &haptics;
         world = std::make_unique<World>(s, seed);
         world->screen() = {540, 960};
-        registerGameScene(*world, configPath);
+        registerGameScene(*world, configPath, nullptr, stages);
         if (withBot) {
-            bot = std::make_unique<AutoplayBot>(*world);
+            bot = std::make_unique<AutoplayBot>(*world, "", stages);
             world->input().setSource(bot.get());
         }
         world->loadSceneNow(0);

@@ -20,6 +20,7 @@
 #include "scene/Config.h"
 #include "scene/GameScene.h"
 #include "scene/ScenePart.h"
+#include "scene/StageTable.h"
 
 namespace rs {
 namespace {
@@ -32,7 +33,7 @@ std::string errorFor(const std::function<void(Json&)>& edit) {
     edit(j);
     World w;
     try {
-        makeCoreScene(w, Config::fromText(j.dump(), "scene.json"), makeGameClips());
+        makeCoreScene(w, Config::fromText(j.dump(), "scene.json"), makeGameClips(), gameStages());
     } catch (const ConfigError& e) {
         return e.what();
     }
@@ -179,7 +180,7 @@ protected:
     RoundContext* round = nullptr;
     void SetUp() override {
         const Config config = Config::load(defaultConfigPath());
-        part = makeCoreScene(world, config, makeGameClips());
+        part = makeCoreScene(world, config, makeGameClips(), gameStages());
         SceneContext ctx{world, config};
         world.beginBuild();
         part->build(ctx);

@@ -1,0 +1,77 @@
+#include "scene/StageTable.h"
+
+#include <algorithm>
+
+#include "core/RoundLayout.h"
+#include "core/Stage.h"
+
+namespace rs {
+
+const StageTable& gameStages() {
+    static const StageTable table{
+        {"smashing", makeStage1Scene, "smashing", {"Swipe and let go to smash the rocks!", 0.09f}, 1, BotPlay::Smash,
+         false},
+        {"pouring", nullptr, "pouring", {"Tap to pour the gold!", 0.86f}, 2, BotPlay::Pour, false},
+        {"drilling", makeStage2Scene, "", {"Press and hold to drill!", 0.09f}, 3, BotPlay::Drill, true},
+        {"freeing", makeStage34Scene, "freeing", {}, 0, BotPlay::FreeGem, true},
+        {"polishing", makeStage34Scene, "polishing", {"Rub the gem to make it shine!", 0.84f}, 4, BotPlay::Polish,
+         true},
+        {"setting", nullptr, "setting", {"Drag the gem into the ring!", 0.86f}, 5, BotPlay::SetGem, true},
+    };
+    return table;
+}
+
+const StageRow* findStage(const StageTable& table, std::string_view name) {
+    for (const StageRow& row : table)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+int stageIndex(const StageTable& table, const StageRow* row) {
+    return row ? static_cast<int>(row - table.data()) : -1;
+}
+
+std::string skipToNames(const StageTable& table) {
+    std::vector<std::string> names;
+    for (const StageRow& row : table)
+        if (row.skipTo) names.push_back(row.name);
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return out;
+}
+
+std::vector<std::string> cameraKeyNames(const StageTable& table) {
+    std::vector<std::string> keys;
+    for (const StageRow& row : table)
+        if (!row.camera.empty() && std::find(keys.begin(), keys.end(), row.camera) == keys.end())
+            keys.push_back(row.camera);
+    keys.push_back(layout::kFinaleCamera);
+    return keys;
+}
+
+std::vector<StageHintText> hintTexts(const StageTable& table) {
+    std::vector<StageHintText> texts;
+    for (const StageRow& row : table)
+        if (!row.hint.text.empty()) texts.push_back(row.hint);
+    return texts;
+}
+
+void giveStageItsRow(const StageTable& table, const StageRow& row, Stage& stage) {
+    stage.name = row.name;
+    stage.hints.camera = row.camera;
+    stage.hints.analytics = row.analytics;
+    // A stage without a line of its own keeps the one before (the gem freeing keeps the drill's).
+    stage.hints.text = -1;
+    if (row.hint.text.empty()) return;
+    int index = 0;
+    for (const StageRow& r : table) {
+        if (&r == &row) {
+            stage.hints.text = index;
+            return;
+        }
+        if (!r.hint.text.empty()) ++index;
+    }
+}
+
+}  // namespace rs
