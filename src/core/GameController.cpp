@@ -68,7 +68,7 @@ void GameController::onStart() {
         return;
     }
     startRoutine("ManiAnim");
-    world().analytics().roundStarted(roundNumber(instanceOf<SaveController>(world())->sv.level), -1, -1);
+    world().analytics().roundStarted(roundNumber(round->level), -1, -1);
 }
 
 void GameController::onUpdate() {
@@ -82,7 +82,7 @@ void GameController::onUpdate() {
             for (auto& t : r->Tutorial_Text) t->setActive(false);
         }
         r->fingerFloat += time().deltaTime();
-        if (r->fingerFloat > 3) {
+        if (r->fingerFloat > RoundContext::kHintDelay) {
             r->Fingers[r->fingerType]->setActive(true);
             r->showText(r->tutorialText);
         }

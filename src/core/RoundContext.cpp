@@ -1,5 +1,6 @@
 #include "core/RoundContext.h"
 
+#include "core/SaveController.h"
 #include "platform/math/Math.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
@@ -12,7 +13,12 @@ Vec3 SmoothLerp(Vec3 v1, Vec3 v2, float t) {
     return {smoothStep(v1.x, v2.x, t), smoothStep(v1.y, v2.y, t), smoothStep(v1.z, v2.z, t)};
 }
 
-void RoundContext::onCreate() { claimInstance(*this); }
+// The store is made before the round: its count is this round's for every reader,
+// to the round's last frame, whatever the store says once it has counted the round.
+void RoundContext::onCreate() {
+    if (!claimInstance(*this)) return;
+    if (const SaveController* save = instanceOf<SaveController>(world())) level = save->sv.level;
+}
 
 void RoundContext::showGesture(ScreenImage::Gesture g, Vec2 reach) {
     if (fingerType < 0 || fingerType >= static_cast<int>(Fingers.size()) || !Fingers[fingerType]) return;

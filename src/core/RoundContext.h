@@ -35,7 +35,8 @@ public:
     // The stage being played sets it when its play has ended.
     bool nextLevel = false;
 
-    // This round's variant, from the stored count of completed rounds.
+    // This round's variant: the stored count of completed rounds when the round was made.
+    // The one place the stages and the scene read the round count from.
     int level = 0;
     int form() const { return formOf(level); }
     int material() const { return materialOf(level); }
@@ -43,7 +44,8 @@ public:
     std::vector<MaterialPtr> GemMaterials;
     std::vector<MaterialPtr> PolishMaterials;  // the designers keep them here; the round does not read them
 
-    // Hints: the current stage's finger and text come back after 3 s idle.
+    // Hints: the current stage's finger and text come back after this long untouched.
+    static constexpr float kHintDelay = 3;  // seconds of game time
     std::vector<Ref<GameObject>> Fingers;
     std::vector<Ref<GameObject>> Tutorial_Text;
     int fingerType = 0;

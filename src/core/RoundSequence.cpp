@@ -15,7 +15,6 @@ Routine GameController::ManiAnim() {
     // The context lives on this object, as long as this routine.
     RoundContext& r = *round;
     Analytics& analytics = world().analytics();
-    r.level = instanceOf<SaveController>(world())->sv.level;
     const std::vector<Ref<Stage>> order = stages;
     for (const Ref<Stage>& s : order) s->prepare(r);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/RoundContext.h"
-#include "core/SaveController.h"
 #include "platform/math/Math.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
@@ -13,8 +12,8 @@ namespace rs {
 
 void MouldFill::onStart() {
     const int form = [&] {
-        const SaveController* save = instanceOf<SaveController>(world());
-        return save ? formOf(save->sv.level) : 0;
+        const RoundContext* round = instanceOf<RoundContext>(world());
+        return round ? round->form() : 0;
     }();
     for (size_t i = 0; i < Forms.size(); ++i) {
         if (!Forms[i]) continue;

@@ -16,7 +16,7 @@ class World;
 struct Template;
 
 // Everything stage 1 makes once per run: meshes, materials and the designer
-// numbers of its own section.
+// numbers of its own section. The designer numbers are the file's alone: none has a default here.
 struct Stage1Assets {
     // Designer numbers ("stage1").
     std::vector<Color> TigelColors;
@@ -24,8 +24,8 @@ struct Stage1Assets {
     Color goldColor;
     Color aimColor;
     Vec3 hammerStart;
-    int MaxRockPieces = 120;
-    int MaxDebris = 80;
+    int MaxRockPieces = 0;
+    int MaxDebris = 0;
     float hammerScale = 1;  // from the tuning table: the models are built to reach the aim marker at this size
 
     // Meshes.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/RoundContext.h"
-#include "core/SaveController.h"
 #include "effects/FX_Boom.h"
 #include "effects/Gold.h"
 #include "effects/Ruby.h"
@@ -132,10 +131,10 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
         res.add(gemNames[i], [a, i, name = std::string(gemNames[i])](World& w) -> GameObject& {
             GameObject& o = w.createObject(name);
             o.setTag("gem");
-            // The stone of this round's material, as the store's count says when it comes out.
+            // The stone of this round's material.
             const size_t m = [&] {
-                const SaveController* save = instanceOf<SaveController>(w);
-                return save ? static_cast<size_t>(materialOf(save->sv.level)) : 0;
+                const RoundContext* round = instanceOf<RoundContext>(w);
+                return round ? static_cast<size_t>(round->material()) : 0;
             }();
             o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain[m] : a->gem[m]);
             o.addComponent<Ruby>();

@@ -9,12 +9,22 @@ namespace rs {
 
 const StageTable& gameStages() {
     static const StageTable table{
-        {"smashing", makeStage1Scene, "smashing", {"Swipe and let go to smash the rocks!", 0.09f}, 1, BotPlay::Smash,
+        {"smashing",
+         makeStage1Scene,
+         "smashing",
+         {"Swipe and let go to smash the rocks!", 0.09f},
+         1,
+         BotPlay::Smash,
          false},
         {"pouring", nullptr, "pouring", {"Tap to pour the gold!", 0.86f}, 2, BotPlay::Pour, false},
         {"drilling", makeStage2Scene, "", {"Press and hold to drill!", 0.09f}, 3, BotPlay::Drill, true},
         {"freeing", makeStage34Scene, "freeing", {}, 0, BotPlay::FreeGem, true},
-        {"polishing", makeStage34Scene, "polishing", {"Rub the gem to make it shine!", 0.84f}, 4, BotPlay::Polish,
+        {"polishing",
+         makeStage34Scene,
+         "polishing",
+         {"Rub the gem to make it shine!", 0.84f},
+         4,
+         BotPlay::Polish,
          true},
         {"setting", nullptr, "setting", {"Drag the gem into the ring!", 0.86f}, 5, BotPlay::SetGem, true},
     };
@@ -27,17 +37,14 @@ const StageRow* findStage(const StageTable& table, std::string_view name) {
     return nullptr;
 }
 
-int stageIndex(const StageTable& table, const StageRow* row) {
-    return row ? static_cast<int>(row - table.data()) : -1;
-}
+int stageIndex(const StageTable& table, const StageRow* row) { return row ? static_cast<int>(row - table.data()) : -1; }
 
 std::string skipToNames(const StageTable& table) {
     std::vector<std::string> names;
     for (const StageRow& row : table)
         if (row.skipTo) names.push_back(row.name);
     std::string out;
-    for (size_t i = 0; i < names.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    for (size_t i = 0; i < names.size(); ++i) out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
     return out;
 }
 

@@ -5,7 +5,6 @@
 
 #include "core/GameSettings.h"
 #include "core/RoundContext.h"
-#include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "effects/Gold.h"
 #include "effects/Ruby.h"
@@ -136,14 +135,13 @@ void Rock::CreateParticles() {
     const Vec3 at = transform().position();
 
     if (level.shootNum > 6 && level.timer >= 12 && !level.ruby) {
-        const int lv = instanceOf<SaveController>(world())->sv.level;
-        const std::string name = round.TEST_level_3 ? std::string("Ruby") : "Ruby " + std::to_string(lv % 3 + 1);
+        const std::string name = round.TEST_level_3 ? std::string("Ruby") : "Ruby " + std::to_string(round.form() + 1);
         GameObject& gem = instantiate(name, nullptr);
         level.ruby = &gem.transform();
         gem.transform().setPosition(at);
         round.nextLevel = true;
         instanceOf<SoundController>(world())->PlayClip(SoundType::ruby);
-        gem.getComponent<MeshRenderer>()->setMaterial(round.GemMaterials[static_cast<size_t>(lv % 2)]);
+        gem.getComponent<MeshRenderer>()->setMaterial(round.GemMaterials[static_cast<size_t>(round.material())]);
         if (Ruby* flight = gem.getComponent<Ruby>()) flight->plate = round.prop("Tarelka");
     }
 

@@ -4,7 +4,6 @@
 
 #include "core/ObjectPool.h"
 #include "core/RoundContext.h"
-#include "core/SaveController.h"
 #include "core/SoundController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
@@ -20,6 +19,12 @@ namespace rs {
 namespace {
 // The drill never goes deeper than this, whatever the scene's heights say.
 constexpr float kLowest = -3.5f;
+// The bit's heat, 0 cold to 1 glowing, changes at these rates per second: it
+// rises while the bit cuts metal, falls fast out of the work or let go, and
+// slowly while the hold control keeps it spinning above the metal.
+constexpr float kHeatRise = 0.3f;
+constexpr float kCoolingFree = 0.6f;
+constexpr float kCoolingAbove = 0.2f;
 constexpr int kShavingsPerBatch = 10;
 constexpr const char* kShavingNames[] = {"Ring_Particle_1", "Ring_Particle_2", "Ring_Particle_3", "Ring_Particle_4",
                                          "Ring_Particle_5", "Ring_Particle_6", "Ring_Particle_7"};
@@ -54,7 +59,7 @@ void Level_2::onStart() {
     if (instanceOf<Level_2>(world()) != this) return;
     // The scene's hole may be any form's: the grandparent holds one form per child.
     Transform& forms = *Hole->parent()->parent();
-    Hole = &forms.child(formOf(instanceOf<SaveController>(world())->sv.level)).child(0);
+    Hole = &forms.child(instanceOf<RoundContext>(world())->form()).child(0);
 
     progress = 0;
     maxValY = InstrumentPositions[0];
@@ -87,25 +92,25 @@ void Level_2::onUpdate() {
         const float d = depth();
         if (mechanicType) {
             if (above(y, d) || progress >= 1) {
-                heatFloat = clamp01(heatFloat - 0.6f * dt);
+                heatFloat = clamp01(heatFloat - kCoolingFree * dt);
                 delta = 0.125f * static_cast<float>(world().screen().height);
             } else {
                 delta = static_cast<float>(world().screen().height);
-                heatFloat = clamp01(heatFloat + 0.3f * dt);
+                heatFloat = clamp01(heatFloat + kHeatRise * dt);
                 if (heatFloat >= 1 && !heatAnimStarted) startRoutine("HeatAnim");
             }
             v = (in.pointerPosition().y - lasMousePosY) / delta;
         } else {
             if (progress >= 1) {
-                heatFloat = clamp01(heatFloat - 0.6f * dt);
+                heatFloat = clamp01(heatFloat - kCoolingFree * dt);
                 delta = -12;
             } else if (above(y, d)) {
-                heatFloat = clamp01(heatFloat - 0.2f * dt);
+                heatFloat = clamp01(heatFloat - kCoolingAbove * dt);
                 delta = -0.8f;
             } else {
                 // Hold control never overheats: the heat just stays at 1.
                 delta = -0.05f;
-                heatFloat = clamp01(heatFloat + 0.3f * dt);
+                heatFloat = clamp01(heatFloat + kHeatRise * dt);
             }
             v = delta * dt;
         }
@@ -144,7 +149,7 @@ void Level_2::onUpdate() {
         instrumentFloat = clamp01(instrumentFloat + 4 * dt);
     } else {
         // Released (or locked): the drill cools, spins down and rises to rest.
-        heatFloat = clamp01(heatFloat - 0.6f * dt);
+        heatFloat = clamp01(heatFloat - kCoolingFree * dt);
         instrumentFloat = clamp01(instrumentFloat - 0.5f * dt);
         v = 5 * dt;
         Instrument->setLocalPosition({0, clamp(Instrument->localPosition().y + v, kLowest, rest), 0});

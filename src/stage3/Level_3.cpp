@@ -1,7 +1,6 @@
 #include "stage3/Level_3.h"
 
 #include "core/RoundContext.h"
-#include "core/SaveController.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -34,7 +33,7 @@ void Level_3::onStart() {
     striker.gameObject().getComponent<MeshRenderer>()->setEnabled(!mechanicType);
     striker.child(1).gameObject().getComponent<MeshRenderer>()->setEnabled(mechanicType);
 
-    gemMatType = materialOf(instanceOf<SaveController>(world())->sv.level) != 0 ? 4 : 3;
+    gemMatType = instanceOf<RoundContext>(world())->material() != 0 ? 4 : 3;
 }
 
 void Level_3::beginPoke() {

@@ -305,7 +305,7 @@ TEST(Rock, GemFormAndMaterialFollowTheRoundAndComeOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stage1Fixture f(false);
-        f.save->sv.level = c.level;
+        f.round->level = c.level;
         f.round->TEST_level_3 = c.freeing;
         f.level->shootNum = 7;
         f.level->timer = 12;

@@ -17,6 +17,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
+#include "scene/Config.h"
 #include "stage1/Level_1.h"
 #include "stage1/Rock.h"
 
@@ -116,6 +117,10 @@ struct Stage1Fixture {
         level->camTransform = &camObj.transform();
         level->cam = cam;
         level->Hammer = hammer;
+        // The bounds the designers ship.
+        const Config shipped = Config::load(defaultConfigPath());
+        level->MaxRockPieces = shipped.integer("stage1.MaxRockPieces", 0, 1000);
+        level->MaxDebris = shipped.integer("stage1.MaxDebris", 0, 1000);
     }
 
     void registerTemplates() {

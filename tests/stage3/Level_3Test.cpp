@@ -26,7 +26,7 @@ void denseBlock(test::Stage3Fixture& f, int count, Vec3 at) {
 TEST(Level_3, FirstFrameSetsLayersLookAndShell) {
     for (int level : {0, 1, 2, 5}) {
         test::Stage3Fixture f;
-        instanceOf<SaveController>(*f.world)->sv.level = level;
+        instanceOf<RoundContext>(*f.world)->level = level;
         f.level->mechanicType = level % 2 == 1;
         f.world->physics().ignoreLayerCollision(0, 8, true);
         f.tick();
