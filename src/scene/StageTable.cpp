@@ -8,26 +8,19 @@
 namespace rs {
 
 const StageTable& gameStages() {
+    // The gem freeing has no hint line: the drill's stays up. Each line sits
+    // where the stage's props leave the screen free.
+    // clang-format off
     static const StageTable table{
-        {"smashing",
-         makeStage1Scene,
-         "smashing",
-         {"Swipe and let go to smash the rocks!", 0.09f},
-         1,
-         BotPlay::Smash,
-         false},
-        {"pouring", nullptr, "pouring", {"Tap to pour the gold!", 0.86f}, 2, BotPlay::Pour, false},
-        {"drilling", makeStage2Scene, "", {"Press and hold to drill!", 0.09f}, 3, BotPlay::Drill, true},
-        {"freeing", makeStage34Scene, "freeing", {}, 0, BotPlay::FreeGem, true},
-        {"polishing",
-         makeStage34Scene,
-         "polishing",
-         {"Rub the gem to make it shine!", 0.84f},
-         4,
-         BotPlay::Polish,
-         true},
-        {"setting", nullptr, "setting", {"Drag the gem into the ring!", 0.86f}, 5, BotPlay::SetGem, true},
+        // name       builder           camera       hint line                                        analytics bot               skip-to
+        {"smashing",  makeStage1Scene,  "smashing",  {"Swipe and let go to smash the rocks!", 0.09f}, 1,        BotPlay::Smash,   false},
+        {"pouring",   nullptr,          "pouring",   {"Tap to pour the gold!", 0.86f},                2,        BotPlay::Pour,    false},
+        {"drilling",  makeStage2Scene,  "",          {"Press and hold to drill!", 0.09f},             3,        BotPlay::Drill,   true},
+        {"freeing",   makeStage34Scene, "freeing",   {},                                              0,        BotPlay::FreeGem, true},
+        {"polishing", makeStage34Scene, "polishing", {"Rub the gem to make it shine!", 0.84f},        4,        BotPlay::Polish,  true},
+        {"setting",   nullptr,          "setting",   {"Drag the gem into the ring!", 0.86f},          5,        BotPlay::SetGem,  true},
     };
+    // clang-format on
     return table;
 }
 
@@ -68,7 +61,7 @@ void giveStageItsRow(const StageTable& table, const StageRow& row, Stage& stage)
     stage.name = row.name;
     stage.hints.camera = row.camera;
     stage.hints.analytics = row.analytics;
-    // A stage without a line of its own keeps the one before (the gem freeing keeps the drill's).
+    // A stage without a line of its own keeps the one before.
     stage.hints.text = -1;
     if (row.hint.text.empty()) return;
     int index = 0;
