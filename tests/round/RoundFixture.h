@@ -1,6 +1,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,7 +37,7 @@ struct RoundFixture {
         j["director"]["TEST_level_3"] = freeingStage;
         if (j.contains("stage2")) j["stage2"]["mechanicType"] = dragControl;
         // One file per process and fixture: tests run side by side.
-        static int made = 0;
+        static std::atomic<int> made = 0;
         configPath = (std::filesystem::temp_directory_path() /
                       ("ringsmith-round-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".json"))
                          .string();

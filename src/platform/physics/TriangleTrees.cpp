@@ -18,7 +18,7 @@ std::shared_ptr<btOptimizedBvh> TriangleTrees::treeFor(const std::shared_ptr<Mes
     if (it != entries_.end() && it->version == mesh->version() && it->scale == scale) return it->tree;
     if (it == entries_.end()) {
         if (entries_.size() >= kTrees) entries_.erase(entries_.begin());
-        it = entries_.insert(entries_.end(), Entry{mesh});
+        it = entries_.insert(entries_.end(), Entry{mesh, 0, scale, nullptr});
     }
     it->tree.reset();
     it->version = mesh->version();

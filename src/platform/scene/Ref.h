@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/memory/Recycled.h"
 
@@ -32,7 +33,18 @@ private:
     uint32_t generation_;
 };
 
-// A non-owning handle that reads as null once its target is destroyed.
+// Says which handle was followed to nothing (its kind, slot and generation) and
+// stops the program: what the handle checks of debug and sanitizer builds call.
+[[noreturn]] void failedHandle(const char* kind, uint32_t slot, uint32_t generation);
+
+// A non-owning handle that reads as null once its target is destroyed. get()
+// and the bool test are for a handle that may be empty or gone; -> and *
+// expect a live target, and debug and sanitizer builds stop at one that is not.
+//
+// Threads: a world, its objects and their handles belong to the thread that
+// builds or ticks it, one thread at a time (the window build makes the game on
+// a loader thread and hands it to the main thread once made). Worlds on
+// different threads may make and destroy objects at the same time.
 template <class T>
 class Ref {
 public:
@@ -50,8 +62,8 @@ public:
         : Ref(static_cast<T*>(o.get())) {}
 
     T* get() const { return static_cast<T*>(Object::lookup(slot_, generation_)); }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const { return live(); }
+    T& operator*() const { return *live(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
@@ -61,6 +73,16 @@ public:
     }
 
 private:
+    T* live() const {
+#ifdef RINGSMITH_CHECK_HANDLES
+        T* p = get();
+        if (!p) failedHandle(typeid(T).name(), slot_, generation_);
+        return p;
+#else
+        return get();
+#endif
+    }
+
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;  // 0 never names a live object
 };

@@ -111,8 +111,12 @@ TEST(PendingClips, HandsEachClipItMadeToTheDeviceInAStepOfItsOwn) {
     while (pending.makeStep(&device)) {
         ++steps;
         for (const AudioClip* c : device.prepared) EXPECT_TRUE(c->made());
-        if (steps == 4) EXPECT_TRUE(device.prepared.empty()) << "a's last step makes it, no more";
-        if (steps == 5) EXPECT_EQ(device.prepared, (std::vector<const AudioClip*>{a.get()}));
+        if (steps == 4) {
+            EXPECT_TRUE(device.prepared.empty()) << "a's last step makes it, no more";
+        }
+        if (steps == 5) {
+            EXPECT_EQ(device.prepared, (std::vector<const AudioClip*>{a.get()}));
+        }
     }
     EXPECT_EQ(steps, 10) << "four steps and a handover for each of the two";
     EXPECT_EQ(device.prepared, (std::vector<const AudioClip*>{a.get(), b.get()}));

@@ -115,7 +115,7 @@ TEST(Transform, LocalToWorldDirectionIgnoresScaleAndPointsFollowTheHierarchy) {
 TEST(Transform, ActiveInHierarchyFollowsSwitchesAndMoves) {
     World w;
     std::vector<GameObject*> objs;
-    for (int i = 0; i < 8; ++i) objs.push_back(&w.createObject("o" + std::to_string(i)));
+    for (int i = 0; i < 8; ++i) objs.push_back(&w.createObject(std::string(1, 'o') + std::to_string(i)));
     auto walked = [](const GameObject& g) {
         for (const Transform* t = &g.transform(); t; t = t->parent())
             if (!t->gameObject().activeSelf()) return false;
