@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -62,46 +63,164 @@ GLFWwindow* openWindow(const Options& o) {
     return w;
 }
 
+// Start-up, step by step, for --stats: launch to the first frame on screen.
+class StartupLaps {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void lap(const char* what) {
+        const Clock::time_point now = Clock::now();
+        const size_t used = std::strlen(text_);
+        std::snprintf(text_ + used, sizeof text_ - used, "%s%s %.1f ms", used ? ", " : "", what,
+                      std::chrono::duration<double, std::milli>(now - mark_).count());
+        mark_ = now;
+    }
+    void print(double loadMs) const {
+        std::printf("stats: first frame shown %.1f ms after start (%s; alongside: sound and game %.1f ms)\n",
+                    std::chrono::duration<double, std::milli>(Clock::now() - launched_).count(), text_, loadMs);
+        std::fflush(stdout);
+    }
+
+private:
+    Clock::time_point launched_ = Clock::now();
+    Clock::time_point mark_ = launched_;
+    char text_[256] = "";
+};
+
+// The game builds its meshes, clips and first scene on a thread of its own
+// while the display and the GL context come up: neither needs the other until
+// the first frame. The main thread touches the game only after take().
+class GameLoader {
+public:
+    explicit GameLoader(const Options& o)
+        : thread_([this, &o] {
+              const auto begun = std::chrono::steady_clock::now();
+              try {
+                  audio_ = openAudioDevice();
+                  Services services;
+                  services.audio = audio_.get();
+                  app_ = std::make_unique<App>(o, services);
+                  app_->makeSounds();
+              } catch (...) {
+                  failure_ = std::current_exception();
+              }
+              loadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+          }) {}
+    // Waits for the game; rethrows what stopped it.
+    App& take() {
+        thread_.join();
+        if (failure_) std::rethrow_exception(failure_);
+        return *app_;
+    }
+    double loadMs() const { return loadMs_; }
+    // The world goes before the sound device.
+    void close() {
+        app_.reset();
+        audio_.reset();
+    }
+
+private:
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<App> app_;
+    std::exception_ptr failure_;
+    double loadMs_ = 0;
+    std::jthread thread_;  // last: it starts once the rest is in place
+};
+
+// --stats: draw calls, triangles and frame times, printed once a second.
+class FrameStats {
+public:
+    explicit FrameStats(double start) : start_(start) {}
+    void add(const GlRenderer& renderer, double frameStart, double frameEnd) {
+        ++frames_;
+        draws_ += renderer.stats().drawCalls;
+        triangles_ += renderer.stats().triangles;
+        worst_ = std::max(worst_, frameEnd - frameStart);
+        if (frameEnd - start_ < 1.0) return;
+        const double span = frameEnd - start_;
+        std::printf("stats: %d fps, %d draw calls, %llu triangles, frame %.2f ms (cpu %.2f ms worst)\n",
+                    static_cast<int>(frames_ / span + 0.5), draws_ / frames_,
+                    static_cast<unsigned long long>(triangles_ / static_cast<uint64_t>(frames_)),
+                    span * 1000.0 / frames_, worst_ * 1000.0);
+        std::fflush(stdout);
+        *this = FrameStats(frameEnd);
+    }
+
+private:
+    double start_;
+    int frames_ = 0, draws_ = 0;
+    uint64_t triangles_ = 0;
+    double worst_ = 0;
+};
+
+// --screenshot: the frames asked for, each written once it has been drawn.
+class Screenshots {
+public:
+    enum class Result { Going, AllTaken, Failed };
+    explicit Screenshots(const Options& o) : o_(o) {}
+    bool wanted() const { return !o_.screenshot.empty(); }
+    Result afterFrame(uint64_t framesRun, int width, int height) {
+        if (!wanted() || framesRun <= o_.atFrames[next_]) return Result::Going;
+        const auto px = readFramebuffer(width, height);
+        const std::string path = o_.screenshotPath(o_.atFrames[next_]);
+        if (!writePng(path, width, height, px)) {
+            std::fprintf(stderr, "ringsmith: cannot write the screenshot %s\n", path.c_str());
+            return Result::Failed;
+        }
+        while (next_ < o_.atFrames.size() && framesRun > o_.atFrames[next_]) ++next_;
+        return next_ == o_.atFrames.size() ? Result::AllTaken : Result::Going;
+    }
+    // After the run: false, with the message, when a frame asked for never came.
+    bool allTaken() const {
+        if (!wanted() || next_ >= o_.atFrames.size()) return true;
+        std::fprintf(stderr, "ringsmith: the run ended before frame %llu; no screenshot written\n",
+                     static_cast<unsigned long long>(o_.atFrames[next_]));
+        return false;
+    }
+
+private:
+    const Options& o_;
+    size_t next_ = 0;
+};
+
+// Time stands still and the sound stops while the window is minimised.
+class Pause {
+public:
+    // True while minimised: the caller skips the frame.
+    bool holds(GLFWwindow* w, World& world, WindowInput& input, int fw, int fh, double& lastFrameTime) {
+        const bool minimised = glfwGetWindowAttrib(w, GLFW_ICONIFIED) == GLFW_TRUE || fw <= 0 || fh <= 0;
+        if (minimised) {
+            if (!paused_) {
+                paused_ = true;
+                world.audio().setPaused(true);
+                input.releaseIfHeld();
+            }
+            glfwWaitEventsTimeout(0.25);
+            return true;
+        }
+        if (paused_) {
+            paused_ = false;
+            world.audio().setPaused(false);
+            lastFrameTime = glfwGetTime();  // resume where it was, not with the time spent away
+        }
+        return false;
+    }
+
+private:
+    bool paused_ = false;
+};
+
 }  // namespace
 
 int runWindow(const Options& o) {
-    // Start-up, step by step, for --stats: launch to the first frame on screen.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point launched = Clock::now();
-    Clock::time_point mark = launched;
-    char startup[256] = "";
-    auto lap = [&](const char* what) {
-        const Clock::time_point now = Clock::now();
-        const size_t used = std::strlen(startup);
-        std::snprintf(startup + used, sizeof startup - used, "%s%s %.1f ms", used ? ", " : "", what,
-                      std::chrono::duration<double, std::milli>(now - mark).count());
-        mark = now;
-    };
-    // The game builds its meshes, clips and first scene while the display and
-    // the GL context come up: neither needs the other until the first frame.
-    std::unique_ptr<AudioDevice> audio;
-    std::unique_ptr<App> app;
-    std::exception_ptr loadFailure;
-    double loadMs = 0;
-    std::jthread loader([&] {
-        const Clock::time_point begun = Clock::now();
-        try {
-            audio = openAudioDevice();
-            Services services;
-            services.audio = audio.get();
-            app = std::make_unique<App>(o, services);
-            app->makeSounds();
-        } catch (...) {
-            loadFailure = std::current_exception();
-        }
-        loadMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
-    });
+    StartupLaps startup;
+    GameLoader loader(o);
     GlfwSession glfw;
     if (!glfw.ok) {
         std::fputs("ringsmith: cannot open a window (no display?); run with --headless\n", stderr);
         return 1;
     }
-    lap("display");
+    startup.lap("display");
     WindowHandle window;
     window.w = openWindow(o);
     if (!window.w) {
@@ -109,9 +228,9 @@ int runWindow(const Options& o) {
         return 1;
     }
     glfwMakeContextCurrent(window.w);
-    lap("window");
-    const bool screenshot = !o.screenshot.empty();
-    glfwSwapInterval(screenshot ? 0 : 1);
+    startup.lap("window");
+    Screenshots shots(o);
+    glfwSwapInterval(shots.wanted() ? 0 : 1);
 
     std::unique_ptr<GlRenderer> renderer;
     try {
@@ -121,112 +240,60 @@ int runWindow(const Options& o) {
         return 1;
     }
 
-    lap("shaders");
-    loader.join();
-    lap("waiting for the game");
-    if (loadFailure) std::rethrow_exception(loadFailure);
-    World& world = app->world();
+    startup.lap("shaders");
+    App& app = loader.take();
+    startup.lap("waiting for the game");
+    World& world = app.world();
     if (o.demo) {
         registerDemoScene(world);
         world.loadSceneNow(0);
     }
     WindowInput input(window.w);
-    if (o.input.empty()) app->setPlayerInput(&input);
+    if (o.input.empty()) app.setPlayerInput(&input);
     world.setRenderCallback([&](World& w) { renderer->render(w); });
     std::optional<FileWatcher> designerFile;
-    if (o.watch) designerFile.emplace(app->designerFilePath());
+    if (o.watch) designerFile.emplace(app.designerFilePath());
 
     // Screenshots and tests advance by frames, never by the clock.
-    const bool fixedStep = o.dt.has_value() || screenshot;
+    const bool fixedStep = o.dt.has_value() || shots.wanted();
     const float fixedDt = o.frameTime();
     double last = glfwGetTime();
-    double statsStart = last;
-    int statsFrames = 0, statsDraws = 0;
-    uint64_t statsTriangles = 0;
-    double statsWorst = 0;
-    bool paused = false;
+    FrameStats stats(last);
+    Pause pause;
     int status = 0;
-    size_t nextShot = 0;
     bool firstShown = false;
 
     while (!glfwWindowShouldClose(window.w)) {
         glfwPollEvents();
         int fw = 0, fh = 0;
         glfwGetFramebufferSize(window.w, &fw, &fh);
-        const bool minimised = glfwGetWindowAttrib(window.w, GLFW_ICONIFIED) == GLFW_TRUE || fw <= 0 || fh <= 0;
-        if (minimised) {
-            // Time stands still and the sound stops until the window comes back.
-            if (!paused) {
-                paused = true;
-                world.audio().setPaused(true);
-                input.releaseIfHeld();
-            }
-            glfwWaitEventsTimeout(0.25);
-            continue;
-        }
-        if (paused) {
-            paused = false;
-            world.audio().setPaused(false);
-            last = glfwGetTime();  // resume where it was, not with the time spent away
-        }
+        if (pause.holds(window.w, world, input, fw, fh, last)) continue;
         world.screen() = {fw, fh};
         const double now = glfwGetTime();
-        if (designerFile && designerFile->changed(now)) app->reloadDesignerFile();
+        if (designerFile && designerFile->changed(now)) app.reloadDesignerFile();
         const float dt = fixedStep ? fixedDt : static_cast<float>(now - last);
         last = now;
 
-        const bool more = app->frame(dt);
-        if (o.stats && !firstShown) lap("first frame");
+        const bool more = app.frame(dt);
+        if (o.stats && !firstShown) startup.lap("first frame");
         const double frameEnd = glfwGetTime();
 
-        if (screenshot && app->framesRun() > o.atFrames[nextShot]) {
-            const auto px = readFramebuffer(fw, fh);
-            const std::string path = o.screenshotPath(o.atFrames[nextShot]);
-            if (!writePng(path, fw, fh, px)) {
-                std::fprintf(stderr, "ringsmith: cannot write the screenshot %s\n", path.c_str());
-                status = 1;
-                break;
-            }
-            while (nextShot < o.atFrames.size() && app->framesRun() > o.atFrames[nextShot]) ++nextShot;
-            if (nextShot == o.atFrames.size()) break;
-        }
+        const Screenshots::Result shot = shots.afterFrame(app.framesRun(), fw, fh);
+        if (shot == Screenshots::Result::Failed) status = 1;
+        if (shot != Screenshots::Result::Going) break;
         glfwSwapBuffers(window.w);
         if (o.stats && !firstShown) {
             firstShown = true;
-            lap("swap");
-            std::printf("stats: first frame shown %.1f ms after start (%s; alongside: sound and game %.1f ms)\n",
-                        std::chrono::duration<double, std::milli>(Clock::now() - launched).count(), startup, loadMs);
-            std::fflush(stdout);
+            startup.lap("swap");
+            startup.print(loader.loadMs());
         }
-
-        if (o.stats) {
-            ++statsFrames;
-            statsDraws += renderer->stats().drawCalls;
-            statsTriangles += renderer->stats().triangles;
-            statsWorst = std::max(statsWorst, frameEnd - now);
-            if (frameEnd - statsStart >= 1.0) {
-                const double span = frameEnd - statsStart;
-                std::printf("stats: %d fps, %d draw calls, %llu triangles, frame %.2f ms (cpu %.2f ms worst)\n",
-                            static_cast<int>(statsFrames / span + 0.5), statsDraws / statsFrames,
-                            static_cast<unsigned long long>(statsTriangles / static_cast<uint64_t>(statsFrames)),
-                            span * 1000.0 / statsFrames, statsWorst * 1000.0);
-                std::fflush(stdout);
-                statsStart = frameEnd;
-                statsFrames = statsDraws = 0;
-                statsTriangles = 0;
-                statsWorst = 0;
-            }
-        }
+        if (o.stats) stats.add(*renderer, now, frameEnd);
         if (!more) break;
     }
-    if (screenshot && nextShot < o.atFrames.size() && status == 0) {
-        std::fprintf(stderr, "ringsmith: the run ended before frame %llu; no screenshot written\n",
-                     static_cast<unsigned long long>(o.atFrames[nextShot]));
-        status = 1;
-    }
+    if (status == 0 && !shots.allTaken()) status = 1;
     world.setRenderCallback(nullptr);
     world.input().setSource(nullptr);
-    app.reset();  // the world goes before the sound device and the GL context
+    loader.close();  // the world goes before the sound device and the GL context
     renderer.reset();
     return status;
 }

@@ -52,7 +52,7 @@ struct FreeBlock {
 };
 
 struct FreeLists {
-    std::mutex lock;  // the game runs on one thread; tests and tools may not
+    std::mutex lock;  // worlds on several threads (the window's loader, tests) make and free at once
     FreeBlock* heads[kClasses] = {};
     std::size_t held[kClasses] = {};   // bytes each class has taken from the heap
     std::size_t inUse[kClasses] = {};  // blocks handed out and not yet given back

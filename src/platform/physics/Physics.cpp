@@ -96,10 +96,10 @@ void Physics::Backend::removeCollider(Collider& c) {
 
 void Physics::Backend::addBody(RigidBody& b) {
     b.backend()->registryIndex = bodies.size();
-    // Room for its colliders now: a pooled body is first placed in play.
+    // Room for its colliders: a pooled body is first placed here, in play.
     b.backend()->members.reserve(kUsualMembers);
     bodies.push_back(&b);
-    // Colliders at or below its object may now move with it instead.
+    // Colliders at or below its object may move with this body from here on.
     markSubtreeForResolve(b.transform());
     structureDirty = liveListsStale = true;
 }

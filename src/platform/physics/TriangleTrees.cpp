@@ -13,7 +13,7 @@ std::shared_ptr<btOptimizedBvh> TriangleTrees::treeFor(const std::shared_ptr<Mes
                                                        const btVector3& max) {
     std::erase_if(entries_, [](const Entry& e) { return e.mesh.expired(); });
     // One tree a mesh: a mesh whose scale is animated (the gem as it is seated)
-    // builds a tree each frame, as it always did, in the memory of the last one.
+    // builds a tree each frame, in the memory of the last one.
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.mesh.lock() == mesh; });
     if (it != entries_.end() && it->version == mesh->version() && it->scale == scale) return it->tree;
     if (it == entries_.end()) {

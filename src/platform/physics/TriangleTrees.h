@@ -12,8 +12,8 @@
 
 namespace rs {
 
-// A ring form's tree took a frame of its own to build each time the form came
-// on, every round: the same mesh at the same scale now takes the tree it had.
+// Triangle trees kept by mesh and scale: a ring form that comes on every round
+// takes the tree it had rather than a frame of its own to build one.
 class TriangleTrees {
 public:
     TriangleTrees();
