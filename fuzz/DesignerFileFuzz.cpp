@@ -8,6 +8,7 @@
 #include "scene/Config.h"
 #include "scene/GameScene.h"
 #include "scene/ScenePart.h"
+#include "scene/StageTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const rs::GameClips clips = rs::makeGameClips();
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const rs::Config config = rs::Config::fromText(text, "scene.json");
         rs::World world;
-        rs::makeCoreScene(world, config, clips);
+        rs::makeCoreScene(world, config, clips, rs::gameStages());
         rs::makeStage1Scene(world, config, clips);
         rs::makeStage2Scene(world, config, clips);
         rs::makeStage34Scene(world, config, clips);

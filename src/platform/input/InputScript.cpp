@@ -107,7 +107,7 @@ ScriptInput ScriptInput::fromText(const std::string& text, const std::string& so
         const std::string verb(nextWord(ls));
         float x = 0, y = 0;
         if (verb.empty()) fail("missing event");
-        PointerEvent::Type type;
+        PointerEvent::Type type{};  // fail() throws on anything else
         if (verb == "down")
             type = PointerEvent::Type::Down;
         else if (verb == "move")
