@@ -20,8 +20,8 @@
 
 #include "AllocationCounter.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/HullCache.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/bullet/HullCache.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"

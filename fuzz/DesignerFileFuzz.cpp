@@ -4,11 +4,11 @@
 #include <string>
 
 #include "platform/scene/World.h"
-#include "scene/Clips.h"
-#include "scene/Config.h"
 #include "scene/GameScene.h"
 #include "scene/ScenePart.h"
 #include "scene/StageTable.h"
+#include "scene/designer/Config.h"
+#include "scene/sounds/Clips.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const rs::GameClips clips = rs::makeGameClips();

@@ -16,8 +16,8 @@
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
 #include "platform/services/Prefs.h"
-#include "scene/Config.h"
 #include "scene/GameScene.h"
+#include "scene/designer/Config.h"
 
 namespace rs {
 

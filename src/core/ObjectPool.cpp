@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/math/Random.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Random.h"
 #include "platform/scene/World.h"
 
 namespace rs {

@@ -3,8 +3,8 @@
 #include "platform/math/Math.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Time.h"
 #include "platform/scene/World.h"
+#include "platform/time/Time.h"
 
 namespace rs {
 

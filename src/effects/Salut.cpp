@@ -2,9 +2,9 @@
 
 #include "effects/SalutCloud.h"
 #include "effects/SalutPart.h"
+#include "platform/math/Random.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Random.h"
 #include "platform/scene/World.h"
 
 namespace rs {

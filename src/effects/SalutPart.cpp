@@ -1,10 +1,10 @@
 #include "effects/SalutPart.h"
 
 #include "platform/math/Math.h"
+#include "platform/math/Random.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Random.h"
-#include "platform/scene/Time.h"
+#include "platform/time/Time.h"
 
 namespace rs {
 

@@ -7,8 +7,8 @@
 #include "platform/math/Math.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
+#include "platform/time/Time.h"
 
 namespace rs {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/Stage.h"
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/scene/Ref.h"
 
 namespace rs {

@@ -12,10 +12,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Text.h"
 #include "platform/scene/World.h"
-#include "scene/Clips.h"
-#include "scene/Config.h"
 #include "scene/ScenePart.h"
 #include "scene/StageTable.h"
+#include "scene/designer/Config.h"
+#include "scene/sounds/Clips.h"
 
 namespace rs {
 namespace {

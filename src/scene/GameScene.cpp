@@ -8,9 +8,9 @@
 #include "core/Stage.h"
 #include "platform/scene/World.h"
 #include "platform/services/Log.h"
-#include "scene/Clips.h"
-#include "scene/Config.h"
 #include "scene/ScenePart.h"
+#include "scene/designer/Config.h"
+#include "scene/sounds/Clips.h"
 
 namespace rs {
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "platform/geometry/MeshBuilder.h"
 #include "platform/math/Math.h"
 #include "platform/math/Quat.h"
-#include "platform/render/MeshBuilder.h"
-#include "platform/scene/Random.h"
-#include "scene/Config.h"
+#include "platform/math/Random.h"
+#include "scene/designer/Config.h"
 
 namespace rs {
 namespace {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/geometry/Mesh.h"
 #include "platform/math/Color.h"
 #include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
-#include "scene/RockMeshes.h"
+#include "scene/meshes/RockMeshes.h"
 
 namespace rs {
 

@@ -8,10 +8,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
-#include "scene/AimMarker.h"
-#include "scene/Config.h"
 #include "scene/ScenePart.h"
 #include "scene/Stage1Assets.h"
+#include "scene/designer/Config.h"
+#include "scene/props/AimMarker.h"
 #include "stage1/Level_1.h"
 #include "stage1/SmashingStage.h"
 

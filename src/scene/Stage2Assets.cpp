@@ -1,7 +1,7 @@
 #include "scene/Stage2Assets.h"
 
-#include "scene/Clips.h"
-#include "scene/Config.h"
+#include "scene/designer/Config.h"
+#include "scene/sounds/Clips.h"
 
 namespace rs {
 

@@ -4,8 +4,8 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/math/Color.h"
 #include "platform/render/Material.h"
-#include "scene/Clips.h"
-#include "scene/RingMeshes.h"
+#include "scene/meshes/RingMeshes.h"
+#include "scene/sounds/Clips.h"
 
 namespace rs {
 

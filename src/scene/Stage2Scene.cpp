@@ -10,10 +10,10 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
-#include "scene/CastRingLift.h"
 #include "scene/CastingLayout.h"
 #include "scene/ScenePart.h"
 #include "scene/Stage2Assets.h"
+#include "scene/props/CastRingLift.h"
 #include "stage2/DrillingStage.h"
 #include "stage2/Level_2.h"
 

@@ -3,10 +3,10 @@
 
 #include "effects/RingParticle.h"
 #include "platform/fx/ParticleEmitter.h"
+#include "platform/geometry/MeshBuilder.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
 #include "scene/Stage2Assets.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/geometry/MeshBuilder.h"
 #include "platform/math/Math.h"
 #include "platform/render/Camera.h"
-#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/World.h"

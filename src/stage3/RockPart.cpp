@@ -1,8 +1,8 @@
 #include "stage3/RockPart.h"
 
+#include "platform/math/Random.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Random.h"
 
 namespace rs {
 

@@ -15,7 +15,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Json.h"
 #include "platform/services/Prefs.h"
-#include "scene/Config.h"
+#include "scene/designer/Config.h"
 #include "stage2/Level_2.h"
 
 using namespace rs;

@@ -6,7 +6,7 @@
 #include "core/GameController.h"
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"

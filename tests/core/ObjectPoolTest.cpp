@@ -2,12 +2,12 @@
 
 #include "core/ObjectPool.h"
 #include "platform/fx/ParticleEmitter.h"
+#include "platform/math/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Random.h"
 #include "platform/scene/World.h"
 
 namespace rs {

@@ -14,8 +14,8 @@
 #include "platform/services/Haptics.h"
 #include "platform/services/Json.h"
 #include "platform/services/Prefs.h"
-#include "scene/Config.h"
 #include "scene/GameScene.h"
+#include "scene/designer/Config.h"
 
 namespace rs::test {
 

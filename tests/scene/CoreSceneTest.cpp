@@ -16,11 +16,11 @@
 #include "platform/scene/World.h"
 #include "platform/services/Json.h"
 #include "platform/services/TempDir.h"
-#include "scene/Clips.h"
-#include "scene/Config.h"
 #include "scene/GameScene.h"
 #include "scene/ScenePart.h"
 #include "scene/StageTable.h"
+#include "scene/designer/Config.h"
+#include "scene/sounds/Clips.h"
 
 namespace rs {
 namespace {

@@ -3,14 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/physics/BulletBackend.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/bullet/BulletBackend.h"
 #include "platform/scene/World.h"
-#include "scene/Clips.h"
-#include "scene/Config.h"
 #include "scene/Stage2Assets.h"
+#include "scene/designer/Config.h"
+#include "scene/sounds/Clips.h"
 
 namespace rs {
 namespace {

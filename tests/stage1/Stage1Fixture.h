@@ -17,7 +17,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
-#include "scene/Config.h"
+#include "scene/designer/Config.h"
 #include "stage1/Level_1.h"
 #include "stage1/Rock.h"
 

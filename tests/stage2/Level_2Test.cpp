@@ -8,7 +8,7 @@
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Material.h"
-#include "scene/RingMeshes.h"
+#include "scene/meshes/RingMeshes.h"
 #include "stage2/Stage2Fixture.h"
 
 namespace rs::test {

@@ -11,10 +11,10 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Prefs.h"
-#include "scene/Clips.h"
-#include "scene/Config.h"
 #include "scene/SceneContext.h"
 #include "scene/ScenePart.h"
+#include "scene/designer/Config.h"
+#include "scene/sounds/Clips.h"
 #include "stage2/DrillingStage.h"
 #include "stage2/Level_2.h"
 

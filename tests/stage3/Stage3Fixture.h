@@ -4,9 +4,9 @@
 
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
+#include "platform/geometry/MeshBuilder.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"

@@ -9,7 +9,7 @@
 #include "app/PageOptions.h"
 #include "app/web/WebLoop.h"
 #include "app/web/WebPageMessage.h"
-#include "scene/Config.h"
+#include "scene/designer/Config.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Synth.h"
 #include "platform/fx/ParticleEmitter.h"
+#include "platform/geometry/MeshBuilder.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
-#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Time.h"
 #include "platform/scene/World.h"
+#include "platform/time/Time.h"
 
 namespace rs {
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/math/Color.h"
+#include "platform/math/Random.h"
 #include "platform/math/Vec3.h"
 #include "platform/memory/BlockAllocator.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Random.h"
 
 namespace rs {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/input/Input.h"
-#include "platform/scene/Random.h"
+#include "platform/math/Random.h"
 
 namespace rs {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/BulletBackend.h"
+#include "platform/physics/bullet/BulletBackend.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
+#include "platform/geometry/Mesh.h"
 #include "platform/math/Vec3.h"
-#include "platform/render/Mesh.h"
 #include "platform/scene/Component.h"
 
 namespace rs {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/BulletAllocator.h"
-#include "platform/physics/BulletBackend.h"
+#include "platform/physics/bullet/BulletAllocator.h"
+#include "platform/physics/bullet/BulletBackend.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"

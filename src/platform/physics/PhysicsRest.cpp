@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/BulletBackend.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/bullet/BulletBackend.h"
 #include "platform/scene/GameObject.h"
 
 namespace rs {

@@ -1,7 +1,7 @@
 #include "platform/physics/RigidBody.h"
 
 #include "platform/math/Math.h"
-#include "platform/physics/BulletBackend.h"
+#include "platform/physics/bullet/BulletBackend.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/geometry/Mesh.h"
 #include "platform/memory/BlockAllocator.h"
 #include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
 #include "platform/scene/Component.h"
 
 namespace rs {

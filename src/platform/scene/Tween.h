@@ -2,8 +2,8 @@
 #include <utility>
 
 #include "platform/scene/Routine.h"
-#include "platform/scene/Time.h"
 #include "platform/scene/World.h"
+#include "platform/time/Time.h"
 
 namespace rs {
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "platform/input/Input.h"
+#include "platform/math/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instances.h"
-#include "platform/scene/Random.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/Routine.h"
 #include "platform/scene/RoutineScheduler.h"
-#include "platform/scene/Time.h"
 #include "platform/services/Screen.h"
+#include "platform/time/Time.h"
 
 namespace rs {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/scene/Time.h"
 #include "platform/services/Log.h"
+#include "platform/time/Time.h"
 
 namespace rs {
 

@@ -5,8 +5,8 @@
 
 #include "platform/math/Color.h"
 #include "platform/math/Math.h"
+#include "platform/math/Random.h"
 #include "platform/math/Vec3.h"
-#include "platform/scene/Random.h"
 
 using namespace rs;
 

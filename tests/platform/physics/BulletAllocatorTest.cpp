@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/physics/BulletAllocator.h"
+#include "platform/physics/bullet/BulletAllocator.h"
 
 using namespace rs;
 

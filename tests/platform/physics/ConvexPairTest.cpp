@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "PairRun.h"
-#include "platform/physics/ConvexPair.h"
-#include "platform/physics/HullCache.h"
-#include "platform/scene/Random.h"
-#include "scene/RockMeshes.h"
+#include "platform/math/Random.h"
+#include "platform/physics/bullet/ConvexPair.h"
+#include "platform/physics/bullet/HullCache.h"
+#include "scene/meshes/RockMeshes.h"
 
 using namespace rs;
 using test::randomTurn;

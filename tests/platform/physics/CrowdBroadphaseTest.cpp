@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics/CrowdBroadphase.h"
-#include "platform/scene/Random.h"
+#include "platform/math/Random.h"
+#include "platform/physics/bullet/CrowdBroadphase.h"
 
 using namespace rs;
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "platform/physics/HullCache.h"
-#include "platform/scene/Random.h"
-#include "scene/RockMeshes.h"
+#include "platform/math/Random.h"
+#include "platform/physics/bullet/HullCache.h"
+#include "scene/meshes/RockMeshes.h"
 
 using namespace rs;
 

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "PairRun.h"
-#include "platform/physics/HullCache.h"
-#include "platform/physics/HullOnBox.h"
-#include "platform/scene/Random.h"
-#include "scene/RockMeshes.h"
+#include "platform/math/Random.h"
+#include "platform/physics/bullet/HullCache.h"
+#include "platform/physics/bullet/HullOnBox.h"
+#include "scene/meshes/RockMeshes.h"
 
 using namespace rs;
 

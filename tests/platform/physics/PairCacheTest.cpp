@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics/PairCache.h"
-#include "platform/scene/Random.h"
+#include "platform/math/Random.h"
+#include "platform/physics/bullet/PairCache.h"
 
 using namespace rs;
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/scene/Random.h"
+#include "platform/math/Random.h"
 
 namespace rs::test {
 

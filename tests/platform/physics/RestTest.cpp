@@ -1,5 +1,5 @@
-#include "platform/physics/BulletBackend.h"
 #include "platform/physics/PhysicsFixture.h"
+#include "platform/physics/bullet/BulletBackend.h"
 
 using namespace rs;
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "PairRun.h"
-#include "platform/physics/SphereOnBox.h"
-#include "platform/scene/Random.h"
+#include "platform/math/Random.h"
+#include "platform/physics/bullet/SphereOnBox.h"
 
 using namespace rs;
 

@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "PhysicsFixture.h"
-#include "platform/physics/BulletBackend.h"
+#include "platform/physics/bullet/BulletBackend.h"
 #include "platform/scene/GameObject.h"
 
 using namespace rs;

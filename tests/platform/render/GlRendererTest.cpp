@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/geometry/MeshBuilder.h"
 #include "platform/render/Camera.h"
-#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/OffscreenGl.h"
 #include "platform/render/Text.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/MeshBuilder.h"
+#include "platform/geometry/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"

@@ -2,10 +2,10 @@
 #include <sys/stat.h>
 
 #include "platform/input/InputScript.h"
-#include "platform/scene/Time.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LineWriter.h"
 #include "platform/services/TempDir.h"
+#include "platform/time/Time.h"
 
 using namespace rs;
 using namespace rs::test;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/fx/ParticleEmitter.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/render/gl/DynamicBuffer.h"
 #include "platform/render/gl/VertexAttribute.h"
 

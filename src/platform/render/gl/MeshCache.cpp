@@ -1,6 +1,6 @@
 #include "platform/render/gl/MeshCache.h"
 
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/render/gl/VertexAttribute.h"
 
 namespace rs {

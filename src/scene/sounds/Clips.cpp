@@ -1,0 +1,284 @@
+#include "scene/sounds/Clips.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/SoundController.h"
+#include "platform/audio/Loudness.h"
+#include "platform/audio/PendingClips.h"
+#include "platform/audio/Synth.h"
+
+namespace rs {
+
+using namespace synth;
+
+namespace {
+
+// A struck body: a decaying partial.
+Samples partial(float hz, float seconds, float tau, float amplitude) {
+    // Past 16 time constants it is below -140 dB: no need to compute it.
+    Samples s = tone(Wave::Sine, hz, std::min(seconds, 16 * tau), amplitude);
+    expDecay(s, tau, 0.0015f);
+    return s;
+}
+
+// Rock has no pitch: a knock of stony body resonances dying fast and a sharp
+// crack of grit on the front of the hit. Voiced for a phone's small speaker,
+// which plays nothing much below a few hundred hertz: the body sits at
+// 400-1500 Hz, the crack at 1.5-5 kHz, and everything under the cut-off goes,
+// also at the lowest pitch the cue plays at (0.7 moves 170 Hz down to 120 Hz).
+SynthTask makeStone() {
+    const float len = 0.35f;
+    Samples out = silence(len);
+    const float modes[][2] = {{460, 1.0f}, {640, 0.9f}, {900, 0.7f}, {1280, 0.45f}};
+    for (const auto& m : modes) {
+        Samples body = whiteNoise(len, 23 + static_cast<uint32_t>(m[0]));
+        bandPass(body, m[0], 6);
+        expDecay(body, 0.07f * 600 / (m[0] + 150), 0.001f);
+        mix(out, body, m[1] * 5.0f);
+        co_await SynthTask::step();
+    }
+    // A short sinking tone gives the knock its weight; the ear hears the low
+    // rock under it from its overtones.
+    Samples knock = glide(Wave::Sine, 560, 420, len, 0.35f);
+    expDecay(knock, 0.06f, 0.002f);
+    mix(out, knock);
+    co_await SynthTask::step();
+    Samples crack = whiteNoise(0.05f, 5);
+    bandPass(crack, 2800, 1.0f);
+    highPass(crack, 1500);
+    expDecay(crack, 0.007f, 0.0004f);
+    mix(out, crack, 2.2f);
+    Samples grit = whiteNoise(0.12f, 7);
+    bandPass(grit, 3800, 2.0f);
+    expDecay(grit, 0.025f, 0.002f);
+    mix(out, grit, 0.5f, 0.003f);
+    co_await SynthTask::step();
+    steepHighPass(out, 200);
+    fadeEdges(out, 0, 0.03f);
+    co_return out;
+}
+
+// Glints: high bell-like notes, an upward run of a major chord over a faint shimmer.
+SynthTask makeRuby() {
+    const float len = 0.8f;
+    Samples out = silence(len);
+    const float notes[] = {1568.0f, 2093.0f, 2637.0f, 3136.0f, 4186.0f, 3520.0f};
+    co_await SynthTask::step();  // the silent bed, a step of its own
+    for (int i = 0; i < 6; ++i) {
+        const float at = 0.055f * i;
+        const float rest = len - at;
+        Samples n = partial(notes[i], rest, 0.16f, 1.0f);
+        co_await SynthTask::step();
+        // A faint inharmonic overtone makes it ring like glass rather than beep.
+        mix(n, partial(notes[i] * 2.76f, rest, 0.06f, 0.25f));
+        mix(out, n, 0.7f - 0.06f * i, at);
+        co_await SynthTask::step();
+    }
+    Samples shimmer = whiteNoise(len, 77);
+    highPass(shimmer, 5000);
+    co_await SynthTask::step();
+    bandPass(shimmer, 7000, 1.5f);
+    co_await SynthTask::step();
+    adsr(shimmer, 0.02f, 0.1f, 0.4f, 0.6f);
+    mix(out, shimmer, 0.25f);
+    co_await SynthTask::step();
+    fadeEdges(out, 0, 0.05f);
+    normalize(out, 0.85f);
+    co_return out;
+}
+
+// A soft tick, then the settle: a muted wooden thunk and a quieter second
+// tick. The thunk rings long enough to be heard beside the fanfare after it.
+SynthTask makeDrag() {
+    const float len = 0.25f;
+    Samples out = silence(len);
+    Samples tick = whiteNoise(0.03f, 31);
+    bandPass(tick, 2600, 2.0f);
+    expDecay(tick, 0.004f, 0.0005f);
+    lowPass(tick, 6000);
+    mix(out, tick, 1.5f);
+    co_await SynthTask::step();
+    Samples thunk = glide(Wave::Sine, 520, 380, 0.2f, 0.8f);
+    expDecay(thunk, 0.07f, 0.002f);
+    mix(out, thunk, 1.0f, 0.004f);
+    co_await SynthTask::step();
+    Samples body = whiteNoise(0.1f, 37);
+    bandPass(body, 900, 3);
+    expDecay(body, 0.035f, 0.001f);
+    mix(out, body, 1.0f, 0.004f);
+    mix(out, tick, 0.8f, 0.07f);
+    fadeEdges(out, 0, 0.03f);
+    co_return out;
+}
+
+// Chime fanfare: C-E-G rising, then the octave ringing out over the chord.
+SynthTask makeEnd() {
+    const float len = 1.5f;
+    Samples out = silence(len);
+    const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
+    const float starts[] = {0.0f, 0.13f, 0.26f, 0.42f};
+    co_await SynthTask::step();  // the silent bed, a step of its own
+    for (int i = 0; i < 4; ++i) {
+        const float rest = len - starts[i];
+        const float tau = i == 3 ? 0.55f : 0.4f;
+        Samples n = partial(notes[i], rest, tau, 1.0f);
+        co_await SynthTask::step();
+        mix(n, partial(notes[i] * 2, rest, tau * 0.6f, 0.35f));
+        co_await SynthTask::step();
+        mix(n, partial(notes[i] * 3, rest, tau * 0.35f, 0.15f));
+        co_await SynthTask::step();
+        mix(n, partial(notes[i] * 4.2f, rest, tau * 0.15f, 0.08f));  // bell strike
+        co_await SynthTask::step();
+        mix(out, n, i == 3 ? 0.8f : 0.55f, starts[i]);
+        co_await SynthTask::step();
+    }
+    fadeEdges(out, 0, 0.2f);
+    normalize(out, 0.85f);
+    co_return out;
+}
+
+// Struck steel: the inharmonic modes of a free bar, the high ones dying first,
+// over a sharp contact click.
+SynthTask makeDrillEnd() {
+    const float len = 0.6f;
+    Samples out = silence(len);
+    const float base = 1320;
+    const float modes[][3] = {{1.0f, 1.0f, 0.2f}, {2.756f, 0.6f, 0.12f}, {5.404f, 0.35f, 0.07f}, {8.933f, 0.2f, 0.04f}};
+    for (const auto& m : modes) {
+        mix(out, partial(base * m[0], len, m[2], m[1]));
+        co_await SynthTask::step();
+    }
+    Samples click = whiteNoise(0.01f, 53);
+    highPass(click, 3000);
+    expDecay(click, 0.0015f, 0.0002f);
+    mix(out, click, 0.6f);
+    fadeEdges(out, 0, 0.05f);
+    normalize(out, 0.85f);
+    co_return out;
+}
+
+// Motor whine: a buzzing fundamental with its whining harmonics, a slight
+// ripple and grinding noise; every tone fits a whole number of cycles into
+// the loop, the noise is cross-faded round.
+SynthTask makeDrillLoop() {
+    const float len = 1.0f, fade = 0.1f;
+    const float f0 = loopFrequency(180, len);
+    // Two laps, keeping the second: the filters start from rest, and by the
+    // second lap they have settled into the same state the lap ends in.
+    const float laps = 2 * len;
+    Samples motor = tone(Wave::Saw, f0, laps, 0.35f);
+    co_await SynthTask::step();
+    lowPass(motor, 1200);
+    co_await SynthTask::step();
+    Samples harmonic = tone(Wave::Sine, loopFrequency(f0 * 4, len), laps, 0.3f);
+    co_await SynthTask::step();
+    mix(motor, harmonic);
+    co_await SynthTask::step();
+    harmonic = tone(Wave::Sine, loopFrequency(f0 * 6, len), laps, 0.2f);
+    co_await SynthTask::step();
+    mix(motor, harmonic);
+    co_await SynthTask::step();
+    harmonic = tone(Wave::Sine, loopFrequency(2890, len), laps, 0.08f);  // bearing whine
+    co_await SynthTask::step();
+    mix(motor, harmonic);
+    co_await SynthTask::step();
+    lowPass(motor, 5000);
+    co_await SynthTask::step();
+    Samples settled(motor.begin() + static_cast<long>(sampleCount(len)), motor.end());
+    amplitudeModulate(settled, loopFrequency(12, len), 0.25f);
+    co_await SynthTask::step();
+    Samples grind = whiteNoise(len + fade, 61);
+    co_await SynthTask::step();
+    bandPass(grind, 2200, 1.5f);
+    co_await SynthTask::step();
+    Samples grindLoop = seamlessLoop(grind, len, fade);
+    co_await SynthTask::step();
+    mix(settled, grindLoop, 0.35f);
+    co_await SynthTask::step();
+    normalize(settled, 0.8f);
+    co_return settled;
+}
+
+// Bristles on stone: airy band-passed noise flicking with the brush's turns,
+// over a low soft buzz.
+SynthTask makePolishLoop() {
+    const float len = 1.0f, fade = 0.15f;
+    Samples brush = whiteNoise(len + fade, 91);
+    co_await SynthTask::step();
+    bandPass(brush, 2400, 0.9f);
+    co_await SynthTask::step();
+    lowPass(brush, 6000);
+    co_await SynthTask::step();
+    Samples low = brownNoise(len + fade, 92);
+    co_await SynthTask::step();
+    bandPass(low, 500, 1.0f);
+    mix(brush, low, 0.6f);
+    co_await SynthTask::step();
+    Samples loop = seamlessLoop(brush, len, fade);
+    co_await SynthTask::step();
+    amplitudeModulate(loop, loopFrequency(16, len), 0.5f);
+    co_await SynthTask::step();
+    Samples buzz = tone(Wave::Triangle, loopFrequency(110, len), len, 0.12f);
+    mix(loop, buzz);
+    normalize(loop, 0.7f);
+    co_return loop;
+}
+
+// The cues are matched by how loud they sound, not by their peaks: the
+// rewards on one level, the knock heard twenty times a round a little under
+// them, the settle click under the fanfare that follows it. Levels in LUFS
+// over the loudest 400 ms, as heard at the volume the cue plays at.
+float loudnessOf(SoundType cue) {
+    switch (cue) {
+        case SoundType::stone: return -16;
+        case SoundType::drag: return -18;
+        case SoundType::ruby:
+        case SoundType::end:
+        case SoundType::drillEnd: return -14;
+    }
+    return -14;
+}
+
+// Makes the cue and sets its level on its rung. Where that would push a few
+// sharp peaks past full scale, they are bent down and the level set again.
+SynthTask levelled(SoundType type, SynthTask (*make)()) {
+    SynthTask made = make();
+    while (made.advance()) co_await SynthTask::step();
+    Samples s = made.take();
+    const float target = loudnessOf(type) - 20 * std::log10(cueVolume(type));
+    constexpr float kKnee = 0.6f, kCeiling = 0.97f;
+    for (int pass = 0; pass < 6; ++pass) {
+        co_await SynthTask::step();
+        loudness::scaleTo(s, kRate, target);
+        co_await SynthTask::step();
+        if (peak(s) <= kCeiling) break;
+        softClip(s, kKnee, kCeiling);
+    }
+    if (peak(s) > kCeiling) normalize(s, kCeiling);  // never clip, even a step under the rung
+    co_return s;
+}
+
+AudioClipPtr cue(SoundType type, SynthTask (*make)()) {
+    return makeClipLater(soundTypeName(type), levelled(type, make));
+}
+
+}  // namespace
+
+GameClips makeGameClips(PendingClips* pending) {
+    GameClips c;
+    c.drag = cue(SoundType::drag, makeDrag);
+    c.ruby = cue(SoundType::ruby, makeRuby);
+    c.stone = cue(SoundType::stone, makeStone);
+    c.end = cue(SoundType::end, makeEnd);
+    c.drillEnd = cue(SoundType::drillEnd, makeDrillEnd);
+    c.drillLoop = makeClipLater("drillLoop", makeDrillLoop());
+    c.polishLoop = makeClipLater("polishLoop", makePolishLoop());
+    if (pending)
+        // In the order a round first plays them: the knock comes with the first strike.
+        for (const AudioClipPtr* clip : {&c.stone, &c.ruby, &c.drillLoop, &c.drillEnd, &c.polishLoop, &c.drag, &c.end})
+            pending->add(*clip);
+    return c;
+}
+
+}  // namespace rs
