@@ -49,8 +49,13 @@ HOST=$ROOT/build-web-cache/host
 cmake --build "$HOST" >/dev/null
 baker=$HOST/fontbake
 
-if [ ! -f "$OBJ/build.ninja" ] || ! grep -q "^RINGSMITH_FONTBAKE:FILEPATH=$baker\$" "$OBJ/CMakeCache.txt"; then
-    emcmake cmake -S tools/web -B "$OBJ" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRINGSMITH_FONTBAKE="$baker" >/dev/null
+# RINGSMITH_WERROR=1 (CI) makes every warning an error, as in the native build.
+werror=OFF
+[ -n "${RINGSMITH_WERROR:-}" ] && werror=ON
+if [ ! -f "$OBJ/build.ninja" ] || ! grep -q "^RINGSMITH_FONTBAKE:FILEPATH=$baker\$" "$OBJ/CMakeCache.txt" ||
+    ! grep -q "^RINGSMITH_WERROR:BOOL=$werror\$" "$OBJ/CMakeCache.txt"; then
+    emcmake cmake -S tools/web -B "$OBJ" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRINGSMITH_FONTBAKE="$baker" \
+        -DRINGSMITH_WERROR=$werror >/dev/null
 fi
 cmake --build "$OBJ" -j"$(nproc)"
 
