@@ -26,14 +26,15 @@ std::string GameController::missingProps() const {
     const RoundContext* r = round.get();
     need(r != nullptr, "a RoundContext");
     if (r) {
-        need(r->Fingers.size() >= 3, "Fingers (3)");
         for (const auto& f : r->Fingers) need(static_cast<bool>(f), "a Fingers entry");
         for (const auto& t : r->Tutorial_Text) need(static_cast<bool>(t), "a Tutorial_Text entry");
         need(static_cast<bool>(r->CamTransform), "CamTransform");
     }
-    // Each stage's hint line and camera key, as many as the stages ask for.
+    // Each stage's finger, hint line and camera key, as many as the stages ask for.
     auto needHints = [&](const Stage& s) {
         if (!r) return;
+        need(s.hints.finger >= 0 && s.hints.finger < static_cast<int>(r->Fingers.size()),
+             "Fingers " + std::to_string(s.hints.finger) + " (" + s.name + ")");
         need(s.hints.text < static_cast<int>(r->Tutorial_Text.size()),
              "Tutorial_Text " + std::to_string(s.hints.text) + " (" + s.name + ")");
         const bool keyed =
@@ -78,7 +79,7 @@ void GameController::onUpdate() {
     if (!r->ended) {
         if (input().anyHeld()) {
             r->fingerFloat = 0;
-            for (int i = 0; i < 3; ++i) r->Fingers[i]->setActive(false);
+            for (auto& f : r->Fingers) f->setActive(false);
             for (auto& t : r->Tutorial_Text) t->setActive(false);
         }
         r->fingerFloat += time().deltaTime();

@@ -17,9 +17,13 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
+#include "platform/services/Json.h"
+#include "platform/services/TempDir.h"
 #include "round/RoundFixture.h"
+#include "scene/GameScene.h"
 #include "scene/ScenePart.h"
 #include "scene/StageTable.h"
+#include "scene/designer/Config.h"
 
 using namespace rs;
 
@@ -119,4 +123,38 @@ TEST(AddedStage, ARowTheBotCannotPlayIsAnErrorWhenTheBotIsMade) {
         EXPECT_STREQ(e.what(), "autoplay: the bot cannot play the stage \"engraving\"");
     }
     EXPECT_EQ(AutoplayBot::unplayable(gameStages()), "") << "the game's own stages";
+}
+
+// A row with a camera key of its own needs its keyframe in the designer file:
+// without one the file is refused with the field named, and with one the
+// round frames the stage from it.
+TEST(AddedStage, ANewCameraKeyNeedsItsKeyframeInTheDesignerFile) {
+    StageTable table = withEngraving();
+    for (StageRow& row : table)
+        if (row.name == "engraving") row.camera = "engraving";
+    EXPECT_EQ(cameraKeyNames(table), (std::vector<std::string>{"smashing", "pouring", "freeing", "polishing",
+                                                               "engraving", "setting", "finale"}));
+    Json j = Json::parse(test::readFile(defaultConfigPath()));
+    World world;
+    try {
+        registerGameScene(world, Config::fromText(j.dump(), "scene.json"), nullptr, table);
+        FAIL() << "a designer file short of a keyframe was taken";
+    } catch (const ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("director.CamPos: has 6 entries, needs at least 7"), std::string::npos)
+            << e.what();
+    }
+
+    // The engraving's keyframe goes in its place in the round, before the setting's.
+    for (const char* field : {"CamPos", "CamRot"}) {
+        Json& keys = j["director"][field];
+        keys.insert(keys.begin() + 4, keys[3]);
+    }
+    World played;
+    registerGameScene(played, Config::fromText(j.dump(), "scene.json"), nullptr, table);
+    played.loadSceneNow(0);
+    const RoundContext& round = *instanceOf<RoundContext>(played);
+    EXPECT_EQ(round.cameraKey("engraving").position, round.cameraKey("polishing").position);
+    EXPECT_EQ(round.cameraKey("setting").position,
+              Vec3(j["director"]["CamPos"][5][0].get<float>(), j["director"]["CamPos"][5][1].get<float>(),
+                   j["director"]["CamPos"][5][2].get<float>()));
 }
