@@ -86,7 +86,7 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
         a->stones.push_back(stonegen::makeStone(rng, stoneRadii[i], 18, stoneCells[i], 0, "Rock"));
     const Vec3 clusterRadii[] = {{0.14f, 0.09f, 0.12f}, {0.12f, 0.095f, 0.13f}, {0.145f, 0.08f, 0.11f}};
     // Three cells: a chunk breaks into three fragments and a fragment into
-    // three splinters. With four or five the heaps after a run of breaks made
+    // three splinters. With four or five the heaps after a run of breaks make
     // the busiest steps of a round about a third dearer (the worst 1% of
     // frames, eight seeds), for rubble a player hardly tells apart.
     const int clusterCells[] = {3, 3, 3};

@@ -12,7 +12,7 @@ namespace rs {
 // Bullet's tree broadphase, with the proxies of each layer that passes through
 // itself (the drill's shavings, the rock debris) in a tree of that layer's own.
 // In Bullet's trees a shaving moving through a spray of shavings walks every
-// neighbour's leaf only for the layer filter to drop each pair: that walk was
+// neighbour's leaf only for the layer filter to drop each pair: that walk is
 // a sixth of drilling. Which trees a moving proxy walks follows the layer
 // matrix of the moment, so every pair the filter would let through is still
 // found, whatever is switched on or off later.

@@ -13,7 +13,7 @@ namespace rs {
 // Bullet's pair cache, knowing each proxy's pairs. Bullet finds the pairs of
 // an object it removes (and of a frozen or thawed piece, which is removed and
 // added again) by walking every pair in the world, twice: in a busy heap that
-// walk was a sixth of a break's frame. Here only the object's own pairs are
+// walk is a sixth of a break's frame. Here only the object's own pairs are
 // visited, and in the order Bullet's walk meets them, so that the pairs and
 // the contacts they leave behind stay in Bullet's own order.
 class PairCache final : public btHashedOverlappingPairCache {
