@@ -97,11 +97,12 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     s.prefs = &prefs_;
     s.haptics = &haptics_;
     s.audio = audio_.get();
+    s.screenOverlay = true;
     app_ = std::make_unique<App>(o, s, designerFile);
     World& w = app_->world();
     app_->setPlayerInput(&input_);
     if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);
-    w.setRenderCallback([this](World& world) {
+    app_->setRenderCallback([this](World& world) {
         const double start = emscripten_get_now();
         glViewport(0, 0, width_, height_);
         renderer_->render(world);

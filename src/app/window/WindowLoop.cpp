@@ -89,6 +89,7 @@ int runWindow(const Options& o) {
             audio = openAudioDevice();
             Services services;
             services.audio = audio.get();
+            services.screenOverlay = true;
             app = std::make_unique<App>(o, services);
             app->makeSounds();
         } catch (...) {
@@ -132,7 +133,7 @@ int runWindow(const Options& o) {
     }
     WindowInput input(window.w);
     if (o.input.empty()) app->setPlayerInput(&input);
-    world.setRenderCallback([&](World& w) { renderer->render(w); });
+    app->setRenderCallback([&](World& w) { renderer->render(w); });
     std::optional<FileWatcher> designerFile;
     if (o.watch) designerFile.emplace(app->designerFilePath());
 
@@ -224,7 +225,7 @@ int runWindow(const Options& o) {
                      static_cast<unsigned long long>(o.atFrames[nextShot]));
         status = 1;
     }
-    world.setRenderCallback(nullptr);
+    app->setRenderCallback(nullptr);
     world.input().setSource(nullptr);
     app.reset();  // the world goes before the sound device and the GL context
     renderer.reset();
