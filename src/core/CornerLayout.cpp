@@ -4,8 +4,7 @@
 
 namespace rs {
 
-CornerLayout::CornerLayout(const Screen& s)
-    : width(static_cast<float>(s.width)), height(static_cast<float>(s.height)) {
+CornerLayout::CornerLayout(const Screen& s) : width(static_cast<float>(s.width)), height(static_cast<float>(s.height)) {
     const float unit = std::min(width, height);
     size = kSizeFraction * unit;
     margin = kMarginFraction * unit;

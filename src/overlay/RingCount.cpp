@@ -22,7 +22,7 @@ void RingCount::onStart() {
 }
 
 void RingCount::onUpdate() {
-    place();  // the window may have been resized
+    place();                         // the window may have been resized
     world().input().takeTap(zone_);  // a tap on the count does nothing but stays the overlay's
 }
 

@@ -15,9 +15,9 @@ constexpr const char* kGemWords[2] = {"ruby", "emerald"};
 
 }  // namespace
 
-size_t writeRingName(int number, char* out, size_t size) {
+size_t writeGrouped(int number, char* out, size_t size) {
     if (size == 0) return 0;
-    // Groups of three digits, written from the right.
+    // Written from the right, a comma before every fourth digit.
     char digits[16];
     int n = 0;
     unsigned long long v = number < 0 ? 0ull : static_cast<unsigned long long>(number);
@@ -27,10 +27,16 @@ size_t writeRingName(int number, char* out, size_t size) {
         v /= 10;
     } while (v > 0 && n < 15);
     size_t at = 0;
-    for (const char* p = "Ring "; *p && at + 1 < size; ++p) out[at++] = *p;
     while (n > 0 && at + 1 < size) out[at++] = digits[--n];
     out[at] = 0;
     return at;
+}
+
+size_t writeRingName(int number, char* out, size_t size) {
+    if (size == 0) return 0;
+    size_t at = 0;
+    for (const char* p = "Ring "; *p && at + 1 < size; ++p) out[at++] = *p;
+    return at + writeGrouped(number, out + at, size - at);
 }
 
 std::string ringName(int number) {

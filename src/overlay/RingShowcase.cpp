@@ -179,11 +179,12 @@ void RingShowcase::placeSlots() {
         // that scrolls in takes the slots of the row that scrolled out.
         const int ring = firstRow * cols + i;
         Slot& s = slots[static_cast<size_t>(ring % count)];
-        const bool shown = ring < rings && cam;
+        const Vec2 c = cellCentre(ring);
+        // A row wholly under the header or below the screen has nothing to draw.
+        const bool shown = ring < rings && cam && c.y + 0.5f * ch > 0 && c.y - 0.5f * ch < top;
         setActive(s.root ? &s.root->gameObject() : nullptr, shown);
         if (!shown) continue;
         if (s.ring != ring) bind(s, ring);
-        const Vec2 c = cellCentre(ring);
         const Vec2 ringAt{c.x, c.y + 0.12f * ch};
         const Ray r = cam->screenPointToRay(ringAt);
         const float along = r.direction.z > 1e-4f ? kRingDepth / r.direction.z : kRingDepth;

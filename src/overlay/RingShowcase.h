@@ -24,23 +24,23 @@ class RingShowcase final : public Behaviour {
 public:
     struct Slot {
         Ref<Transform> root;
-        std::array<Ref<GameObject>, 3> forms;       // one finished ring per form
-        std::array<Ref<MeshRenderer>, 3> gems;      // each form's gem
-        Ref<Text> name;                             // "Ring 12"
-        Ref<Text> making;                           // what it is made of
-        int ring = -1;                              // the ring it shows, 0 the newest; -1 none
+        std::array<Ref<GameObject>, 3> forms;   // one finished ring per form
+        std::array<Ref<MeshRenderer>, 3> gems;  // each form's gem
+        Ref<Text> name;                         // "Ring 12"
+        Ref<Text> making;                       // what it is made of
+        int ring = -1;                          // the ring it shows, 0 the newest; -1 none
     };
 
     int rings = 0;  // made so far
     Ref<Camera> camera;
     std::vector<Slot> slots;
     std::array<MaterialPtr, 2> gemMaterials;  // by material
-    Ref<ScreenImage> Header;       // the panel the rings scroll under
-    Ref<Text> Heading;             // "Your rings"
-    Ref<Text> Tally;               // "12 made so far"
+    Ref<ScreenImage> Header;                  // the panel the rings scroll under
+    Ref<Text> Heading;                        // "Your rings"
+    Ref<Text> Tally;                          // "12 made so far"
     Ref<ScreenImage> Close;
     Ref<ScreenImage> ScrollThumb;
-    Ref<GameObject> Invitation;    // shown with no ring yet
+    Ref<GameObject> Invitation;  // shown with no ring yet
     Ref<ScreenImage> InvitationIcon;
     Ref<Text> InvitationText;
 

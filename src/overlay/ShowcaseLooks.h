@@ -18,12 +18,12 @@ struct ShowcaseLooks {
         Vec3 position, euler, scale{1, 1, 1};  // in the ring
     };
     struct Ring {
-        std::vector<Part> parts;                   // band, setting
-        Vec3 seatPosition, seatEuler, seatScale;   // where its gem sits
+        std::vector<Part> parts;                  // band, setting
+        Vec3 seatPosition, seatEuler, seatScale;  // where its gem sits
     };
-    std::array<Ring, 3> rings;                     // by form
-    std::array<std::shared_ptr<Mesh>, 3> gems;     // the cut of each form
-    std::array<MaterialPtr, 2> gemMaterials;       // by material
+    std::array<Ring, 3> rings;                  // by form
+    std::array<std::shared_ptr<Mesh>, 3> gems;  // the cut of each form
+    std::array<MaterialPtr, 2> gemMaterials;    // by material
 
     bool complete() const {
         for (const Ring& r : rings)

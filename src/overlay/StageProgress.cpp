@@ -28,7 +28,7 @@ void StageProgress::place(Gauge& g, int row, float w, float h) {
     const CornerLayout top(Screen{static_cast<int>(w), static_cast<int>(h)});
     const float unit = std::min(w, h);
     const float rowHeight = 0.085f * unit;
-    const float y = top.belowRow() - rowHeight * (0.5f + static_cast<float>(row));
+    const float y = top.belowRow() - 0.03f * unit - rowHeight * static_cast<float>(row);
     const float barHeight = 0.04f * unit;
     const float barLeft = 0.3f * w, barRight = w - top.margin - 0.5f * top.size;
     if (ScreenImage* b = g.bar.get()) {

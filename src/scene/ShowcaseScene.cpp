@@ -115,7 +115,8 @@ RingShowcase& buildShowcase(World& w, const ShowcaseLooks& looks, int rings) {
     heading.color = {1, 0.9f, 0.62f, 1};
     showcase.Heading = heading;
     Text& tally = addText(w, "Tally", nullptr);
-    tally.text = rings == 1 ? "1 made so far" : std::to_string(rings < 0 ? 0 : rings) + " made so far";
+    char count[32];
+    tally.text = std::string(count, writeGrouped(rings, count, sizeof count)) + " made so far";
     showcase.Tally = tally;
 
     GameObject& invitation = w.createObject("Invitation");

@@ -27,9 +27,9 @@ struct RoundFixture {
     std::unique_ptr<AutoplayBot> bot;
     std::string configPath;
 
-    // level: the stored count before the round; patch edits the designer file.
+    // level: the stored count before the round; overlay: built as on a screen.
     explicit RoundFixture(int level, bool freeingStage, bool dragControl = false, uint64_t seed = 1,
-                          bool withBot = true) {
+                          bool withBot = true, bool overlay = false) {
         prefs.set("sv", "{\"level\":" + std::to_string(level) + "}");
         std::ifstream in(defaultConfigPath());
         Json j = Json::parse(in);
@@ -45,6 +45,7 @@ struct RoundFixture {
         s.prefs = &prefs;
         s.analytics = &analytics;
         s.haptics = &haptics;
+        s.screenOverlay = overlay;
         world = std::make_unique<World>(s, seed);
         world->screen() = {540, 960};
         registerGameScene(*world, configPath);
