@@ -28,7 +28,8 @@ void RingCount::onUpdate() {
 
 // Right-aligned in its room, as tall as the switches' row allows for a word.
 void RingCount::place() {
-    const CornerLayout row(world().screen());
+    placedFor_ = world().screen();
+    const CornerLayout row(placedFor_);
     const Vec2 lo = row.countMin(), hi = row.countMax();
     world().input().setTapZone(zone_, lo, hi);
     if (Text* t = Label.get()) {

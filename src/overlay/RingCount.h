@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/services/Screen.h"
 
 namespace rs {
 
@@ -19,6 +20,7 @@ public:
 private:
     void place();
     int zone_ = -1;
+    Screen placedFor_{0, 0};  // the screen it was last placed on
 };
 
 }  // namespace rs

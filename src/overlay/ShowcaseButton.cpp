@@ -18,7 +18,8 @@ void ShowcaseButton::onCreate() {
 }
 
 void ShowcaseButton::onUpdate() {
-    place();
+    const Screen& s = world().screen();
+    if (s.width != placedFor_.width || s.height != placedFor_.height) place();
     if (world().input().takeTap(zone_)) requested_ = true;
 }
 
@@ -38,7 +39,8 @@ int ShowcaseButton::ringsMade() const {
 }
 
 void ShowcaseButton::place() {
-    const CornerLayout row(world().screen());
+    placedFor_ = world().screen();
+    const CornerLayout row(placedFor_);
     const Vec2 c = row.iconCentre(2);
     const float reach = row.reach();
     world().input().setTapZone(zone_, {c.x - reach, c.y - reach}, {c.x + reach, c.y + reach});

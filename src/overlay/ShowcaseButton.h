@@ -2,6 +2,7 @@
 #include "overlay/ShowcaseLooks.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/services/Screen.h"
 
 namespace rs {
 
@@ -29,6 +30,7 @@ private:
     void place();
     int zone_ = -1;
     bool requested_ = false;
+    Screen placedFor_{0, 0};
 };
 
 }  // namespace rs

@@ -24,22 +24,27 @@ void show(StageProgress::Gauge& g, bool on) {
 
 }  // namespace
 
-void StageProgress::place(Gauge& g, int row, float w, float h) {
+void StageProgress::place(Gauge& g, int slot, int slots, float w, float h) {
     const CornerLayout top(Screen{static_cast<int>(w), static_cast<int>(h)});
     const float unit = std::min(w, h);
-    const float rowHeight = 0.085f * unit;
-    const float y = top.belowRow() - 0.03f * unit - rowHeight * static_cast<float>(row);
+    const float y = top.belowRow() - 0.03f * unit;
     const float barHeight = 0.04f * unit;
-    const float barLeft = 0.3f * w, barRight = w - top.margin - 0.5f * top.size;
+    // One row under the icons, shared by the stage's gauges: a label, then its bar.
+    const float span = (w - 2 * top.margin) / static_cast<float>(std::max(1, slots));
+    const float slotLeft = top.margin + span * static_cast<float>(slot);
+    const float labelWidth = slots == 1 ? 0.27f * w - top.margin : 0.36f * span;
+    const float gap = 0.025f * unit;
+    const float barLeft = slotLeft + labelWidth + gap;
+    const float barRight = slotLeft + span - (slot + 1 < slots ? 2 * gap : 0.5f * top.size);
     if (ScreenImage* b = g.bar.get()) {
         b->anchor = {0.5f * (barLeft + barRight) / w, y / h};
         b->heightFraction = barHeight / h;
         b->aspect = (barRight - barLeft) / barHeight;
     }
     if (Text* t = g.label.get()) {
-        t->anchor = {(barLeft - 0.025f * unit) / w, y / h};
+        t->anchor = {(barLeft - gap) / w, y / h};
         t->heightFraction = 0.048f * unit / h;
-        t->maxWidthFraction = (barLeft - top.margin) / w;
+        t->maxWidthFraction = labelWidth / w;
     }
 }
 
@@ -57,8 +62,8 @@ void StageProgress::onUpdate() {
     const Screen& s = world().screen();
     const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
     if (drilling) {
-        place(depth, 0, w, h);
-        place(heat, 1, w, h);
+        place(depth, 0, 2, w, h);
+        place(heat, 1, 2, w, h);
         if (ScreenImage* b = depth.bar.get()) b->fill = clamp01(d->progress);
         if (ScreenImage* b = heat.bar.get()) {
             b->fill = clamp01(d->heat());
@@ -74,7 +79,7 @@ void StageProgress::onUpdate() {
     if (polishing) {
         const int left = layer->child(0).childCount();
         dirtAtStart_ = std::max(dirtAtStart_, left);
-        place(dirt, 0, w, h);
+        place(dirt, 0, 1, w, h);
         if (ScreenImage* b = dirt.bar.get()) b->fill = dirtAtStart_ > 0 ? float(left) / float(dirtAtStart_) : 0.0f;
     }
 }

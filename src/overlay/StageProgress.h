@@ -28,8 +28,8 @@ public:
 
     void onUpdate() override;
 
-    // The rows' placement: label on the left, the bar after it, row below row.
-    static void place(Gauge& g, int row, float width, float height);
+    // Placement in the row under the icons: slot of slots, each a label and its bar after it.
+    static void place(Gauge& g, int slot, int slots, float width, float height);
 
 private:
     int dirtAtStart_ = 0;

@@ -51,7 +51,10 @@ TEST(RingShowcase, EachRingShowsItsFormAndGemAndAThousandScroll) {
     const struct {
         int rings;
         const char* tally;
-    } cases[] = {{0, "0 made so far"}, {1, "1 made so far"}, {2, "2 made so far"}, {3, "3 made so far"},
+    } cases[] = {{0, "0 made so far"},
+                 {1, "1 made so far"},
+                 {2, "2 made so far"},
+                 {3, "3 made so far"},
                  {1000, "1,000 made so far"}};
     for (const auto& c : cases) {
         ShowcaseWorld s(looks, c.rings, 390, 844);

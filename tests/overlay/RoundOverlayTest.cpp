@@ -26,17 +26,22 @@ TEST(RingNames, NumberAndMakingInWords) {
     const struct {
         int number;
         const char* name;
-    } names[] = {{1, "Ring 1"},          {12, "Ring 12"},           {999, "Ring 999"},
-                 {1000, "Ring 1,000"},   {123456, "Ring 123,456"}, {INT_MAX, "Ring 2,147,483,647"},
-                 {0, "Ring 0"},          {-5, "Ring 0"}};
+    } names[] = {{1, "Ring 1"},
+                 {12, "Ring 12"},
+                 {999, "Ring 999"},
+                 {1000, "Ring 1,000"},
+                 {123456, "Ring 123,456"},
+                 {INT_MAX, "Ring 2,147,483,647"},
+                 {0, "Ring 0"},
+                 {-5, "Ring 0"}};
     for (const auto& c : names) EXPECT_EQ(ringName(c.number), c.name) << c.number;
     // The form is level % 3 and the gem's material level % 2: the six come round again.
     const struct {
         int level;
         const char* making;
-    } makings[] = {{0, "Yellow gold claw ring, round ruby"},     {1, "Rose gold bezel ring, cushion emerald"},
-                   {2, "White gold crown ring, oval ruby"},       {3, "Yellow gold claw ring, round emerald"},
-                   {5, "White gold crown ring, oval emerald"},    {6, "Yellow gold claw ring, round ruby"},
+    } makings[] = {{0, "Yellow gold claw ring, round ruby"},          {1, "Rose gold bezel ring, cushion emerald"},
+                   {2, "White gold crown ring, oval ruby"},           {3, "Yellow gold claw ring, round emerald"},
+                   {5, "White gold crown ring, oval emerald"},        {6, "Yellow gold claw ring, round ruby"},
                    {INT_MAX, "Rose gold bezel ring, cushion emerald"}};
     for (const auto& c : makings) EXPECT_EQ(ringMaking(c.level), c.making) << c.level;
     // A short buffer is cut, never overrun, and always closed.
@@ -98,13 +103,19 @@ TEST(RoundOverlay, CountKeepsItsCornerOnEveryPhoneShape) {
         GameObject& probe = w.createObject("Probe");
         g.bar = probe.addComponent<ScreenImage>();
         g.label = probe.addComponent<Text>();
-        StageProgress::place(g, 0, W, H);
+        StageProgress::place(g, 0, 2, W, H);
         const float barTop = (g.bar->anchor.y + 0.5f * g.bar->heightFraction) * H;
         EXPECT_LT(barTop, row.height - row.margin - row.size) << s.width << "x" << s.height;
-        // The gauges show while drilling (two rows) and polishing (one), over those stages' hints.
-        for (const auto& [hint, rows] : {std::pair{2, 2}, std::pair{3, 1}}) {
+        // Side by side, the first bar ends before the second's label begins.
+        const float firstBarRight = (g.bar->anchor.x + 0.5f * g.bar->aspect * g.bar->heightFraction * H / W) * W;
+        StageProgress::place(g, 1, 2, W, H);
+        EXPECT_LT(firstBarRight, (g.label->anchor.x - g.label->maxWidthFraction) * W) << s.width << "x" << s.height;
+        EXPECT_LT((g.bar->anchor.x + 0.5f * g.bar->aspect * g.bar->heightFraction * H / W) * W, W)
+            << s.width << "x" << s.height;
+        // The gauges show while drilling (two side by side) and polishing (one), over those stages' hints.
+        for (const auto& [hint, slots] : {std::pair{2, 2}, std::pair{3, 1}}) {
             const Text& t = *round.Tutorial_Text[static_cast<size_t>(hint)]->getComponent<Text>();
-            StageProgress::place(g, rows - 1, W, H);
+            StageProgress::place(g, slots - 1, slots, W, H);
             const float barBottom = (g.bar->anchor.y - 0.5f * g.bar->heightFraction) * H;
             const float hintTop = (t.anchor.y + 0.6f * t.heightFraction) * H;
             EXPECT_GT(barBottom, hintTop) << s.width << "x" << s.height << " " << t.text;
@@ -152,6 +163,7 @@ TEST(RoundOverlay, GaugesAndTitleFollowTheRoundWhichPlaysAsWithout) {
     const RoundContext* round = instanceOf<RoundContext>(w);
     float deepest = 0, hottest = 0, dirtLeastLeft = 2;
     bool wasDrilling = false;
+    int titleFrames = 0;
     bool titleShownBeforeComplete = false, titleShown = false, depthShownOutside = false, dirtShown = false;
     const int startLoads = w.sceneLoads();
     without.playRounds(1, 60 * 300);
@@ -171,6 +183,13 @@ TEST(RoundOverlay, GaugesAndTitleFollowTheRoundWhichPlaysAsWithout) {
             dirtLeastLeft = std::min(dirtLeastLeft, gauges.dirt.bar->fill);
         }
         const bool shown = w.findPath("Overlay/FinaleTitle/Shown")->activeSelf();
+        if (shown) {
+            // It fades in over its first frames, then stays.
+            const float a = w.findPath("Overlay/FinaleTitle/Shown/Title")->getComponent<Text>()->color.a;
+            ++titleFrames;
+            if (titleFrames == 1) EXPECT_LT(a, 0.05f);
+            if (titleFrames == 60) EXPECT_FLOAT_EQ(a, 1.0f);
+        }
         titleShown |= shown;
         if (shown && !with.analytics.events.empty() &&
             with.analytics.events.back().type != AnalyticsEvent::Type::RoundComplete)
@@ -182,6 +201,7 @@ TEST(RoundOverlay, GaugesAndTitleFollowTheRoundWhichPlaysAsWithout) {
     EXPECT_TRUE(dirtShown);
     EXPECT_LT(dirtLeastLeft, 0.5f);
     EXPECT_TRUE(titleShown);
+    EXPECT_GT(titleFrames, 60 * 5) << "up for the whole finale";
     EXPECT_FALSE(titleShownBeforeComplete);
     ASSERT_EQ(with.analytics.events.size(), without.analytics.events.size());
     for (size_t i = 0; i < with.analytics.events.size(); ++i) {

@@ -167,8 +167,8 @@ int runWindow(const Options& o) {
         }
         if (paused) {
             paused = false;
-            world.audio().setPaused(false);
-            last = glfwGetTime();  // resume where it was, not with the time spent away
+            world.audio().setPaused(app->showcaseOpen());  // the round's sounds wait under the showcase
+            last = glfwGetTime();                          // resume where it was, not with the time spent away
         }
         world.screen() = {fw, fh};
         const double now = glfwGetTime();
