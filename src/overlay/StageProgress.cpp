@@ -35,7 +35,8 @@ void StageProgress::place(Gauge& g, int slot, int slots, float w, float h) {
     const float labelWidth = slots == 1 ? 0.27f * w - top.margin : 0.36f * span;
     const float gap = 0.025f * unit;
     const float barLeft = slotLeft + labelWidth + gap;
-    const float barRight = slotLeft + span - (slot + 1 < slots ? 2 * gap : 0.5f * top.size);
+    // The last bar stops short of the corner, where the back wall's props stand at 9:16.
+    const float barRight = slotLeft + span - (slot + 1 < slots ? 2 * gap : top.size);
     if (ScreenImage* b = g.bar.get()) {
         b->anchor = {0.5f * (barLeft + barRight) / w, y / h};
         b->heightFraction = barHeight / h;
