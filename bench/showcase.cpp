@@ -50,9 +50,12 @@ Frames scroll(test::OffscreenGl* gl, const ShowcaseLooks& looks, int rings, bool
     for (int i = 0; i < 900; ++i) {
         if (finger) {
             // Strokes up the screen, a fresh one each second.
-            if (i % 60 == 0) s.world.input().push({PointerEvent::Type::Down, {195, y = 200}});
-            else if (i % 60 == 50) s.world.input().push({PointerEvent::Type::Up, {195, y}});
-            else if (i % 60 < 50) s.world.input().push({PointerEvent::Type::Move, {195, y += 9}});
+            if (i % 60 == 0)
+                s.world.input().push({PointerEvent::Type::Down, {195, y = 200}});
+            else if (i % 60 == 50)
+                s.world.input().push({PointerEvent::Type::Up, {195, y}});
+            else if (i % 60 < 50)
+                s.world.input().push({PointerEvent::Type::Move, {195, y += 9}});
         }
         const unsigned long long a0 = heapAllocations(), c0 = glCalls(), d0 = glDraws();
         const double t0 = threadCpuMs();
@@ -62,16 +65,16 @@ Frames scroll(test::OffscreenGl* gl, const ShowcaseLooks& looks, int rings, bool
         f.calls.push_back(glCalls() - c0);
         f.draws.push_back(glDraws() - d0);
     }
-    std::printf("  %4d rings%s%s: scrolled to %.0f of %.0f px; per frame draws %llu (max %llu), gl calls %llu, "
-                "cpu %.2f ms (max %.2f), heap calls %llu in all\n",
-                rings, finger ? ", scrolling" : ", still    ", gl ? "" : " (not drawn)", s.shelf->scroll(), s.shelf->maxScroll(),
-                median(f.draws), *std::max_element(f.draws.begin(), f.draws.end()), median(f.calls), median(f.ms),
-                *std::max_element(f.ms.begin(), f.ms.end()),
-                [&] {
-                    unsigned long long n = 0;
-                    for (auto a : f.allocs) n += a;
-                    return n;
-                }());
+    std::printf(
+        "  %4d rings%s%s: scrolled to %.0f of %.0f px; per frame draws %llu (max %llu), gl calls %llu, "
+        "cpu %.2f ms (max %.2f), heap calls %llu in all\n",
+        rings, finger ? ", scrolling" : ", still    ", gl ? "" : " (not drawn)", s.shelf->scroll(),
+        s.shelf->maxScroll(), median(f.draws), *std::max_element(f.draws.begin(), f.draws.end()), median(f.calls),
+        median(f.ms), *std::max_element(f.ms.begin(), f.ms.end()), [&] {
+            unsigned long long n = 0;
+            for (auto a : f.allocs) n += a;
+            return n;
+        }());
     return f;
 }
 
@@ -90,6 +93,23 @@ int main() {
     // The same without drawing: what the game's side asks of the heap (a
     // software GL driver asks on its own while it draws).
     scroll(nullptr, looks, 1000, true);
+    {
+        // Beside them, the round's own frames drawn the same way: what the driver asks of the heap.
+        test::RoundFixture round(4, false);
+        round.world->screen() = {390, 844};
+        round.world->setRenderCallback([&](World& w) {
+            gl.renderer().render(w);
+            glFinish();
+        });
+        std::vector<unsigned long long> calls;
+        for (int i = 0; i < 900; ++i) {
+            const unsigned long long a0 = heapAllocations();
+            round.tick();
+            if (i >= 300) calls.push_back(heapAllocations() - a0);
+        }
+        std::printf("  the round's own frames, drawn: heap calls a frame %llu (the software driver's)\n",
+                    median(calls));
+    }
     std::printf("  a thousand scrolling / three still: cpu %.2fx, draws %+lld\n", median(moving.ms) / median(still.ms),
                 static_cast<long long>(median(moving.draws)) - static_cast<long long>(median(still.draws)));
 
@@ -120,8 +140,9 @@ int main() {
         allocWith += aWith;
         allocWithout += aWithout;
     }
-    std::printf("round (headless, gem freed, seed 3), %d frames: with the overlay %.1f ms, without %.1f ms (%.3fx); "
-                "heap calls after the first second %llu with, %llu without\n",
-                frames, msWith, msWithout, msWith / msWithout, allocWith, allocWithout);
+    std::printf(
+        "round (headless, gem freed, seed 3), %d frames: with the overlay %.1f ms, without %.1f ms (%.3fx); "
+        "heap calls after the first second %llu with, %llu without\n",
+        frames, msWith, msWithout, msWith / msWithout, allocWith, allocWithout);
     return 0;
 }
