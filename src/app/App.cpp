@@ -7,11 +7,14 @@
 #include "app/AutoplayBot.h"
 #include "app/DataDir.h"
 #include "app/RoundStats.h"
+#include "app/Showcase.h"
+#include "overlay/ShowcaseButton.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/PendingClips.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/StrayInput.h"
 #include "platform/render/Text.h"
+#include "platform/scene/Instance.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
@@ -90,7 +93,28 @@ App::App(const Options& o, Services overrides, const Config* designerFile)
     world_->loadSceneNow(0);
 }
 
-App::~App() { world_.reset(); }
+App::~App() {
+    showcase_.reset();
+    world_.reset();
+}
+
+void App::setRenderCallback(std::function<void(World&)> render) {
+    render_ = std::move(render);
+    world_->setRenderCallback(render_);
+}
+
+bool App::showcaseOpen() const { return showcase_ && showcase_->isOpen(); }
+
+// The button asks; the showcase opens only for a player who can close it
+// again (a script or the bot alone has no one to).
+void App::openShowcaseIfAsked() {
+    ShowcaseButton* button = instanceOf<ShowcaseButton>(*world_);
+    if (!button || !button->takeRequest() || !playerInput_) return;
+    if (!showcase_) showcase_ = std::make_unique<Showcase>();
+    world_->audio().setPaused(true);
+    showcase_->open(button->looks, button->ringsMade(), world_->screen(), playerInput_, render_,
+                    world_->reducedMotion());
+}
 
 void App::setPlayerInput(InputSource* source) {
     playerInput_ = source;
@@ -116,6 +140,13 @@ bool App::frame(float realDt) {
     if (finished()) return false;
     if (realDt > 1.0f / 3.0f) realDt = 1.0f / 3.0f;
     if (realDt < 0) realDt = 0;
+    if (showcaseOpen()) {
+        // The round stands still under the showcase.
+        showcase_->frame(realDt, world_->screen());
+        ++framesRun_;
+        if (!showcaseOpen()) world_->audio().setPaused(false);
+        return !finished();
+    }
     // Up to the hand-over the bot plays at four times the speed, for designers.
     const int ticks = bot_ && bot_->catchingUp() ? 4 : 1;
     for (int i = 0; i < ticks && !finished(); ++i) {
@@ -129,6 +160,7 @@ bool App::frame(float realDt) {
         const StageRow* now = AutoplayBot::stageOf(*world_);
         if (now && !(bot_ && bot_->catchingUp())) stageInPlay_ = now;
     }
+    openShowcaseIfAsked();
     // The sounds are made over the frames after the first, a step a frame:
     // no frame waits for a whole sound.
     if (framesRun_ > 1) pendingClips_.makeStep(&world_->audio());

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@ class Haptics;
 class InputRecorder;
 class InputSource;
 class Prefs;
+class Showcase;
 class StrayInput;
 
 // The game with its services, as every loop (headless, window, browser) runs it.
@@ -47,6 +49,11 @@ public:
     // plays and passes this through once it hands over.
     void setPlayerInput(InputSource* source);
     AutoplayBot* bot() { return bot_.get(); }
+    // How the loop draws a world: the round's, and the showcase's while it is open.
+    void setRenderCallback(std::function<void(World&)> render);
+    // The rings kept, over the paused round (window and browser only).
+    bool showcaseOpen() const;
+    Showcase* showcase() { return showcase_.get(); }
 
     // The designer file in use: --config, else assets/scene.json.
     const std::string& designerFilePath() const { return designerFilePath_; }
@@ -59,6 +66,7 @@ public:
 
 private:
     void restartRoundAt(const StageRow* stage);
+    void openShowcaseIfAsked();
     void showDesignerFileProblem();
 
     Options options_;
@@ -78,6 +86,8 @@ private:
     std::unique_ptr<StrayInput> stray_;
     PendingClips pendingClips_;
     std::unique_ptr<World> world_;
+    std::unique_ptr<Showcase> showcase_;
+    std::function<void(World&)> render_;
     uint64_t framesRun_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "core/DeviceSwitches.h"
 
-#include <algorithm>
-
 #include "platform/audio/AudioDevice.h"
 #include "platform/render/Text.h"
 #include "platform/scene/World.h"
@@ -53,21 +51,17 @@ void DeviceSwitches::apply() {
 // The two switches side by side in the top-left corner; their touch areas are
 // a little larger than the icons, as fingers are.
 void DeviceSwitches::placeZones() {
-    const Screen& s = world().screen();
-    const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
-    const float size = kSizeFraction * std::min(w, h);
-    const float margin = kMarginFraction * std::min(w, h);
-    const float cy = h - margin - size * 0.5f;
-    const float cx[2] = {margin + size * 0.5f, margin + size * 1.5f + margin};
+    const CornerLayout row(world().screen());
     const int zones[2] = {soundZone_, vibrationZone_};
     ScreenImage* icons[2] = {SoundIcon.get(), VibrationIcon.get()};
     Input& in = world().input();
     for (int i = 0; i < 2; ++i) {
-        const float reach = size * 0.5f + margin * 0.5f;
-        in.setTapZone(zones[i], {cx[i] - reach, cy - reach}, {cx[i] + reach, cy + reach});
+        const Vec2 c = row.iconCentre(i);
+        const float reach = row.reach();
+        in.setTapZone(zones[i], {c.x - reach, c.y - reach}, {c.x + reach, c.y + reach});
         if (ScreenImage* icon = icons[i]) {
-            icon->anchor = {cx[i] / w, cy / h};
-            icon->heightFraction = size / h;
+            icon->anchor = {c.x / row.width, c.y / row.height};
+            icon->heightFraction = row.size / row.height;
         }
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CornerLayout.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 
@@ -18,8 +19,8 @@ public:
     static constexpr const char* kSoundKey = "sound";
     static constexpr const char* kVibrationKey = "vibration";
     // Size of a switch, as a fraction of the screen's shorter side, and its margin.
-    static constexpr float kSizeFraction = 0.11f;
-    static constexpr float kMarginFraction = 0.03f;
+    static constexpr float kSizeFraction = CornerLayout::kSizeFraction;
+    static constexpr float kMarginFraction = CornerLayout::kMarginFraction;
 
     void onCreate() override;
     void onStart() override;

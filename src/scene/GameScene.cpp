@@ -54,6 +54,7 @@ void registerGameScene(World& world, const Config& designerFile, PendingClips* p
     }
     parts->push_back(makeRoundScene(world, *config, clips));
     parts->push_back(makeWorkshopScene(world, *config, clips));
+    parts->push_back(makeOverlayScene(world, *config, clips));
     config->rejectUnknownFields();
     world.registerScene(0, [config, parts, &stages](World& w) {
         SceneContext ctx{w, *config};

@@ -34,5 +34,7 @@ std::unique_ptr<ScenePart> makeRoundScene(World& world, const Config& config,
                                           const GameClips& clips);  // cup, mould, finale
 std::unique_ptr<ScenePart> makeWorkshopScene(World& world, const Config& config,
                                              const GameClips& clips);  // bench, wall, drape (set only)
+std::unique_ptr<ScenePart> makeOverlayScene(World& world, const Config& config,
+                                            const GameClips& clips);  // count, gauges, title, showcase button
 
 }  // namespace rs

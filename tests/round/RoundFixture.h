@@ -28,9 +28,10 @@ struct RoundFixture {
     std::unique_ptr<AutoplayBot> bot;
     std::string configPath;
 
-    // level: the stored count before the round; stages: the round's table, which must outlive the fixture.
+    // level: the stored count before the round; stages: the round's table, which must outlive the fixture;
+    // overlay: built as on a screen.
     explicit RoundFixture(int level, bool freeingStage, bool dragControl = false, uint64_t seed = 1,
-                          bool withBot = true, const StageTable& stages = gameStages()) {
+                          bool withBot = true, const StageTable& stages = gameStages(), bool overlay = false) {
         prefs.set("sv", "{\"level\":" + std::to_string(level) + "}");
         std::ifstream in(defaultConfigPath());
         Json j = Json::parse(in);
@@ -46,6 +47,7 @@ struct RoundFixture {
         s.prefs = &prefs;
         s.analytics = &analytics;
         s.haptics = &haptics;
+        s.screenOverlay = overlay;
         world = std::make_unique<World>(s, seed);
         world->screen() = {540, 960};
         registerGameScene(*world, configPath, nullptr, stages);

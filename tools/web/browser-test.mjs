@@ -17,6 +17,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(arg('--root', 'build-web'));
 const executablePath = arg('--chromium', '/usr/bin/chromium');
 const screenshotPath = arg('--screenshot', '');  // keeps the phone's first picture
+const shotsDir = arg('--shots', '');  // keeps the pictures of the rings kept, opened and closed
 const LOAD_TIMEOUT_MS = 120000;
 
 // Waits until the game has run `count` more frames than it had.
@@ -155,6 +156,40 @@ async function phoneTest(browser, url) {
         `a cancelled touch lets go where the finger was: ${show(log)}`);
 
 
+  // The top row at this width (780 drawing pixels, 2 a CSS pixel): icons of
+  // 0.11 of the width with margins of 0.03; the showcase button is the third
+  // icon, the count at the right, the showcase's cross in the right corner.
+  const icon = 390 * 0.11, margin = 390 * 0.03, rowY = margin + icon / 2;
+  const button = [margin * 3 + icon * 2.5, rowY], count = [390 - margin - 30, rowY];
+  const cross = [390 - margin - icon / 2, rowY];
+  const seen = (await touchLog(page)).length;
+  const shoot = async (name) => {
+    if (shotsDir) fs.writeFileSync(path.join(shotsDir, name), await page.screenshot({ type: 'png' }));
+  };
+  await shoot('browser-dpr3-round.png');
+  await touch('touchStart', [count]);
+  await touch('touchEnd', []);
+  await touch('touchStart', [button]);
+  await touch('touchEnd', []);
+  await frames(page, 3);
+  check(await page.evaluate(() => Module.ringsmithShowcase), 'a tap on the button beside the switches opens the rings kept');
+  await touch('touchStart', [[195, 600]]);
+  await touch('touchMove', [[195, 450]]);
+  await touch('touchMove', [[195, 300]]);
+  await touch('touchEnd', []);
+  await frames(page, 20);
+  await shoot('browser-dpr3-showcase.png');
+  check((await touchLog(page)).length === seen, `no touch on the count, the button or the showcase reaches the game: ${show((await touchLog(page)).slice(seen))}`);
+  await touch('touchStart', [cross]);
+  await touch('touchEnd', []);
+  await frames(page, 3);
+  check(!(await page.evaluate(() => Module.ringsmithShowcase)), 'its cross closes it again');
+  await touch('touchStart', [[195, 600]]);
+  await touch('touchEnd', []);
+  await frames(page, 3);
+  log = (await touchLog(page)).slice(seen);
+  check(sameEvents(log, tap), `closed, the round takes touches again: ${show(log)}`);
+
   // The swipes above were strikes of the hammer: each ends with a vibration.
   await frames(page, 90);
   const buzz = await page.evaluate(() => window.ringsmithVibrations.slice());
@@ -214,6 +249,17 @@ async function storageTest(browser, url) {
   const lines = await page.evaluate(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }));
   const round = lines.split('\n').filter(Boolean).map((l) => JSON.parse(l)).find((e) => e.event === 'round_started');
   check(round && round.round === 5, `a stored count of 4 starts round 5: ${JSON.stringify(round)}`);
+  // The four rings made so far, in the showcase (its button is the third icon of the top row).
+  const cdp = await context.newCDPSession(page);
+  const icon = 390 * 0.11, margin = 390 * 0.03;
+  for (const type of ['touchStart', 'touchEnd'])
+    await cdp.send('Input.dispatchTouchEvent',
+                   { type, touchPoints: type === 'touchEnd' ? [] : [{ x: margin * 3 + icon * 2.5, y: margin + icon / 2 }] });
+  const opened = await page.waitForFunction(() => Module.ringsmithShowcase, null, { timeout: 10000 })
+    .then(() => true, () => false);
+  check(opened, 'with four rings made, the showcase opens on them');
+  await page.waitForTimeout(300);
+  if (shotsDir) fs.writeFileSync(path.join(shotsDir, 'browser-dpr3-showcase-4-rings.png'), await page.screenshot({ type: 'png' }));
   check(errors.length === 0, `no page errors with stored progress${errors.length ? ': ' + errors.join('; ') : ''}`);
   await context.close();
 }

@@ -20,9 +20,10 @@ namespace {
 
 // What the page (its loader, the browser test) can read of the running game.
 // clang-format off
-EM_JS(void, reportFrames, (double frames, int rounds), {
+EM_JS(void, reportFrames, (double frames, int rounds, int showcase), {
     Module['ringsmithFrames'] = frames;
     Module['ringsmithRounds'] = rounds;
+    Module['ringsmithShowcase'] = showcase != 0;
 });
 // clang-format on
 // The game's own time of a frame (the world's tick without drawing) and the
@@ -97,11 +98,12 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     s.prefs = &prefs_;
     s.haptics = &haptics_;
     s.audio = audio_.get();
+    s.screenOverlay = true;
     app_ = std::make_unique<App>(o, s, designerFile);
     World& w = app_->world();
     app_->setPlayerInput(&input_);
     if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);
-    w.setRenderCallback([this](World& world) {
+    app_->setRenderCallback([this](World& world) {
         const double start = emscripten_get_now();
         glViewport(0, 0, width_, height_);
         renderer_->render(world);
@@ -164,7 +166,7 @@ void WebLoop::frame() {
     // A frame that built a scene is told apart from play, as the native bench does.
     if (app_->world().sceneLoads() != loadsBefore) stage = "scene load";
     if (timesOneStep_) reportGameTime(emscripten_get_now() - start - drawMs_, stage);
-    reportFrames(static_cast<double>(app_->framesRun()), app_->completedRounds());
+    reportFrames(static_cast<double>(app_->framesRun()), app_->completedRounds(), app_->showcaseOpen() ? 1 : 0);
 }
 
 void WebLoop::setHidden(bool hidden) {
@@ -176,7 +178,7 @@ void WebLoop::applyPause() {
     const bool paused = hidden_ || heldByPage_;
     if (paused == paused_) return;
     paused_ = paused;
-    audio_->setPaused(paused || lost_);
+    audio_->setPaused(paused || lost_ || (app_ && app_->showcaseOpen()));  // the round's sounds wait under the showcase
     if (paused) input_.releaseIfHeld();
     // Time stands still while paused: the first frame back is an ordinary one.
     lastMs_ = -1;

@@ -99,6 +99,7 @@ public:
                   audio_ = openAudioDevice();
                   Services services;
                   services.audio = audio_.get();
+                  services.screenOverlay = true;
                   app_ = std::make_unique<App>(o, services);
                   app_->makeSounds();
               } catch (...) {
@@ -187,7 +188,7 @@ private:
 class Pause {
 public:
     // True while minimised: the caller skips the frame.
-    bool holds(GLFWwindow* w, World& world, WindowInput& input, int fw, int fh, double& lastFrameTime) {
+    bool holds(GLFWwindow* w, App& app, World& world, WindowInput& input, int fw, int fh, double& lastFrameTime) {
         const bool minimised = glfwGetWindowAttrib(w, GLFW_ICONIFIED) == GLFW_TRUE || fw <= 0 || fh <= 0;
         if (minimised) {
             if (!paused_) {
@@ -200,8 +201,8 @@ public:
         }
         if (paused_) {
             paused_ = false;
-            world.audio().setPaused(false);
-            lastFrameTime = glfwGetTime();  // resume where it was, not with the time spent away
+            world.audio().setPaused(app.showcaseOpen());  // the round's sounds wait under the showcase
+            lastFrameTime = glfwGetTime();                // resume where it was, not with the time spent away
         }
         return false;
     }
@@ -250,7 +251,7 @@ int runWindow(const Options& o) {
     }
     WindowInput input(window.w);
     if (o.input.empty()) app.setPlayerInput(&input);
-    world.setRenderCallback([&](World& w) { renderer->render(w); });
+    app.setRenderCallback([&](World& w) { renderer->render(w); });
     std::optional<FileWatcher> designerFile;
     if (o.watch) designerFile.emplace(app.designerFilePath());
 
@@ -267,7 +268,7 @@ int runWindow(const Options& o) {
         glfwPollEvents();
         int fw = 0, fh = 0;
         glfwGetFramebufferSize(window.w, &fw, &fh);
-        if (pause.holds(window.w, world, input, fw, fh, last)) continue;
+        if (pause.holds(window.w, app, world, input, fw, fh, last)) continue;
         world.screen() = {fw, fh};
         const double now = glfwGetTime();
         if (designerFile && designerFile->changed(now)) app.reloadDesignerFile();
@@ -291,7 +292,7 @@ int runWindow(const Options& o) {
         if (!more) break;
     }
     if (status == 0 && !shots.allTaken()) status = 1;
-    world.setRenderCallback(nullptr);
+    app.setRenderCallback(nullptr);
     world.input().setSource(nullptr);
     loader.close();  // the world goes before the sound device and the GL context
     renderer.reset();

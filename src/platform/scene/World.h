@@ -37,6 +37,9 @@ struct Services {
     AudioDevice* audio = nullptr;
     // The player asked for less motion: camera shake and flashes are toned down.
     bool reducedMotion = false;
+    // A screen shows the round: its count, progress and rings kept are built
+    // (the window and the browser; headless runs go without them).
+    bool screenOverlay = false;
 };
 
 // Keeps the live components of one kind that the world steps each frame.
@@ -121,6 +124,7 @@ public:
     Haptics& haptics() { return *services_.haptics; }
     AudioDevice& audio() { return *services_.audio; }
     bool reducedMotion() const { return services_.reducedMotion; }
+    bool showsOverlay() const { return services_.screenOverlay; }
     // What is left of camera shake and flash brightness: 1, less with reduced motion.
     float motionScale() const { return services_.reducedMotion ? 0.3f : 1.0f; }
 

@@ -102,5 +102,41 @@ TEST(TextLayout, WrappedLinesAreBalanced) {
     }
 }
 
+// Where the anchor sits along the line, and a long line made smaller to fit
+// its width instead of wrapping: (text, align, shrink, left end, right end, glyph height).
+TEST(TextLayout, AlignsOnTheAnchorAndShrinksALongLineToFit) {
+    static const BoxFont font;
+    const struct {
+        const char* text;
+        float align;
+        bool shrink;
+        float left, right, height;
+    } cases[] = {
+        {"abcd", 0.0f, false, 500, 540, 10},      // starts at the anchor
+        {"abcd", 1.0f, false, 460, 500, 10},      // ends at the anchor
+        {"abcd", 0.5f, true, 480, 520, 10},       // fits: left as it is
+        {"abcdefghij", 1.0f, true, 450, 500, 5},  // 100 wide in 50: half the size, one line
+        {"ab cd ef gh ij", 1.0f, true, 450, 500, 50.0f / 140 * 10},
+    };
+    for (const auto& c : cases) {
+        Text text;
+        text.text = c.text;
+        text.anchor = {0.5f, 0.5f};
+        text.heightFraction = 0.01f;
+        text.maxWidthFraction = 0.05f;
+        text.align = c.align;
+        text.shrinkToFit = c.shrink;
+        if (!c.shrink) text.maxWidthFraction = 1;
+        TextLayout layout;
+        std::vector<GlyphQuad> quads;
+        layout.layout(text, 1000, 1000, font, quads);
+        const std::vector<Row> rows = rowsOf(quads);
+        ASSERT_EQ(rows.size(), 1u) << c.text;
+        EXPECT_NEAR(rows[0].left, c.left, 1e-3) << c.text;
+        EXPECT_NEAR(quads.back().x1, c.right, 1e-3) << c.text;
+        EXPECT_NEAR(quads[0].y1 - quads[0].y0, c.height, 1e-3) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace rs

@@ -1,5 +1,6 @@
 #include "platform/render/gl/ScreenOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -102,6 +103,15 @@ void ScreenOverlay::addImage(const ScreenImage& img, const Camera* camera, float
         case ScreenImage::Shape::Arrow: mode = 3; break;
         case ScreenImage::Shape::Speaker: mode = img.struck ? 6 : 4; break;
         case ScreenImage::Shape::Vibration: mode = img.struck ? 7 : 5; break;
+        case ScreenImage::Shape::Bar: addBar(img, ax, ay, size); return;
+        case ScreenImage::Shape::Rings: mode = 9; break;
+        case ScreenImage::Shape::Close: mode = 10; break;
+        case ScreenImage::Shape::Panel: {
+            const float w = size * img.aspect;
+            pushQuad(ax - w * 0.5f, ay - size * 0.5f, ax + w * 0.5f, ay + size * 0.5f, 0, 0, 1, 1, img.color,
+                     img.outline, 11);
+            return;
+        }
     }
     // The finger is placed by its tip, every other shape by its centre.
     const bool finger = mode == 1;
@@ -119,6 +129,29 @@ void ScreenOverlay::addImage(const ScreenImage& img, const Camera* camera, float
     }
     const float x0 = ax - tipX * size, y0 = ay - tipY * size;
     pushQuad(x0, y0, x0 + size, y0 + size, 0, 0, 1, 1, img.color, img.outline, mode);
+}
+
+// A capsule from x0 to x1: two round ends and a straight middle, whose
+// texture coordinates keep the ends round however long the bar is.
+void ScreenOverlay::pushCapsule(float x0, float x1, float y0, float y1, const Color& c, const Color& o) {
+    const float h = y1 - y0;
+    if (x1 - x0 <= 0 || h <= 0) return;
+    const float cap = std::min(0.5f * h, 0.5f * (x1 - x0));
+    const float u = 0.5f - cap / h;  // where a shortened end begins
+    pushQuad(x0, y0, x0 + cap, y1, u, 0, 0.5f, 1, c, o, 8);
+    if (x1 - x0 > 2 * cap) pushQuad(x0 + cap, y0, x1 - cap, y1, 0.5f, 0, 0.5f, 1, c, o, 8);
+    pushQuad(x1 - cap, y0, x1, y1, 0.5f, 0, u, 1, c, o, 8);
+}
+
+// The track in the image's colour, then the filled part in its fill colour, inset.
+void ScreenOverlay::addBar(const ScreenImage& img, float cx, float cy, float height) {
+    const float w = height * img.aspect;
+    const float x0 = cx - 0.5f * w, y0 = cy - 0.5f * height;
+    pushCapsule(x0, x0 + w, y0, y0 + height, img.color, img.outline);
+    const float inset = 0.2f * height;
+    const float fillW = (w - 2 * inset) * clamp01(img.fill);
+    if (fillW > 0.5f)
+        pushCapsule(x0 + inset, x0 + inset + fillW, y0 + inset, y0 + height - inset, img.fillColor, Color{0, 0, 0, 0});
 }
 
 size_t ScreenOverlay::draw(const std::vector<ScreenImage*>& images, const std::vector<Text*>& texts,

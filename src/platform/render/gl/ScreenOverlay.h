@@ -33,10 +33,12 @@ private:
         float x, y, u, v;
         float color[4];
         float outline[4];
-        float mode;  // 0 text, 1 finger, 2 circle, 3 arrow
+        float mode;  // 0 text, 1 finger, 2 circle, 3 arrow, 4-7 switches, 8 bar, 9 rings, 10 close, 11 panel
     };
     void addImage(const ScreenImage& img, const Camera* camera, float sw, float sh, float time);
     void addText(const Text& t, float sw, float sh);
+    void addBar(const ScreenImage& img, float cx, float cy, float height);
+    void pushCapsule(float x0, float x1, float y0, float y1, const Color& c, const Color& outline);
     void pushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Color& c,
                   const Color& outline, float mode);
 

@@ -262,6 +262,16 @@ float shape(vec2 p, int mode) {
         return d;
     }
     if (mode == 2) return abs(length(p - 0.5) - 0.38) - 0.07;  // ring
+    if (mode == 8) return length(vec2(max(0.5 - p.x, 0.0), p.y - 0.5)) - 0.45;  // a bar's end or middle
+    if (mode == 9) {  // a ring with its gem on top
+        float band = abs(length(p - vec2(0.5, 0.4)) - 0.22) - 0.055;
+        vec2 q = abs(p - vec2(0.5, 0.72));
+        float gem = (q.x * 0.12 + q.y * 0.16 - 0.12 * 0.16) / 0.2;
+        return min(band, gem);
+    }
+    if (mode == 10)  // a cross
+        return min(capsule(p, vec2(0.28), vec2(0.72), 0.07), capsule(p, vec2(0.28, 0.72), vec2(0.72, 0.28), 0.07));
+    if (mode == 11) return -1.0;  // a plain panel
     if (mode >= 4) {  // the switches: a speaker or a buzzing phone, struck through when off
         float d;
         if (mode == 4 || mode == 6) {

@@ -52,9 +52,16 @@ void TextLayout::wrap(std::string_view s, float k, float maxW, const FontMetrics
 void TextLayout::layout(const Text& t, float sw, float sh, const FontMetrics& font, std::vector<GlyphQuad>& out) {
     if (t.text.empty()) return;
     const std::string_view s = t.text;
-    const float k = t.heightFraction * sh / font.bakedHeight();
+    float k = t.heightFraction * sh / font.bakedHeight();
     const float maxW = t.maxWidthFraction * sw;
-    wrap(s, k, maxW, font);
+    if (t.shrinkToFit) {
+        const float w = measure(s, 0, s.size(), k, font);
+        if (w > maxW && w > 0) k *= maxW / w;
+        lines_.clear();
+        lines_.push_back({0, s.size(), measure(s, 0, s.size(), k, font)});
+    } else {
+        wrap(s, k, maxW, font);
+    }
     const size_t lineCount = lines_.size();
     if (lineCount > 1) {
         // The narrowest width that still needs no more lines than the full width.
@@ -73,7 +80,7 @@ void TextLayout::layout(const Text& t, float sw, float sh, const FontMetrics& fo
     const float top = t.anchor.y * sh + blockH * 0.5f;
     for (size_t li = 0; li < lines_.size(); ++li) {
         const Line& line = lines_[li];
-        float pen = cx - line.width * 0.5f;
+        float pen = cx - line.width * t.align;
         const float baseline = top - font.ascent() * k - lineH * static_cast<float>(li);
         prev = 0;
         for (size_t i = line.begin; i < line.end;) {
