@@ -50,9 +50,10 @@ bool Input::claimedByZone(const PointerEvent& e) {
         return true;
     }
     if (e.type != PointerEvent::Type::Down || held_) return false;
+    const Vec2 p = toScreenFraction(e.position);
     for (int z = 0; z < zoneCount_; ++z) {
         const TapZone& t = zones_[z];
-        if (e.position.x >= t.min.x && e.position.x <= t.max.x && e.position.y >= t.min.y && e.position.y <= t.max.y) {
+        if (p.x >= t.min.x && p.x <= t.max.x && p.y >= t.min.y && p.y <= t.max.y) {
             touchingZone_ = z;
             return true;
         }
@@ -70,8 +71,13 @@ void Input::clearTapZones() { zoneCount_ = 0; }
 
 void Input::setTapZone(int zone, Vec2 minPixels, Vec2 maxPixels) {
     if (zone < 0 || zone >= zoneCount_) return;
-    zones_[zone].min = minPixels;
-    zones_[zone].max = maxPixels;
+    zones_[zone].min = toScreenFraction(minPixels);
+    zones_[zone].max = toScreenFraction(maxPixels);
+}
+
+Vec2 Input::toScreenFraction(Vec2 pixels) const {
+    if (screen_.x <= 0 || screen_.y <= 0) return pixels;
+    return {pixels.x / screen_.x, pixels.y / screen_.y};
 }
 
 bool Input::takeTap(int zone) {

@@ -45,6 +45,9 @@ public:
 
     // Called by the world at the start of each frame.
     void beginFrame(uint64_t frame);
+    // The screen in pixels that zones are placed on and events arrive in; the
+    // world gives it before each frame and each scene build.
+    void setScreen(Vec2 pixels) { screen_ = pixels; }
 
     // Screen areas kept for on-screen switches: a touch that begins inside one
     // belongs to it from down to up and is never seen by the game. A zone
@@ -56,15 +59,20 @@ public:
     void clearTapZones();    // with the scene that made them; a touch already taken stays taken
 
 private:
+    // Zones are kept as fractions of the screen they were placed on: when the
+    // drawing size changes, this frame's events are already scaled to the new
+    // size while the zones are placed again only by this frame's updates.
     struct TapZone {
         Vec2 min, max;
         bool tapped = false;
     };
     // Whether the event belongs to a zone's touch (and is kept from the game).
     bool claimedByZone(const PointerEvent& e);
+    Vec2 toScreenFraction(Vec2 pixels) const;
     TapZone zones_[kMaxTapZones];
     int zoneCount_ = 0;
     int touchingZone_ = -1;  // the zone whose touch is down
+    Vec2 screen_{0, 0};      // pixels; zero until a frame gives one (then zones are in pixels)
 
     InputSource* source_ = nullptr;
     InputObserver* observer_ = nullptr;

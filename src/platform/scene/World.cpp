@@ -416,6 +416,7 @@ void World::processDestroys() {
 
 void World::tick(float realDt) {
     time_.beginFrame(realDt);
+    input_.setScreen({static_cast<float>(screen_.width), static_cast<float>(screen_.height)});
     input_.beginFrame(time_.frameCount());
     physics_->advance(time_.deltaTime());
     // Sources start on their object's first frame, with the behaviours.
@@ -472,6 +473,7 @@ void World::loadSceneNow(int index) {
     // should find the memory a busy round needs already there.
     growBlocksAhead();
     time_.resetSceneTime();
+    input_.setScreen({static_cast<float>(screen_.width), static_cast<float>(screen_.height)});
     beginBuild();
     it->second(*this);
     endBuild();

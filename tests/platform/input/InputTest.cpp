@@ -244,3 +244,35 @@ TEST(Input, StrayEventsNeverStartOrEndATouch) {
     EXPECT_EQ(heldFrames, 500);
     EXPECT_GT(moves, 20) << "the stray events do move the pointer";
 }
+
+// A phone's drawing size can change between two frames (the draw scale, a
+// turn): the frame's events already come in the new size while the zone's
+// owner places it again only in that frame's update.
+TEST(Input, AZoneKeepsItsPlaceOnTheScreenWhenTheDrawingSizeChanges) {
+    World w;
+    w.screen() = {780, 1688};
+    w.tick(0.1f);
+    Input& in = w.input();
+    const int zone = in.addTapZone();
+    in.setTapZone(zone, {300, 1600}, {340, 1640});
+    struct Case {
+        int width, height;
+        Vec2 at;
+        bool claimed;
+    };
+    const Case cases[] = {
+        {780, 1688, {320, 1620}, true},
+        {585, 1266, {240, 1215}, true},   // the same spot at three quarters of the size
+        {585, 1266, {320, 1620}, false},  // the old pixels are off the screen now
+        {1170, 2532, {480, 2430}, true},
+    };
+    for (const Case& c : cases) {
+        w.screen() = {c.width, c.height};
+        in.push({PointerEvent::Type::Down, c.at});
+        in.push({PointerEvent::Type::Up, c.at});
+        w.tick(0.1f);
+        w.tick(0.1f);
+        EXPECT_EQ(in.takeTap(zone), c.claimed) << c.width << "x" << c.height;
+        EXPECT_EQ(in.pointerUp(), !c.claimed) << "the game sees only what no zone took";
+    }
+}
