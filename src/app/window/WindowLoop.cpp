@@ -224,6 +224,7 @@ int runWindow(const Options& o) {
                      static_cast<unsigned long long>(o.atFrames[nextShot]));
         status = 1;
     }
+    if (status == 0) status = app->endStatus();
     world.setRenderCallback(nullptr);
     world.input().setSource(nullptr);
     app.reset();  // the world goes before the sound device and the GL context
