@@ -197,25 +197,56 @@ async function phoneTest(browser, url) {
 }
 
 // Progress stored by an earlier visit picks the round the game starts with.
+// Each stored value is read on its own: one that is not whole text (a lone
+// UTF-16 surrogate, given here as char codes) is kept aside exactly as it was
+// under KEY.broken, with one warning, and costs none of the others.
 async function storageTest(browser, url) {
-  const errors = [];
-  const contextOptions = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-  const context = await browser.newContext(contextOptions);
-  await context.addInitScript(() => {
-    if (!sessionStorage.getItem('seeded')) {
-      localStorage.setItem('ringsmith.sv', '{"level":4}');
-      sessionStorage.setItem('seeded', '1');
-    }
-  });
-  const page = await context.newPage();
-  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
-  await page.goto(url);
-  await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 3, null, { timeout: LOAD_TIMEOUT_MS });
-  const lines = await page.evaluate(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }));
-  const round = lines.split('\n').filter(Boolean).map((l) => JSON.parse(l)).find((e) => e.event === 'round_started');
-  check(round && round.round === 5, `a stored count of 4 starts round 5: ${JSON.stringify(round)}`);
-  check(errors.length === 0, `no page errors with stored progress${errors.length ? ': ' + errors.join('; ') : ''}`);
-  await context.close();
+  const D800 = 0xd800, DC00 = 0xdc00;
+  const text = (s, ...tail) => [...s].map((c) => c.charCodeAt(0)).concat(tail);
+  const cases = [
+    { name: 'stored progress', stored: { sv: text('{"level":4}') }, round: 5, after: {}, warnings: 0 },
+    {
+      name: 'a lone surrogate in another value', stored: { sv: text('{"level":6}'), sound: text('o', D800, 0x6e) },
+      round: 7, after: { sv: text('{"level":6}'), 'sound.broken': text('o', D800, 0x6e), sound: null }, warnings: 1,
+    },
+    {
+      name: 'a lone surrogate in the progress', stored: { sv: text('{"level":6}', DC00), vibration: text('off') },
+      round: 1, after: { 'sv.broken': text('{"level":6}', DC00), vibration: text('off'), sv: text('{"level":0}') },
+      warnings: 1,
+    },
+    {
+      name: 'a whole pair is text', stored: { sv: text('{"level":2}'), sound: text('', D800, DC00) },
+      round: 3, after: { sound: text('', D800, DC00) }, warnings: 0,
+    },
+  ];
+  for (const c of cases) {
+    const errors = [];
+    const warnings = [];
+    const contextOptions = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    const context = await browser.newContext(contextOptions);
+    await context.addInitScript((stored) => {
+      if (!sessionStorage.getItem('seeded')) {
+        for (const [k, codes] of Object.entries(stored)) localStorage.setItem('ringsmith.' + k, String.fromCharCode(...codes));
+        sessionStorage.setItem('seeded', '1');
+      }
+    }, c.stored);
+    const page = await context.newPage();
+    page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    page.on('console', (m) => { if (/not readable text/.test(m.text())) warnings.push(m.text()); });
+    await page.goto(url);
+    await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 3, null, { timeout: LOAD_TIMEOUT_MS });
+    const lines = await page.evaluate(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }));
+    const round = lines.split('\n').filter(Boolean).map((l) => JSON.parse(l)).find((e) => e.event === 'round_started');
+    check(round && round.round === c.round, `${c.name}: round ${c.round} starts: ${JSON.stringify(round)}`);
+    const wrong = await page.evaluate((after) => Object.entries(after).filter(([k, codes]) => {
+      const v = localStorage.getItem('ringsmith.' + k);
+      return codes === null ? v !== null : v !== String.fromCharCode(...codes);
+    }).map(([k]) => k), c.after);
+    check(wrong.length === 0, `${c.name}: stored as expected${wrong.length ? ', not: ' + wrong.join(', ') : ''}`);
+    check(warnings.length === c.warnings, `${c.name}: ${c.warnings} warning(s): ${warnings.join(' | ')}`);
+    check(errors.length === 0, `${c.name}: no page errors${errors.length ? ': ' + errors.join('; ') : ''}`);
+    await context.close();
+  }
 }
 
 // A desktop browser: no touch, the mouse is the finger.
