@@ -249,6 +249,46 @@ async function storageTest(browser, url) {
   }
 }
 
+// Phones take the WebGL context of a page left in the background. Once the
+// browser gives it back the game draws again from where it was: the same
+// round, its frames counting on, no page error.
+async function contextLossTest(browser, url) {
+  const errors = [];
+  const { context, page, problem } = await openGame(browser, url, {
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  }, errors);
+  if (!check(problem === '', `the page starts for the context loss test${problem ? ': ' + problem : ''}`)) return;
+  await frames(page, 30);
+  // The extension is asked for before the loss: a lost context hands out none.
+  const lose = (how) => page.evaluate((h) => {
+    window.ringsmithLoseContext = window.ringsmithLoseContext ||
+      document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.ringsmithLoseContext[h]();
+  }, how);
+  await lose('loseContext');
+  await page.waitForFunction(() => document.getElementById('message').style.display === 'block', null, { timeout: 5000 });
+  const lost = await page.evaluate(() => Module.ringsmithFrames);
+  await page.waitForTimeout(500);
+  const still = await page.evaluate(() => ({
+    frames: Module.ringsmithFrames, text: document.getElementById('message').textContent,
+  }));
+  check(still.frames === lost, `the game waits while the context is lost (${lost} -> ${still.frames}): "${still.text}"`);
+  await lose('restoreContext');
+  const back = await frames(page, 20).then(() => true, () => false);
+  const after = await page.evaluate(() => ({
+    frames: Module.ringsmithFrames, rounds: Module.ringsmithRounds,
+    shown: document.getElementById('message').style.display !== 'block',
+    started: FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }).split('\n').filter((l) => /round_started/.test(l)).length,
+  }));
+  check(back && after.shown && after.frames > lost && after.started === 1 && after.rounds === 0,
+        `once it is restored the same round plays on (${JSON.stringify(after)})`);
+  const pic = await pictureStats(page);
+  check(pic.colours >= 12 && pic.topShare < 0.9 && pic.darkShare < 0.9,
+        `and draws a picture again (${pic.colours} colours, dark ${(pic.darkShare * 100).toFixed(1)}%)`);
+  check(errors.length === 0, `no page errors over the loss${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
 // A desktop browser: no touch, the mouse is the finger.
 async function desktopTest(browser, url) {
   const errors = [];
@@ -502,6 +542,7 @@ try {
   await manifestTest(browser, url());
   await phoneTest(browser, url());
   await storageTest(browser, url());
+  await contextLossTest(browser, url());
   await desktopTest(browser, url());
   await drawScaleTest(browser, url());
   await landscapeTest(browser, url());
