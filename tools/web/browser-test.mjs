@@ -3,6 +3,7 @@
 // draws, then taps and drags and reads back from the page what the game saw.
 // Exits non-zero on the first failed check.
 import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -391,6 +392,23 @@ async function offlineTest(browser, server) {
   check(JSON.stringify(await cacheNames(page)) === JSON.stringify([`ringsmith-${firstBuild}`]),
         `one visit keeps this build's files: ${await cacheNames(page)}`);
 
+  // A kept file gone bad is noticed by its hash and fetched again: the game
+  // starts, and the copy is whole again for the offline start below.
+  const wasmSize = fs.statSync(path.join(root, 'game.wasm')).size;
+  await page.evaluate(async (name) => {
+    const cache = await caches.open(name);
+    await cache.put('game.wasm', new Response(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 7]),
+                                             { headers: { 'Content-Type': 'application/wasm' } }));
+  }, `ringsmith-${firstBuild}`);
+  await page.reload();
+  const repaired = await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 5, null, { timeout: LOAD_TIMEOUT_MS })
+    .then(() => true, () => false);
+  const keptSize = await page.evaluate(async (name) => {
+    const hit = await (await caches.open(name)).match('game.wasm');
+    return hit ? (await hit.arrayBuffer()).byteLength : -1;
+  }, `ringsmith-${firstBuild}`);
+  check(repaired && keptSize === wasmSize, `a bad kept game.wasm is fetched again and kept whole (${keptSize} of ${wasmSize} bytes)`);
+
   await context.setOffline(true);
   await page.reload();
   const offline = await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 5, null, { timeout: LOAD_TIMEOUT_MS })
@@ -404,6 +422,10 @@ async function offlineTest(browser, server) {
   const nextBuild = 'nextbuild' + firstBuild.slice(9);
   for (const f of ['index.html', 'sw.js'])
     fs.writeFileSync(path.join(next, f), fs.readFileSync(path.join(next, f), 'utf8').replaceAll(firstBuild, nextBuild));
+  // The worker checks the page by its hash: the new page's.
+  const sha = (f) => crypto.createHash('sha256').update(fs.readFileSync(f)).digest('hex');
+  fs.writeFileSync(path.join(next, 'sw.js'), fs.readFileSync(path.join(next, 'sw.js'), 'utf8')
+    .replace(sha(path.join(root, 'index.html')), sha(path.join(next, 'index.html'))));
   spawnSync(process.execPath, [path.join(here, 'compress.mjs'), next], { stdio: 'inherit' });
   await server.stop();
   const nextServer = await startServer(next, server.port);
