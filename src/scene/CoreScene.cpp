@@ -78,8 +78,8 @@ public:
     CoreScene(const Config& c, const GameClips& clips)
         : tuning_(readTuning(c)),
           TEST_level_3_(c.boolean("director.TEST_level_3")),
-          CamPos_(c.vec3s("director.CamPos", 6)),
-          CamRot_(c.vec3s("director.CamRot", 6)),
+          CamPos_(c.vec3s("director.CamPos", 6, -50.0f, 50.0f)),
+          CamRot_(c.vec3s("director.CamRot", 6, -360.0f, 360.0f)),
           clips_(clips) {
         if (CamRot_.size() != CamPos_.size())
             c.fail("director.CamRot", "has " + std::to_string(CamRot_.size()) + " entries, director.CamPos has " +
