@@ -13,6 +13,7 @@ import { chromium } from 'playwright-core';
 import { startServer } from './server.mjs';
 import { arg, check, finish, sandboxArgs } from './cli.mjs';
 import { gameOrMessage, shownMessage } from './page.mjs';
+import { storageCases } from './storage-cases.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(arg('--root', 'build-web'));
@@ -202,25 +203,7 @@ async function phoneTest(browser, url) {
 // UTF-16 surrogate, given here as char codes) is kept aside exactly as it was
 // under KEY.broken, with one warning, and costs none of the others.
 async function storageTest(browser, url) {
-  const D800 = 0xd800, DC00 = 0xdc00;
-  const text = (s, ...tail) => [...s].map((c) => c.charCodeAt(0)).concat(tail);
-  const cases = [
-    { name: 'stored progress', stored: { sv: text('{"level":4}') }, round: 5, after: {}, warnings: 0 },
-    {
-      name: 'a lone surrogate in another value', stored: { sv: text('{"level":6}'), sound: text('o', D800, 0x6e) },
-      round: 7, after: { sv: text('{"level":6}'), 'sound.broken': text('o', D800, 0x6e), sound: null }, warnings: 1,
-    },
-    {
-      name: 'a lone surrogate in the progress', stored: { sv: text('{"level":6}', DC00), vibration: text('off') },
-      round: 1, after: { 'sv.broken': text('{"level":6}', DC00), vibration: text('off'), sv: text('{"level":0}') },
-      warnings: 1,
-    },
-    {
-      name: 'a whole pair is text', stored: { sv: text('{"level":2}'), sound: text('', D800, DC00) },
-      round: 3, after: { sound: text('', D800, DC00) }, warnings: 0,
-    },
-  ];
-  for (const c of cases) {
+  for (const c of storageCases) {
     const errors = [];
     const warnings = [];
     const contextOptions = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
