@@ -75,7 +75,7 @@ Numbers readNumbers(const Config& c) {
     n.girdle = c.number("stage34.gem.girdleRadius", 0.1f, 1.0f);
     n.holderScale = c.number("stage34.gem.holderScale", 0.05f, 0.45f);
     n.gemColors = c.colors("stage34.gem.colors", kMaterials);
-    n.form2Tilt = c.vec3("stage34.gem.form2Tilt");
+    n.form2Tilt = c.vec3("stage34.gem.form2Tilt", -180.0f, 180.0f);
     n.form2Scale = c.number("stage34.gem.form2Scale", 0.5f, 2.0f);
     n.shellRadius = c.number("stage34.shell.radius", 0.15f, 0.5f);
     n.fragments = c.integers("stage34.shell.fragments", kMaterials, 12, 50);
@@ -103,7 +103,7 @@ Numbers readNumbers(const Config& c) {
     n.dirtLift = c.number("stage34.dirt.lift", 0.0f, 0.02f);
     n.dirtReach = c.number("stage34.dirt.lowestFacing", -1.0f, 1.0f);
     n.dirtColors = c.colors("stage34.dirt.colors", kMaterials);
-    n.brushRest = c.vec3("stage34.brush.rest");
+    n.brushRest = c.vec3("stage34.brush.rest", -20.0f, 20.0f);
     n.headRadius = c.number("stage34.brush.headRadius", 0.01f, 0.15f);
     n.brushTrigger = c.number("stage34.brush.triggerRadius", 0.01f, 0.2f);
     n.handleLength = c.number("stage34.brush.handleLength", 0.05f, 0.5f);

@@ -11,9 +11,9 @@ using namespace rs;
 
 // The bot plays up to the gem's freeing and hands over to a player who pokes
 // in a way of their own. However the pick is aimed, and with stray touches
-// mixed in, a player who keeps poking frees the gem in bounded time: a pick
-// stuck in a corner of its range, away from the pieces left, once held a
-// round in the freeing stage for 152 s.
+// mixed in, a player who keeps poking frees the gem in bounded time, even
+// with the pick held still, tapped without a thrust or stuck in a corner of
+// its range away from the pieces left.
 namespace {
 
 using Stage = AutoplayBot::Stage;

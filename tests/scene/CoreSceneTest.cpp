@@ -164,9 +164,11 @@ TEST(CoreSceneConfig, SchemaTitlesAndRangesMatchTheTuningTable) {
     for (const Field& f : fields) {
         ASSERT_TRUE(tuning.contains(f.name)) << f.name;
         EXPECT_EQ(tuning[f.name]["title"], f.title) << f.name;
-        // Editor ranges on the first two; RockCount is bounded only so that a round stays playable.
+        // Editor ranges on the first two; RockCount and goldValue are bounded so that a round
+        // stays playable (the lists' bounds are on their entries).
         const std::string name = f.name;
-        const bool ranged = name == "hammerModel" || name == "hammerScale" || name == "RockCount";
+        const bool ranged =
+            name == "hammerModel" || name == "hammerScale" || name == "RockCount" || name == "goldValue";
         EXPECT_EQ(tuning[f.name].contains("minimum"), ranged) << f.name;
     }
     EXPECT_EQ(tuning["hammerModel"]["minimum"], 0);
