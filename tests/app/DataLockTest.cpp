@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,13 +32,15 @@ struct GameRun {
     std::string err;
 };
 
-// A few frames of the game; as another user when asked (and the test may).
-GameRun runGame(const std::string& dataDir, bool asOtherUser, const std::string& errFile) {
+// The game on the data folder, with these flags; as another user when asked (and the test may).
+pid_t spawnGame(const std::string& dataDir, const std::vector<std::string>& flags, bool asOtherUser,
+                const std::string& errFile) {
     std::vector<std::string> all;
     if (asOtherUser) all = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     // A bound on a hang: the test fails instead of waiting for ever.
     all.insert(all.begin(), {"/usr/bin/timeout", "60"});
-    all.insert(all.end(), {RINGSMITH_BINARY, "--headless", "--frames", "3", "--data-dir", dataDir});
+    all.insert(all.end(), {RINGSMITH_BINARY, "--headless", "--data-dir", dataDir});
+    all.insert(all.end(), flags.begin(), flags.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -45,16 +49,28 @@ GameRun runGame(const std::string& dataDir, bool asOtherUser, const std::string&
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+GameRun waitForGame(pid_t pid, const std::string& errFile) {
     GameRun r;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-        int raw = 0;
+    int raw = 0;
+    if (pid > 0) {
         while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {}
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
-    posix_spawn_file_actions_destroy(&files);
     r.err = readFile(errFile);
     return r;
 }
+
+// A few frames of the game.
+GameRun runGame(const std::string& dataDir, bool asOtherUser, const std::string& errFile) {
+    return waitForGame(spawnGame(dataDir, {"--frames", "3"}, asOtherUser, errFile), errFile);
+}
+
+std::string record(int level) { return "{\"sv\":\"{\\\"level\\\":" + std::to_string(level) + "}\"}"; }
 
 size_t lines(const std::string& s) {
     size_t n = 0;
@@ -165,4 +181,40 @@ TEST(DataLock, AGameSavesOnlyWhenItHoldsTheLockAndSaysWhyNot) {
             EXPECT_TRUE(fs::is_symlink(lock));
         }
     }
+}
+
+// A second game started while another holds the folder: once that one ends
+// (here the test lets the lock go after storing a count of 7, as the first
+// game would), the second takes the lock at its next round's end, reads the
+// stored count again and counts on from it. It never stores less than 8.
+TEST(DataLock, ASecondGameSavesOnceTheFirstEndsAndNeverStoresLess) {
+    TempDir d;
+    const std::string dir = d.file("data");
+    fs::create_directory(dir);
+    writeFile(dir + "/prefs.json", record(3));
+    const int held = ::open((dir + "/prefs.json.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::string errFile = d.file("err.txt");
+    writeFile(errFile, "");
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(watch, errFile.c_str(), IN_MODIFY), 0);
+    const pid_t game = spawnGame(dir, {"--autoplay", "--rounds", "2"}, false, errFile);
+    ASSERT_GT(game, 0);
+    // Until the game has said that it waits: then the first game "ends".
+    for (int events = 0; readFile(errFile).find("another game is using") == std::string::npos && events < 100;
+         ++events) {
+        pollfd p{watch, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 60000), 1) << "the game said nothing";
+        char buf[4096];
+        (void)::read(watch, buf, sizeof buf);
+    }
+    ::close(watch);
+    writeFile(dir + "/prefs.json", record(7));
+    ::close(held);
+    const GameRun r = waitForGame(game, errFile);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("has ended; this one saves progress from now on"), std::string::npos) << r.err;
+    const std::string stored = readFile(dir + "/prefs.json");
+    // 9 when the lock came free before the first round ended, 8 when between the two.
+    EXPECT_TRUE(stored == record(9) || stored == record(8)) << stored;
 }
