@@ -13,10 +13,21 @@
 
 namespace {
 
+std::string& folder() {
+    static std::string dir;
+    return dir;
+}
+
+// One folder a process, gone when the run ends.
 const std::string& prefsPath() {
     static const std::string path = [] {
         char dir[] = "/tmp/ringsmith-fuzz-prefs-XXXXXX";
         if (!::mkdtemp(dir)) std::abort();
+        folder() = dir;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder(), ec);
+        });
         return std::string(dir) + "/prefs.json";
     }();
     return path;

@@ -30,6 +30,14 @@ RSS_SLACK_MB = 4.0
 RSS_SLACK_SHARE = 0.10
 
 
+def soak_env():
+    """An AddressSanitizer build keeps freed memory aside (its quarantine), which reads as growth."""
+    env = dict(os.environ)
+    asan = env.get("ASAN_OPTIONS", "")
+    env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "quarantine_size_mb=0"
+    return env
+
+
 def run_one(index, rounds, seed, freeing, bound, binary, work):
     name = f"run {index} (seed {seed}, freeing {'on' if freeing else 'off'})"
     data = os.path.join(work, f"data-{index}")
@@ -46,7 +54,8 @@ def run_one(index, rounds, seed, freeing, bound, binary, work):
     wall_limit = 120 + rounds * 60
     problems = []
     try:
-        done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=wall_limit)
+        done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=wall_limit,
+                              env=soak_env())
         err, status = done.stderr, done.returncode
     except subprocess.TimeoutExpired as e:
         err = e.stderr.decode() if isinstance(e.stderr, bytes) else (e.stderr or "")

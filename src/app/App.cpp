@@ -38,9 +38,11 @@ App::App(const Options& o, Services overrides, const Config* designerFile)
             logWarning(
                 "no data directory: HOME and XDG_DATA_HOME are unset or relative; progress is not saved this "
                 "run (--data-dir DIR keeps it)");
+    } else if (std::error_code ec; !std::filesystem::create_directories(dir, ec) && ec) {
+        if (!s.prefs)
+            logWarning("cannot make the data folder " + dir + " (" + ec.message() +
+                       "); progress is not saved this run (--data-dir DIR keeps it elsewhere)");
     } else {
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
         if (!s.prefs) {
             prefs_ = std::make_unique<FilePrefs>(dir + "/prefs.json");
             s.prefs = prefs_.get();
@@ -138,7 +140,8 @@ bool App::finished() const {
 
 bool App::frame(float realDt) {
     if (finished()) return false;
-    if (realDt > 1.0f / 3.0f) realDt = 1.0f / 3.0f;
+    const auto longest = static_cast<float>(Options::kLongestFrame);
+    if (realDt > longest) realDt = longest;
     if (realDt < 0) realDt = 0;
     if (showcaseOpen()) {
         // The round stands still under the showcase.
@@ -242,6 +245,12 @@ void App::showDesignerFileProblem() {
     if (t->text != designerFileProblem_) t->text = designerFileProblem_;
 }
 
+int App::endStatus() const {
+    if (!recorder_ || !recorder_->failed()) return 0;
+    logError("the record file " + options_.record + " is incomplete: some lines could not be written");
+    return 1;
+}
+
 int runHeadless(const Options& o) {
     if (!o.frames && !o.rounds && o.input.empty())
         logWarning("headless run without --frames or --rounds: it runs until stopped");
@@ -249,7 +258,7 @@ int runHeadless(const Options& o) {
     const float dt = o.frameTime();
     if (!o.stats) {
         while (app.frame(dt)) {}
-        return 0;
+        return app.endStatus();
     }
     RoundStats stats(app, dt);
     bool more = true;
@@ -258,7 +267,7 @@ int runHeadless(const Options& o) {
         stats.afterFrame();
     }
     stats.atEnd();
-    return 0;
+    return app.endStatus();
 }
 
 }  // namespace rs

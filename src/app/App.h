@@ -35,7 +35,7 @@ public:
     World& world() { return *world_; }
     const Options& options() const { return options_; }
 
-    // One frame of real time dt (clamped to 1/3 s). False once the run is over.
+    // One frame of real time dt (clamped to Options::kLongestFrame). False once the run is over.
     bool frame(float realDt);
     int completedRounds() const;
     uint64_t framesRun() const { return framesRun_; }
@@ -54,6 +54,9 @@ public:
     // The rings kept, over the paused round (window and browser only).
     bool showcaseOpen() const;
     Showcase* showcase() { return showcase_.get(); }
+    // The exit status of a run that got to its end: 1, with one line on
+    // stderr, when what it was asked to write (--record) was not all written.
+    int endStatus() const;
 
     // The designer file in use: --config, else assets/scene.json.
     const std::string& designerFilePath() const { return designerFilePath_; }

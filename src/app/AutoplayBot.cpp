@@ -218,8 +218,15 @@ void AutoplayBot::freeGem(std::vector<PointerEvent>& out) {
         return;
     }
     const float t = framesInStep_ / 60.0f;
-    // Up to 50 degrees of yaw and 60 of pitch, so the pick works the whole shell.
-    move(c + Vec2{std::sin(t * 0.9f) * s.width * 0.25f, std::sin(t * 0.37f) * s.width * 0.3f}, out);
+    // Up to 50 degrees of yaw and 60 of pitch about the gem, so the pick works
+    // the whole shell. A drag turns the pick from where the last one left it:
+    // the sweep is measured from there, or stray touches would carry it off
+    // into a corner for good.
+    const Level_3* l3 = instanceOf<Level_3>(world_);
+    const Vec3 kept = l3 ? l3->PencilStartPos() : Vec3{};
+    const float pixelsPerDegree = 0.005f * s.width;
+    const Vec2 sweep{std::sin(t * 0.9f) * 50.0f + kept.y, std::sin(t * 0.37f) * 60.0f - kept.x};
+    move(c + sweep * pixelsPerDegree, out);
     if (framesInStep_ > 600) release(out);  // a fresh touch now and then
 }
 

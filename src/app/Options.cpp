@@ -24,11 +24,27 @@ uint64_t parseCount(const std::string& flag, const std::string& v) {
 // forever to reach a second of game time.
 constexpr float kShortestFrame = 1e-4f;
 
+// Plain decimal seconds only ("0.02", "2e-2"): no hex, blanks, signs or "inf".
+bool plainDecimal(const std::string& v) {
+    size_t at = 0, digits = 0;
+    while (at < v.size() && v[at] >= '0' && v[at] <= '9') ++at, ++digits;
+    if (at < v.size() && v[at] == '.') ++at;
+    while (at < v.size() && v[at] >= '0' && v[at] <= '9') ++at, ++digits;
+    if (digits == 0) return false;
+    if (at < v.size() && (v[at] == 'e' || v[at] == 'E')) {
+        ++at;
+        if (at < v.size() && (v[at] == '+' || v[at] == '-')) ++at;
+        const size_t exponent = at;
+        while (at < v.size() && v[at] >= '0' && v[at] <= '9') ++at;
+        if (at == exponent) return false;
+    }
+    return at == v.size();
+}
+
 double parseSeconds(const std::string& flag, const std::string& v) {
-    char* end = nullptr;
-    const double d = std::strtod(v.c_str(), &end);
-    if (v.empty() || *end != '\0' || !(static_cast<float>(d) >= kShortestFrame) || d > 1.0)
-        throw UsageError(flag + " needs seconds from 0.0001 to 1, got \"" + v + "\"");
+    const double d = plainDecimal(v) ? std::strtod(v.c_str(), nullptr) : 0.0;
+    if (!(static_cast<float>(d) >= kShortestFrame) || d > Options::kLongestFrame)
+        throw UsageError(flag + " needs seconds from 0.0001 to 0.3333, got \"" + v + "\"");
     return d;
 }
 
@@ -48,7 +64,7 @@ std::string usageText() {
                "  --autoplay          a bot plays every stage\n"
                "  --rounds N          quit after N completed rounds\n"
                "  --frames N          quit after N frames\n"
-               "  --dt S              fixed frame time, 0.0001 to 1 s (default: real time; 1/60 headless)\n"
+               "  --dt S              fixed frame time, 0.0001 to 0.3333 s (default: real time; 1/60 headless)\n"
                "  --seed N            random seed (default 1)\n"
                "  --data-dir DIR      where prefs.json and analytics.jsonl live\n"
                "  --config FILE       another scene.json\n"

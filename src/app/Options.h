@@ -13,10 +13,13 @@ struct Options {
     bool autoplay = false;
     bool help = false;
     bool stats = false;
-    bool demo = false;         // the renderer's demo scene instead of the game (window only)
-    bool strayInput = false;   // random extra pointer events on top of the input
-    int rounds = 0;            // 0: no limit
-    uint64_t frames = 0;       // 0: no limit
+    bool demo = false;        // the renderer's demo scene instead of the game (window only)
+    bool strayInput = false;  // random extra pointer events on top of the input
+    int rounds = 0;           // 0: no limit
+    uint64_t frames = 0;      // 0: no limit
+    // The longest frame the game steps: a longer one (a hitch of the real
+    // clock) is played as this long, so --dt takes no more.
+    static constexpr double kLongestFrame = 1.0 / 3.0;
     std::optional<double> dt;  // fixed frame time
     uint64_t seed = 1;
     std::string dataDir;  // empty: the user's data directory

@@ -64,6 +64,10 @@ void SaveController::SavePrefs() {
 }
 
 void SaveController::AdvanceLevel() {
+    // Another game may have stored more meanwhile: the count never goes back.
+    Prefs& prefs = world().prefs();
+    prefs.sync();
+    if (const auto stored = parse(prefs.get(kKey)); stored && *stored > sv.level) sv.level = *stored;
     if (sv.level < std::numeric_limits<int32_t>::max()) ++sv.level;
     SavePrefs();
 }

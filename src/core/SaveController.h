@@ -23,8 +23,9 @@ public:
     void onCreate() override;
     void Initialize();
     void SavePrefs();
-    // The end of a round: one more completed round, saved. Stays at the
-    // largest count rather than wrapping to a negative one.
+    // The end of a round: one more completed round, saved, counted from the
+    // stored count when another game stored more. Stays at the largest count
+    // rather than wrapping to a negative one.
     void AdvanceLevel();
 
     // The count stored in text, or nothing when the text is not such a

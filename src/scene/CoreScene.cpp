@@ -33,8 +33,8 @@ TuningValues readTuning(const Config& c) {
     t.hammerScale = c.number("tuning.hammerScale", 1.0f, 3.0f);
     // The counts are bounded so that a round stays playable on a phone.
     t.RockCount = c.integer("tuning.RockCount", 0, 12);
-    t.goldValue = c.number("tuning.goldValue");
-    t.ForceValues = c.numbers("tuning.ForceValues", 1);
+    t.goldValue = c.number("tuning.goldValue", 0.001f, 1.0f);
+    t.ForceValues = c.numbers("tuning.ForceValues", 1, 0.0f, 10.0f);
     const size_t classes = t.ForceValues.size();
     t.RockPartCount = c.integers("tuning.RockPartCount", 0, 0, 100);
     checkPerClass(c, "tuning.RockPartCount", t.RockPartCount.size(), classes);
@@ -44,7 +44,7 @@ TuningValues readTuning(const Config& c) {
         c.fail("tuning.RockPartCount", "needs at least one strength class that breaks 1 or more pieces off");
     t.GoldPartCount = c.integers("tuning.GoldPartCount", 0, 0, 50);
     checkPerClass(c, "tuning.GoldPartCount", t.GoldPartCount.size(), classes);
-    t.HammerRadius = c.numbers("tuning.HammerRadius", 0);
+    t.HammerRadius = c.numbers("tuning.HammerRadius", 0, 0.01f, 3.0f);
     checkPerClass(c, "tuning.HammerRadius", t.HammerRadius.size(), classes);
     // Any number is a valid vibration: those without a kind play nothing.
     const std::vector<int> vibro = c.integers("tuning.VibroValues", 0);
@@ -63,8 +63,8 @@ public:
           TEST_level_3_(c.boolean("director.TEST_level_3")),
           cameraKeyNames_(cameraKeyNames(stages)),
           hintTexts_(hintTexts(stages)),
-          CamPos_(c.vec3s("director.CamPos", cameraKeyNames_.size())),
-          CamRot_(c.vec3s("director.CamRot", cameraKeyNames_.size())),
+          CamPos_(c.vec3s("director.CamPos", cameraKeyNames_.size(), -50.0f, 50.0f)),
+          CamRot_(c.vec3s("director.CamRot", cameraKeyNames_.size(), -360.0f, 360.0f)),
           clips_(clips) {
         if (CamRot_.size() != CamPos_.size())
             c.fail("director.CamRot", "has " + std::to_string(CamRot_.size()) + " entries, director.CamPos has " +

@@ -74,7 +74,7 @@ std::shared_ptr<Stage1Assets> makeStage1Assets(const Config& c) {
     a->tigelEmission = c.color("stage1.TigelEmission");
     a->goldColor = c.color("stage1.GoldColor");
     a->aimColor = c.color("stage1.AimColor");
-    a->hammerStart = c.vec3("stage1.HammerStart");
+    a->hammerStart = c.vec3("stage1.HammerStart", -20.0f, 20.0f);
     a->MaxRockPieces = c.integer("stage1.MaxRockPieces", 1, 200);
     a->MaxDebris = c.integer("stage1.MaxDebris", 0, 400);
     a->hammerScale = c.number("tuning.hammerScale", 1.0f, 3.0f);

@@ -2,6 +2,7 @@
 // pick, the chips; the gem holder with its forms, dirt and drag; the brush.
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,33 +65,45 @@ struct Numbers {
     Color dustColor;
 };
 
+// The pick's distance from the gem beyond which its pokes no longer reach the shell.
+constexpr float kFarthestPick = 0.63f;
+
 Numbers readNumbers(const Config& c) {
     Numbers n;
     n.mechanicType = c.boolean("stage34.mechanicType");
     n.controllerDepth = c.number("stage34.controllerDepth", -0.36f, 0.36f);
     n.girdle = c.number("stage34.gem.girdleRadius", 0.1f, 1.0f);
-    n.holderScale = c.number("stage34.gem.holderScale", 0.05f, 1.0f);
+    n.holderScale = c.number("stage34.gem.holderScale", 0.05f, 0.45f);
     n.gemColors = c.colors("stage34.gem.colors", kMaterials);
-    n.form2Tilt = c.vec3("stage34.gem.form2Tilt");
+    n.form2Tilt = c.vec3("stage34.gem.form2Tilt", -180.0f, 180.0f);
     n.form2Scale = c.number("stage34.gem.form2Scale", 0.5f, 2.0f);
-    n.shellRadius = c.number("stage34.shell.radius", 0.1f, 0.5f);
+    n.shellRadius = c.number("stage34.shell.radius", 0.15f, 0.5f);
     n.fragments = c.integers("stage34.shell.fragments", kMaterials, 12, 50);
     n.lumpScale = c.number("stage34.shell.lumpScale", 0.3f, 1.5f);
     n.neighbourReach = c.number("stage34.shell.neighbourReach", 0.5f, 2.0f);
     n.rockColors = c.colors("stage34.shell.colors", kMaterials);
     n.chipTemplates = c.integer("stage34.chips.templates", 1, 8);
     n.chipSize = c.number("stage34.chips.size", 0.004f, 0.08f);
-    n.pickOffset = c.vec3("stage34.pick.offset");
+    n.pickOffset = c.vec3("stage34.pick.offset", -1.0f, 1.0f);
     n.tipDepth = c.number("stage34.pick.tipDepth", 0.0f, 0.4f);
     n.tipRadius = c.number("stage34.pick.tipRadius", 0.005f, 0.1f);
     n.pickLength = c.number("stage34.pick.length", 0.1f, 1.0f);
-    n.pickScale = c.number("stage34.pick.scale", 0.1f, 2.0f);
+    n.pickScale = c.number("stage34.pick.scale", 0.15f, 0.8f);
+    // Farther out, the pokes fall short of the shell.
+    if (const float reach = n.pickOffset.length() * n.pickScale; reach > kFarthestPick) {
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "puts the pick %.3g from the gem at scale %g; at most %g reaches the shell (offset length "
+                      "times scale)",
+                      static_cast<double>(reach), static_cast<double>(n.pickScale), static_cast<double>(kFarthestPick));
+        c.fail("stage34.pick.offset", why);
+    }
     n.dirtCounts = c.integers("stage34.dirt.counts", kMaterials, 1, 200);
     n.dirtSize = c.number("stage34.dirt.size", 0.005f, 0.06f);
     n.dirtLift = c.number("stage34.dirt.lift", 0.0f, 0.02f);
     n.dirtReach = c.number("stage34.dirt.lowestFacing", -1.0f, 1.0f);
     n.dirtColors = c.colors("stage34.dirt.colors", kMaterials);
-    n.brushRest = c.vec3("stage34.brush.rest");
+    n.brushRest = c.vec3("stage34.brush.rest", -20.0f, 20.0f);
     n.headRadius = c.number("stage34.brush.headRadius", 0.01f, 0.15f);
     n.brushTrigger = c.number("stage34.brush.triggerRadius", 0.01f, 0.2f);
     n.handleLength = c.number("stage34.brush.handleLength", 0.05f, 0.5f);

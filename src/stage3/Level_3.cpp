@@ -85,6 +85,7 @@ void Level_3::onUpdate() {
             world().haptics().heavy();
         else
             world().haptics().light();
+        endOfPoke();
         pencilAnimFloat = 0;
         pencilAnimBool1 = false;
         pencilAnimBool = in.pointerHeld();
@@ -107,7 +108,38 @@ void Level_3::Triggered(Transform& t) {
         chip.getComponent<MeshRenderer>()->setMaterial(GemMaterial);
         destroy(chip, 3.0f);
     }
+    brokeThisPoke = true;
     t.gameObject().getComponent<RockPart>()->Disappear();
+    CheckRockIsFree();
+}
+
+void Level_3::endOfPoke() {
+    const bool broke = brokeThisPoke;
+    brokeThisPoke = false;
+    pokesBreakingNothing = broke ? 0 : pokesBreakingNothing + 1;
+    if (pokesBreakingNothing < kPokesBeforeACrack) return;
+    pokesBreakingNothing = 0;
+    crackNearestPiece();
+}
+
+// The pieces the pick cannot reach, or a jam of them, never hold the gem for ever.
+void Level_3::crackNearestPiece() {
+    Transform& shell = MyObject->child(gemMatType);
+    const Vec3 tip = Pencil->child(0).child(0).position();
+    RockPart* nearest = nullptr;
+    float nearestDistance = 0;
+    for (int i = 0; i < shell.childCount(); ++i) {
+        Transform& f = shell.child(i);
+        RockPart* part = f.gameObject().getComponent<RockPart>();
+        if (!part || part->done) continue;
+        const float d = (f.position() - tip).lengthSquared();
+        if (!nearest || d < nearestDistance) {
+            nearest = part;
+            nearestDistance = d;
+        }
+    }
+    if (!nearest) return;
+    nearest->Disappear();
     CheckRockIsFree();
 }
 

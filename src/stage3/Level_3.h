@@ -44,8 +44,15 @@ public:
     Vec3 PencilStartPos() const { return pencilStartPos; }
     bool PokeRunning() const { return pencilAnimBool; }
 
+    // Pokes in a row that break nothing before the piece nearest the tip
+    // cracks off of itself: however the pick is aimed, a shell that is poked
+    // at comes away in a bounded time.
+    static constexpr int kPokesBeforeACrack = 10;
+
 private:
     void beginPoke();
+    void endOfPoke();
+    void crackNearestPiece();
     Vec3 aimFromDrag() const;
 
     int gemMatType = 0;
@@ -56,6 +63,8 @@ private:
     bool canVibrate = true;
     bool pencilAnimBool = false;
     float pencilAnimFloat = 0;
+    bool brokeThisPoke = false;
+    int pokesBreakingNothing = 0;
 };
 
 }  // namespace rs

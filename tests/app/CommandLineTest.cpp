@@ -48,10 +48,16 @@ TEST(CommandLine, BadFlagsAreOneClearLineAndStatusTwo) {
         {"--bogus", "ringsmith: unknown flag \"--bogus\" (see --help)\n"},
         {"--headless --frames", "ringsmith: --frames needs a value\n"},
         {"--headless --frames ten", "ringsmith: --frames needs a whole number, got \"ten\"\n"},
-        {"--headless --dt 0", "ringsmith: --dt needs seconds from 0.0001 to 1, got \"0\"\n"},
-        {"--headless --dt 1e-46", "ringsmith: --dt needs seconds from 0.0001 to 1, got \"1e-46\"\n"},
-        {"--headless --dt 0.00009", "ringsmith: --dt needs seconds from 0.0001 to 1, got \"0.00009\"\n"},
-        {"--headless --dt nan", "ringsmith: --dt needs seconds from 0.0001 to 1, got \"nan\"\n"},
+        {"--headless --dt 0", "ringsmith: --dt needs seconds from 0.0001 to 0.3333, got \"0\"\n"},
+        {"--headless --dt 1e-46", "ringsmith: --dt needs seconds from 0.0001 to 0.3333, got \"1e-46\"\n"},
+        {"--headless --dt 0.00009", "ringsmith: --dt needs seconds from 0.0001 to 0.3333, got \"0.00009\"\n"},
+        {"--headless --dt nan", "ringsmith: --dt needs seconds from 0.0001 to 0.3333, got \"nan\"\n"},
+        // Longer frames are stepped as a third of a second: a longer --dt would not be what is played.
+        {"--headless --dt 0.5", "ringsmith: --dt needs seconds from 0.0001 to 0.3333, got \"0.5\"\n"},
+        {"--headless --dt 0x1p-3", "ringsmith: --dt needs seconds from 0.0001 to 0.3333, got \"0x1p-3\"\n"},
+        {"--headless --dt ' 0.2'", "ringsmith: --dt needs seconds from 0.0001 to 0.3333, got \" 0.2\"\n"},
+        {"--headless --dt 0.2e", "ringsmith: --dt needs seconds from 0.0001 to 0.3333, got \"0.2e\"\n"},
+        {"--headless --dt inf", "ringsmith: --dt needs seconds from 0.0001 to 0.3333, got \"inf\"\n"},
         {"--headless --screen 540", "ringsmith: --screen needs WxH, e.g. 540x960, got \"540\"\n"},
         {"--headless --rounds 0", "ringsmith: --rounds needs a number from 1 to 1000000\n"},
         {"--headless --frames 5 --input /no/such/script.txt",
@@ -92,6 +98,39 @@ TEST(CommandLine, HeadlessStatsGiveOneLinePerRound) {
     EXPECT_NE(r.err.find("\nstats: round 2 unfinished: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(" objects at start, "), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    std::filesystem::remove_all(dir);
+}
+
+// Runs that reach their end but could not do all they were asked: one line
+// that says what, and a status other than 0.
+TEST(CommandLine, WhatARunCouldNotDoIsOneLineAndItsStatus) {
+    const std::string script = tempPath("nul-script.txt");
+    {
+        std::ofstream out(script, std::ios::binary);
+        out << "3 do" << '\0' << "wn\x1b[2J 1 2\n";
+    }
+    const std::string dir = tempPath("status-data");
+    std::filesystem::remove_all(dir);
+    const struct {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"--headless --frames 5 --record /dev/full --data-dir " + dir, 1,
+         "ringsmith: warning: cannot write record file /dev/full (No space left on device); lines are being lost\n"
+         "ringsmith: error: the record file /dev/full is incomplete: some lines could not be written\n"},
+        {"--headless --frames 5 --input " + script, 2,
+         "ringsmith: " + script + ":1: unknown event \"do\\x00wn\\x1b[2J\" (expected \"FRAME down|move|up X Y\")\n"},
+        {"--headless --frames 5 --data-dir /proc/no-such-folder", 0,
+         "ringsmith: warning: cannot make the data folder /proc/no-such-folder (No such file or directory); progress "
+         "is not saved this run (--data-dir DIR keeps it elsewhere)\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runBinary(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.err, c.message) << c.args;
+    }
+    std::filesystem::remove(script);
     std::filesystem::remove_all(dir);
 }
 

@@ -74,7 +74,8 @@ TEST(DataDir, ASecondGameOnOneDirectoryPlaysWithoutSaving) {
     first.set("sv", "{\"level\":3}");
     const GameRun r = runGame(d, d.path.string(), "", "--headless --autoplay --rounds 1 --dt 0.1 --data-dir " + dir);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "ringsmith: warning: another game is using " + dir + "; this one plays without saving progress\n");
+    EXPECT_EQ(r.err, "ringsmith: warning: another game is using " + dir +
+                         "; this one plays without saving progress until that game ends\n");
     EXPECT_EQ(readFile(dir + "/prefs.json"), "{\"sv\":\"{\\\"level\\\":3}\"}");
     first.set("sv", "{\"level\":4}");
     EXPECT_EQ(readFile(dir + "/prefs.json"), "{\"sv\":\"{\\\"level\\\":4}\"}");

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "core/SaveController.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
 #include "platform/services/Prefs.h"
+#include "platform/services/TempDir.h"
 
 namespace rs {
 namespace {
@@ -165,6 +167,38 @@ TEST(SaveController, ASecondStoreRemovesItselfAndLeavesTheRecord) {
     EXPECT_EQ(instanceOf<SaveController>(w), &first);
     EXPECT_FALSE(bRef);
     EXPECT_EQ(first.sv.level, 2);
+}
+
+// Two games on one folder: the one that waited for the lock counts on from
+// the larger of the stored count and its own, never writing a lower one.
+TEST(SaveController, AGameThatWaitedForTheLockNeverStoresALowerCount) {
+    const struct {
+        int firstStores;       // what the first game stored before it ended
+        int secondRounds;      // rounds the second game played meanwhile, from 112
+        int secondStoresNext;  // at its next round's end
+    } cases[] = {{117, 3, 118}, {113, 3, 116}, {115, 3, 116}, {112, 0, 113}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstStores);
+        test::TempDir d;
+        const std::string path = d.file("prefs.json");
+        ::testing::internal::CaptureStderr();
+        auto first = std::make_unique<FilePrefs>(path);
+        first->set("sv", "{\"level\":112}");
+        FilePrefs second(path);
+        World w(Services{&second});
+        w.beginBuild();
+        w.createObject("SaveController").addComponent<SaveController>();
+        w.endBuild();
+        SaveController& s = *instanceOf<SaveController>(w);
+        for (int i = 0; i < c.secondRounds; ++i) s.AdvanceLevel();
+        first->set("sv", "{\"level\":" + std::to_string(c.firstStores) + "}");
+        EXPECT_EQ(test::readFile(path), "{\"sv\":\"{\\\"level\\\":" + std::to_string(c.firstStores) + "}\"}");
+        first.reset();
+        s.AdvanceLevel();
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.sv.level, c.secondStoresNext);
+        EXPECT_EQ(test::readFile(path), "{\"sv\":\"{\\\"level\\\":" + std::to_string(c.secondStoresNext) + "}\"}");
+    }
 }
 
 }  // namespace

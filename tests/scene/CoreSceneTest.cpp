@@ -51,10 +51,15 @@ TEST(CoreSceneConfig, BrokenNumbersAreNamedPrecisely) {
         const char* message;
     };
     const Case cases[] = {
-        {"no tuning", [](Json& j) { j.erase("tuning"); }, "scene.json: tuning: is missing"},
-        {"no director", [](Json& j) { j.erase("director"); }, "scene.json: director: is missing"},
+        // A file from before a section or field existed takes the shipped numbers.
+        {"no tuning", [](Json& j) { j.erase("tuning"); }, ""},
+        {"no director", [](Json& j) { j.erase("director"); }, ""},
         {"tuning not an object", [](Json& j) { j["tuning"] = 3; }, "scene.json: tuning: must be an object"},
-        {"field missing", [](Json& j) { j["tuning"].erase("goldValue"); }, "scene.json: tuning.goldValue: is missing"},
+        {"field missing", [](Json& j) { j["tuning"].erase("goldValue"); }, ""},
+        {"a camera far out", [](Json& j) { j["director"]["CamPos"][2][0] = 1e30; },
+         "scene.json: director.CamPos[2][0]: 1e+30 is outside its range -50 to 50"},
+        {"a camera turned without end", [](Json& j) { j["director"]["CamRot"][1][1] = -1e30; },
+         "scene.json: director.CamRot[1][1]: -1e+30 is outside its range -360 to 360"},
         {"model above range", [](Json& j) { j["tuning"]["hammerModel"] = 3; },
          "scene.json: tuning.hammerModel: 3 is outside its range 0 to 2"},
         {"model below range", [](Json& j) { j["tuning"]["hammerModel"] = -1; },
@@ -160,9 +165,11 @@ TEST(CoreSceneConfig, SchemaTitlesAndRangesMatchTheTuningTable) {
     for (const Field& f : fields) {
         ASSERT_TRUE(tuning.contains(f.name)) << f.name;
         EXPECT_EQ(tuning[f.name]["title"], f.title) << f.name;
-        // Editor ranges on the first two; RockCount is bounded only so that a round stays playable.
+        // Editor ranges on the first two; RockCount and goldValue are bounded so that a round
+        // stays playable (the lists' bounds are on their entries).
         const std::string name = f.name;
-        const bool ranged = name == "hammerModel" || name == "hammerScale" || name == "RockCount";
+        const bool ranged =
+            name == "hammerModel" || name == "hammerScale" || name == "RockCount" || name == "goldValue";
         EXPECT_EQ(tuning[f.name].contains("minimum"), ranged) << f.name;
     }
     EXPECT_EQ(tuning["hammerModel"]["minimum"], 0);

@@ -219,7 +219,7 @@ TEST(Stage34Scene, BrokenNumbersAreNamed) {
     };
     const Case cases[] = {
         {"none", [](Json&) {}, ""},
-        {"no section", [](Json& j) { j.erase("stage34"); }, "stage34"},
+        {"no section: the shipped numbers", [](Json& j) { j.erase("stage34"); }, ""},
         {"one shell", [](Json& j) { j["stage34"]["shell"]["fragments"] = {40}; }, "stage34.shell.fragments"},
         {"tiny shell",
          [](Json& j) {
@@ -233,7 +233,26 @@ TEST(Stage34Scene, BrokenNumbersAreNamed) {
          },
          "stage34.gem.colors"},
         {"depth out of reach", [](Json& j) { j["stage34"]["controllerDepth"] = 2; }, "stage34.controllerDepth"},
-        {"no look", [](Json& j) { j["stage34"].erase("mechanicType"); }, "stage34.mechanicType"},
+        {"no look: the shipped one", [](Json& j) { j["stage34"].erase("mechanicType"); }, ""},
+        // Values a round cannot be finished with.
+        {"a gem that fills the screen", [](Json& j) { j["stage34"]["gem"]["holderScale"] = 1.0; },
+         "stage34.gem.holderScale: 1 is outside its range 0.05 to 0.45"},
+        {"a shell the pick cannot reach", [](Json& j) { j["stage34"]["shell"]["radius"] = 0.1; },
+         "stage34.shell.radius: 0.1 is outside its range 0.15 to 0.5"},
+        {"a pick too small", [](Json& j) { j["stage34"]["pick"]["scale"] = 0.1; },
+         "stage34.pick.scale: 0.1 is outside its range 0.15 to 0.8"},
+        {"a pick too large", [](Json& j) { j["stage34"]["pick"]["scale"] = 1.5; },
+         "stage34.pick.scale: 1.5 is outside its range 0.15 to 0.8"},
+        {"a pick far out",
+         [](Json& j) {
+             j["stage34"]["pick"]["offset"] = {-30, 0, 0};
+         },
+         "stage34.pick.offset[0]: -30 is outside its range -1 to 1"},
+        {"a pick that falls short",
+         [](Json& j) {
+             j["stage34"]["pick"]["offset"] = {-1, -1, -0.3};
+         },
+         "stage34.pick.offset: puts the pick 0.723 from the gem at scale 0.5; at most 0.63 reaches the shell"},
     };
     for (const Case& c : cases) {
         Json j = shipped;

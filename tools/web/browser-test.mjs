@@ -3,6 +3,7 @@
 // draws, then taps and drags and reads back from the page what the game saw.
 // Exits non-zero on the first failed check.
 import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -12,6 +13,7 @@ import { chromium } from 'playwright-core';
 import { startServer } from './server.mjs';
 import { arg, check, finish, sandboxArgs } from './cli.mjs';
 import { gameOrMessage, shownMessage } from './page.mjs';
+import { storageCases } from './storage-cases.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(arg('--root', 'build-web'));
@@ -232,7 +234,42 @@ async function phoneTest(browser, url) {
 }
 
 // Progress stored by an earlier visit picks the round the game starts with.
+// Each stored value is read on its own: one that is not whole text (a lone
+// UTF-16 surrogate, given here as char codes) is kept aside exactly as it was
+// under KEY.broken, with one warning, and costs none of the others.
 async function storageTest(browser, url) {
+  for (const c of storageCases) {
+    const errors = [];
+    const warnings = [];
+    const contextOptions = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    const context = await browser.newContext(contextOptions);
+    await context.addInitScript((stored) => {
+      if (!sessionStorage.getItem('seeded')) {
+        for (const [k, codes] of Object.entries(stored)) localStorage.setItem('ringsmith.' + k, String.fromCharCode(...codes));
+        sessionStorage.setItem('seeded', '1');
+      }
+    }, c.stored);
+    const page = await context.newPage();
+    page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    page.on('console', (m) => { if (/not readable text/.test(m.text())) warnings.push(m.text()); });
+    await page.goto(url);
+    await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 3, null, { timeout: LOAD_TIMEOUT_MS });
+    const lines = await page.evaluate(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }));
+    const round = lines.split('\n').filter(Boolean).map((l) => JSON.parse(l)).find((e) => e.event === 'round_started');
+    check(round && round.round === c.round, `${c.name}: round ${c.round} starts: ${JSON.stringify(round)}`);
+    const wrong = await page.evaluate((after) => Object.entries(after).filter(([k, codes]) => {
+      const v = localStorage.getItem('ringsmith.' + k);
+      return codes === null ? v !== null : v !== String.fromCharCode(...codes);
+    }).map(([k]) => k), c.after);
+    check(wrong.length === 0, `${c.name}: stored as expected${wrong.length ? ', not: ' + wrong.join(', ') : ''}`);
+    check(warnings.length === c.warnings, `${c.name}: ${c.warnings} warning(s): ${warnings.join(' | ')}`);
+    check(errors.length === 0, `${c.name}: no page errors${errors.length ? ': ' + errors.join('; ') : ''}`);
+    await context.close();
+  }
+}
+
+// Progress stored by an earlier visit is the rings kept: the showcase opens on them.
+async function showcaseWithRingsTest(browser, url) {
   const errors = [];
   const contextOptions = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
   const context = await browser.newContext(contextOptions);
@@ -261,6 +298,46 @@ async function storageTest(browser, url) {
   await page.waitForTimeout(300);
   if (shotsDir) fs.writeFileSync(path.join(shotsDir, 'browser-dpr3-showcase-4-rings.png'), await page.screenshot({ type: 'png' }));
   check(errors.length === 0, `no page errors with stored progress${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
+// Phones take the WebGL context of a page left in the background. Once the
+// browser gives it back the game draws again from where it was: the same
+// round, its frames counting on, no page error.
+async function contextLossTest(browser, url) {
+  const errors = [];
+  const { context, page, problem } = await openGame(browser, url, {
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  }, errors);
+  if (!check(problem === '', `the page starts for the context loss test${problem ? ': ' + problem : ''}`)) return;
+  await frames(page, 30);
+  // The extension is asked for before the loss: a lost context hands out none.
+  const lose = (how) => page.evaluate((h) => {
+    window.ringsmithLoseContext = window.ringsmithLoseContext ||
+      document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.ringsmithLoseContext[h]();
+  }, how);
+  await lose('loseContext');
+  await page.waitForFunction(() => document.getElementById('message').style.display === 'block', null, { timeout: 5000 });
+  const lost = await page.evaluate(() => Module.ringsmithFrames);
+  await page.waitForTimeout(500);
+  const still = await page.evaluate(() => ({
+    frames: Module.ringsmithFrames, text: document.getElementById('message').textContent,
+  }));
+  check(still.frames === lost, `the game waits while the context is lost (${lost} -> ${still.frames}): "${still.text}"`);
+  await lose('restoreContext');
+  const back = await frames(page, 20).then(() => true, () => false);
+  const after = await page.evaluate(() => ({
+    frames: Module.ringsmithFrames, rounds: Module.ringsmithRounds,
+    shown: document.getElementById('message').style.display !== 'block',
+    started: FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }).split('\n').filter((l) => /round_started/.test(l)).length,
+  }));
+  check(back && after.shown && after.frames > lost && after.started === 1 && after.rounds === 0,
+        `once it is restored the same round plays on (${JSON.stringify(after)})`);
+  const pic = await pictureStats(page);
+  check(pic.colours >= 12 && pic.topShare < 0.9 && pic.darkShare < 0.9,
+        `and draws a picture again (${pic.colours} colours, dark ${(pic.darkShare * 100).toFixed(1)}%)`);
+  check(errors.length === 0, `no page errors over the loss${errors.length ? ': ' + errors.join('; ') : ''}`);
   await context.close();
 }
 
@@ -366,6 +443,23 @@ async function offlineTest(browser, server) {
   check(JSON.stringify(await cacheNames(page)) === JSON.stringify([`ringsmith-${firstBuild}`]),
         `one visit keeps this build's files: ${await cacheNames(page)}`);
 
+  // A kept file gone bad is noticed by its hash and fetched again: the game
+  // starts, and the copy is whole again for the offline start below.
+  const wasmSize = fs.statSync(path.join(root, 'game.wasm')).size;
+  await page.evaluate(async (name) => {
+    const cache = await caches.open(name);
+    await cache.put('game.wasm', new Response(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 7]),
+                                             { headers: { 'Content-Type': 'application/wasm' } }));
+  }, `ringsmith-${firstBuild}`);
+  await page.reload();
+  const repaired = await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 5, null, { timeout: LOAD_TIMEOUT_MS })
+    .then(() => true, () => false);
+  const keptSize = await page.evaluate(async (name) => {
+    const hit = await (await caches.open(name)).match('game.wasm');
+    return hit ? (await hit.arrayBuffer()).byteLength : -1;
+  }, `ringsmith-${firstBuild}`);
+  check(repaired && keptSize === wasmSize, `a bad kept game.wasm is fetched again and kept whole (${keptSize} of ${wasmSize} bytes)`);
+
   await context.setOffline(true);
   await page.reload();
   const offline = await page.waitForFunction(() => window.Module && Module.ringsmithFrames > 5, null, { timeout: LOAD_TIMEOUT_MS })
@@ -379,6 +473,10 @@ async function offlineTest(browser, server) {
   const nextBuild = 'nextbuild' + firstBuild.slice(9);
   for (const f of ['index.html', 'sw.js'])
     fs.writeFileSync(path.join(next, f), fs.readFileSync(path.join(next, f), 'utf8').replaceAll(firstBuild, nextBuild));
+  // The worker checks the page by its hash: the new page's.
+  const sha = (f) => crypto.createHash('sha256').update(fs.readFileSync(f)).digest('hex');
+  fs.writeFileSync(path.join(next, 'sw.js'), fs.readFileSync(path.join(next, 'sw.js'), 'utf8')
+    .replace(sha(path.join(root, 'index.html')), sha(path.join(next, 'index.html'))));
   spawnSync(process.execPath, [path.join(here, 'compress.mjs'), next], { stdio: 'inherit' });
   await server.stop();
   const nextServer = await startServer(next, server.port);
@@ -517,6 +615,8 @@ try {
   await manifestTest(browser, url());
   await phoneTest(browser, url());
   await storageTest(browser, url());
+  await contextLossTest(browser, url());
+  await showcaseWithRingsTest(browser, url());
   await desktopTest(browser, url());
   await drawScaleTest(browser, url());
   await landscapeTest(browser, url());

@@ -33,7 +33,8 @@ export async function startServer(dir, port = 0) {
   return {
     url, port: chosen,
     stop: () => new Promise((resolve) => {
-      if (child.exitCode !== null) return resolve();
+      // Stopped already (a signal leaves no exit code): there is nothing to wait for.
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
       child.once('exit', resolve);
       child.kill('SIGTERM');
     }),

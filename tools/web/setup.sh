@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Tooling for the browser build: Emscripten, Chromium for the browser test, and
+# Tooling for the browser build: Emscripten, Chromium and Firefox ESR for the browser tests, and
 # Bullet compiled to wasm from Debian's own source package. Every step is skipped
 # when its result is already there, so this is cheap to call before each build.
 set -euo pipefail
@@ -9,7 +9,8 @@ CACHE=$ROOT/build-web-cache
 export NODE_PATH=/usr/share/nodejs
 
 # The host compiler builds the text atlas baker; the headers and the font are the native build's.
-WEB_PKGS="emscripten node-acorn dpkg-dev chromium g++ cmake ninja-build libstb-dev nlohmann-json3-dev fonts-dejavu-core"
+# The browser tests run in Chromium and, in a window on a virtual display, Firefox ESR.
+WEB_PKGS="emscripten node-acorn dpkg-dev chromium firefox-esr xvfb xauth g++ cmake ninja-build libstb-dev nlohmann-json3-dev fonts-dejavu-core"
 
 sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -1,7 +1,8 @@
 // Puts the page's own files into the build folder beside game.js/.wasm/.data:
 // index.html with the raw sizes of the big files (for the loading bar), and the
 // service worker, both stamped with the build's id (a hash of everything the page
-// loads), so a new build gets a new cache and replaces the old one.
+// loads), so a new build gets a new cache and replaces the old one; the worker
+// also gets the hash of each file it keeps.
 //   node stage.mjs SOURCE_DIR BUILD_DIR
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -26,5 +27,10 @@ const sizes = Object.fromEntries(big.map((f) => [f, fs.statSync(path.join(out, f
 const page = fs.readFileSync(path.join(source, 'index.html'), 'utf8')
   .replaceAll('@BUILD@', build).replace('@SIZES@', JSON.stringify(sizes));
 fs.writeFileSync(path.join(out, 'index.html'), page);
-fs.writeFileSync(path.join(out, 'sw.js'), fs.readFileSync(path.join(source, 'sw.js'), 'utf8').replaceAll('@BUILD@', build));
+// What the service worker checks its kept copies against: the files as served.
+const sha = (f) => crypto.createHash('sha256').update(fs.readFileSync(path.join(out, f))).digest('hex');
+const hashes = { './': sha('index.html') };
+for (const f of ['game.js', ...big, ...plain, 'icons/icon-192.png']) hashes[f] = sha(f);
+fs.writeFileSync(path.join(out, 'sw.js'), fs.readFileSync(path.join(source, 'sw.js'), 'utf8')
+  .replaceAll('@BUILD@', build).replace('@HASHES@', JSON.stringify(hashes)));
 console.log(`web: build ${build}`);

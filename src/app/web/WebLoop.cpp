@@ -83,6 +83,7 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     if (context_ <= 0) throw std::runtime_error("this browser has no WebGL2");
     emscripten_webgl_make_context_current(context_);
     emscripten_set_webglcontextlost_callback(canvas_, this, true, &WebLoop::onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvas_, this, true, &WebLoop::onContextRestored);
     emscripten_set_visibilitychange_callback(this, true, &WebLoop::onVisibility);
 
     fitCanvas();
@@ -114,6 +115,7 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
 WebLoop::~WebLoop() {
     emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
     emscripten_set_webglcontextlost_callback(canvas_, nullptr, true, nullptr);
+    emscripten_set_webglcontextrestored_callback(canvas_, nullptr, true, nullptr);
     app_.reset();
     renderer_.reset();
     if (context_ > 0) emscripten_webgl_destroy_context(context_);
@@ -190,11 +192,33 @@ int WebLoop::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* s
 }
 
 int WebLoop::onContextLost(int, const void*, void* self) {
-    // The renderer's buffers and shaders are gone with the context.
+    // The renderer's buffers and shaders are gone with the context; the
+    // round waits, paused, for the browser to give a new one (returning 1
+    // asks it to).
     auto* loop = static_cast<WebLoop*>(self);
     loop->lost_ = true;
     loop->audio_->setPaused(true);
-    showPageMessage("The graphics were reset by the browser. Reload the page to play on.");
+    loop->input_.releaseIfHeld();
+    showPageMessage("The graphics were reset by the browser; getting them back...");
+    return 1;
+}
+
+int WebLoop::onContextRestored(int, const void*, void* self) {
+    auto* loop = static_cast<WebLoop*>(self);
+    emscripten_webgl_make_context_current(loop->context_);
+    // Everything on the GPU is made again; the game itself never stopped
+    // being where it was.
+    loop->renderer_.reset();
+    try {
+        loop->renderer_ = std::make_unique<GlRenderer>();
+    } catch (const std::exception& e) {
+        showPageMessage(std::string("The graphics could not be made again (") + e.what() + "). Reload the page.");
+        return 1;
+    }
+    loop->lost_ = false;
+    loop->lastMs_ = -1;  // the time lost is not played
+    loop->audio_->setPaused(loop->paused_);
+    hidePageMessage();
     return 1;
 }
 

@@ -36,6 +36,7 @@ public:
 private:
     static int onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
     static int onContextLost(int type, const void* e, void* self);
+    static int onContextRestored(int type, const void* e, void* self);
     void fitCanvas();
     void setHidden(bool hidden);
     void applyPause();
@@ -50,7 +51,7 @@ private:
     bool paused_ = false;      // hidden or held
     double deviceRatio_;
     DrawScale drawScale_;
-    bool lost_ = false;  // the WebGL context is gone
+    bool lost_ = false;  // the WebGL context is gone, until the browser gives it back
     WebPrefs prefs_;
     WebHaptics haptics_;
     WebInput input_;

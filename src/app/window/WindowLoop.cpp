@@ -292,6 +292,7 @@ int runWindow(const Options& o) {
         if (!more) break;
     }
     if (status == 0 && !shots.allTaken()) status = 1;
+    if (status == 0) status = app.endStatus();
     app.setRenderCallback(nullptr);
     world.input().setSource(nullptr);
     loader.close();  // the world goes before the sound device and the GL context

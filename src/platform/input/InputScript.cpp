@@ -20,6 +20,24 @@ const char* typeName(PointerEvent::Type t) {
     return "?";
 }
 
+// A word of the script as a message may show it: control bytes written out
+// as \xNN, and no more than a short line's worth.
+std::string shown(const std::string& word) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < word.size() && out.size() < 40; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out.size() < 40 || out.size() == word.size() ? out : out + "...";
+}
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Reads the next word of a line, skipping the blanks before it; empty at the end.
@@ -98,11 +116,11 @@ ScriptInput ScriptInput::fromText(const std::string& text, const std::string& so
         };
         uint64_t frame = 0;
         for (char c : first)
-            if (c < '0' || c > '9') fail("bad frame number \"" + first + "\"");
+            if (c < '0' || c > '9') fail("bad frame number \"" + shown(first) + "\"");
         try {
             frame = std::stoull(first);
         } catch (...) {
-            fail("bad frame number \"" + first + "\"");
+            fail("bad frame number \"" + shown(first) + "\"");
         }
         const std::string verb(nextWord(ls));
         float x = 0, y = 0;
@@ -115,10 +133,10 @@ ScriptInput ScriptInput::fromText(const std::string& text, const std::string& so
         else if (verb == "up")
             type = PointerEvent::Type::Up;
         else
-            fail("unknown event \"" + verb + "\"");
+            fail("unknown event \"" + shown(verb) + "\"");
         if (!nextNumber(ls, x) || !nextNumber(ls, y)) fail("missing or bad coordinates");
         const std::string extra(nextWord(ls));
-        if (!extra.empty()) fail("unexpected \"" + extra + "\"");
+        if (!extra.empty()) fail("unexpected \"" + shown(extra) + "\"");
         if (frame < lastFrame) fail("frames must not go back");
         lastFrame = frame;
         s.entries_.push_back({frame, PointerEvent{type, Vec2{x, y}}});

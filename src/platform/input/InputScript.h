@@ -39,6 +39,8 @@ class InputRecorder final : public InputObserver {
 public:
     explicit InputRecorder(const std::string& path);
     bool ok() const { return file_.isOpen(); }
+    // A line could not be written: the record is incomplete.
+    bool failed() const { return file_.failed(); }
     void observe(uint64_t frame, const std::vector<PointerEvent>& applied) override;
 
 private:

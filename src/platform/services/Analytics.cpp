@@ -1,5 +1,6 @@
 #include "platform/services/Analytics.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/services/Log.h"
@@ -43,12 +44,35 @@ void Analytics::send(AnalyticsEvent e) {
     record(e);
 }
 
-JsonLinesAnalytics::JsonLinesAnalytics(const std::string& path)
-    : file_(path, LineWriter::Mode::Append, "analytics file") {
-    if (!file_.isOpen())
-        logWarning("cannot write analytics file " + path + " (" + file_.openError() + "); events are dropped");
+JsonLinesAnalytics::JsonLinesAnalytics(const std::string& path, uint64_t maxBytes)
+    : path_(path),
+      maxBytes_(maxBytes),
+      file_(std::make_unique<LineWriter>(path, LineWriter::Mode::Append, "analytics file")) {
+    if (!file_->isOpen())
+        logWarning("cannot write analytics file " + path + " (" + file_->openError() + "); events are dropped");
 }
 
-void JsonLinesAnalytics::record(const AnalyticsEvent& e) { file_.writeLine(toJsonLine(e)); }
+void JsonLinesAnalytics::startAnotherFile() {
+    file_.reset();
+    std::rename(path_.c_str(), (path_ + ".1").c_str());
+    file_ = std::make_unique<LineWriter>(path_, LineWriter::Mode::Append, "analytics file");
+}
+
+void JsonLinesAnalytics::record(const AnalyticsEvent& e) {
+    const std::string line = toJsonLine(e);
+    if (file_->regularFile() && file_->size() > 0 && file_->size() + line.size() + 1 > maxBytes_) startAnotherFile();
+    const std::optional<uint64_t> room = file_->freeBytes();
+    const bool roomy = !file_->regularFile() || !room || *room >= kRoomKept + line.size();
+    if (!roomy) {
+        if (!droppingForRoom_)
+            logWarning("the disk of analytics file " + path_ +
+                       " is nearly full; events are dropped to keep room for "
+                       "saving progress");
+        droppingForRoom_ = true;
+        return;
+    }
+    droppingForRoom_ = false;
+    file_->writeLine(line);
+}
 
 }  // namespace rs

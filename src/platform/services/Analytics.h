@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,16 +60,27 @@ protected:
     void record(const AnalyticsEvent& e) override { events.push_back(e); }
 };
 
-// One JSON object a line, appended to a file.
+// One JSON object a line, appended to a file. The file is bounded: past
+// maxBytes it becomes FILE.1 (replacing the one before) and a new one starts.
+// Progress comes first: with less than kRoomKept free on its disk, lines are
+// dropped (one warning) so that saving the progress still finds room.
 class JsonLinesAnalytics final : public Analytics {
 public:
-    explicit JsonLinesAnalytics(const std::string& path);
+    static constexpr uint64_t kMaxBytes = 4u << 20;
+    static constexpr uint64_t kRoomKept = 1u << 20;
+
+    explicit JsonLinesAnalytics(const std::string& path, uint64_t maxBytes = kMaxBytes);
 
 protected:
     void record(const AnalyticsEvent& e) override;
 
 private:
-    LineWriter file_;
+    void startAnotherFile();
+
+    std::string path_;
+    uint64_t maxBytes_;
+    std::unique_ptr<LineWriter> file_;
+    bool droppingForRoom_ = false;
 };
 
 }  // namespace rs

@@ -8,17 +8,25 @@ namespace rs {
 // drops it when the process ends, however it ends.
 class DirectoryLock {
 public:
+    // Busy: another process holds it. Unavailable: it cannot be taken at all
+    // (the path is not a regular file, cannot be opened or locked); why() says why.
     enum class State { Held, Busy, Unavailable };
 
-    // Does not wait: Busy when another process holds it.
-    explicit DirectoryLock(const std::string& lockFile);
+    // Never waits, not even on a pipe or device at the path.
+    explicit DirectoryLock(std::string lockFile);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+    // Tries again when not held, e.g. once another game may have ended.
+    State take();
     State state() const { return state_; }
+    const std::string& why() const { return why_; }
+    const std::string& path() const { return path_; }
 
 private:
+    std::string path_;
+    std::string why_;
     int fd_ = -1;
     State state_ = State::Unavailable;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -37,7 +38,7 @@ FileRead readRegularFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return r;
-        r.result = FileRead::Result::Unreadable;
+        r.result = errno == EACCES || errno == EPERM ? FileRead::Result::Denied : FileRead::Result::Unreadable;
         r.error = reason("cannot open it");
         return r;
     }
@@ -66,9 +67,23 @@ FileRead readRegularFile(const std::string& path) {
     return r;
 }
 
+std::string resolvedPath(const std::string& path) {
+    std::string at = path;
+    // As many links as the system itself follows; a loop then stays a link.
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target);
+        if (n < 0 || static_cast<size_t>(n) >= sizeof target) return at;
+        std::string next(target, static_cast<size_t>(n));
+        at = next[0] == '/' ? next : directoryOf(at) + "/" + next;
+    }
+    return at;
+}
+
 std::string temporaryPrefix(const std::string& path) { return path + ".tmp"; }
 
-bool replaceFile(const std::string& path, std::string_view text, std::string& error) {
+bool replaceFile(const std::string& linkOrFile, std::string_view text, std::string& error) {
+    const std::string path = resolvedPath(linkOrFile);
     std::string pattern = temporaryPrefix(path) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

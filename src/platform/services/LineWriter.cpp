@@ -1,6 +1,8 @@
 #include "platform/services/LineWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +22,17 @@ LineWriter::LineWriter(std::string path, Mode mode, std::string what) : path_(st
     }
     // Only the open was not to wait; writes wait as usual.
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+        regular_ = true;
+        size_ = static_cast<uint64_t>(st.st_size);
+    }
+}
+
+std::optional<uint64_t> LineWriter::freeBytes() const {
+    struct statvfs vfs {};
+    if (fd_ < 0 || ::fstatvfs(fd_, &vfs) != 0) return std::nullopt;
+    return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
 LineWriter::~LineWriter() {
@@ -42,6 +55,7 @@ void LineWriter::writeLine(std::string_view line) {
             return;
         }
         rest.remove_prefix(static_cast<size_t>(n));
+        if (regular_) size_ += static_cast<uint64_t>(n);
     }
 }
 

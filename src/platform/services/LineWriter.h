@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,12 @@ public:
     const std::string& path() const { return path_; }
     void writeLine(std::string_view line);
     bool failed() const { return failed_; }
+    // Bytes in the file, as far as this writer knows; always 0 for anything
+    // but a regular file (a pipe or device has no size to bound).
+    uint64_t size() const { return size_; }
+    bool regularFile() const { return regular_; }
+    // Free bytes on the file's disk, or none when that cannot be told.
+    std::optional<uint64_t> freeBytes() const;
 
 private:
     std::string path_;
@@ -30,6 +38,8 @@ private:
     std::string openError_;
     std::string buffer_;
     int fd_ = -1;
+    uint64_t size_ = 0;
+    bool regular_ = false;
     bool failed_ = false;
 };
 

@@ -16,18 +16,52 @@ std::string MemoryPrefs::get(const std::string& key, const std::string& fallback
 }
 
 FilePrefs::FilePrefs(std::string path) : path_(std::move(path)), lock_(path_ + ".lock") {
+    const std::string dir = fs::path(path_).parent_path().string();
     if (lock_.state() == DirectoryLock::State::Busy) {
         saving_ = false;
-        logWarning("another game is using " + fs::path(path_).parent_path().string() +
-                   "; this one plays without saving progress");
+        waitingForLock_ = true;
+        logWarning("another game is using " + dir + "; this one plays without saving progress until that game ends");
+    } else if (lock_.state() == DirectoryLock::State::Unavailable) {
+        saving_ = false;
+        logWarning("cannot take the lock " + lock_.path() + " (" + lock_.why() +
+                   "); this game plays without saving progress, so that two games never write " + path_ +
+                   " at once (remove that path, or make it a file this user can read, to save again)");
     }
+    load();
+}
+
+FilePrefs::~FilePrefs() {
+    if (!saving_ || !lastSaveFailed_) return;
+    // The last chance for progress that a full disk kept out.
+    if (!save()) logWarning("prefs file " + path_ + " could not be written at exit; this run's progress is lost");
+}
+
+void FilePrefs::load() {
     const FileRead file = readRegularFile(path_);
     if (saving_) removeLeftovers();
     if (file.result == FileRead::Result::Missing) return;  // first run
+    if (file.result == FileRead::Result::Denied) {
+        // Nothing says it is broken: it stays as it is, and unwritten.
+        if (saving_)
+            logWarning("prefs file " + path_ + " cannot be read (" + file.error +
+                       "); this game plays without saving progress so as not to overwrite it (let this user read "
+                       "it to save again)");
+        saving_ = false;
+        return;
+    }
     const bool readable = file.result == FileRead::Result::Ok;
     const std::string why = readable ? readValues(file.text) : file.error;
     // The game holding the file decides what happens to a broken one.
     if (!why.empty() && saving_) keepBroken(why, readable ? &file.text : nullptr);
+}
+
+void FilePrefs::sync() {
+    if (!waitingForLock_ || lock_.take() != DirectoryLock::State::Held) return;
+    waitingForLock_ = false;
+    saving_ = true;
+    logInfo("the other game using " + fs::path(path_).parent_path().string() +
+            " has ended; this one saves progress from now on");
+    load();
 }
 
 // Takes every string value; says what could not be read, or nothing.
@@ -67,9 +101,9 @@ void FilePrefs::keepBroken(const std::string& why, const std::string* text) {
 // Temporary files of a game that was killed mid-save: only the holder of the
 // lock may remove them, as nobody else writes here.
 void FilePrefs::removeLeftovers() const {
-    const fs::path file(path_);
+    const fs::path file(resolvedPath(path_));
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const std::string prefix = fs::path(temporaryPrefix(path_)).filename().string();
+    const std::string prefix = fs::path(temporaryPrefix(resolvedPath(path_))).filename().string();
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -78,6 +112,7 @@ void FilePrefs::removeLeftovers() const {
 }
 
 void FilePrefs::set(const std::string& key, const std::string& value) {
+    sync();
     MemoryPrefs::set(key, value);
     if (saving_) save();
 }

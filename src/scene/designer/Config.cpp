@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -36,6 +37,11 @@ std::string assetsDir() {
 std::string defaultConfigPath() { return assetsDir() + "/scene.json"; }
 
 Config Config::load(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxBytes)
+        throw ConfigError(path + ": is " + std::to_string(size) + " bytes, more than a scene file's " +
+                          std::to_string(kMaxBytes));
     const FileRead file = readRegularFile(path);
     if (file.result != FileRead::Result::Ok) throw ConfigError(path + ": cannot open the scene file");
     return fromText(file.text, path);
@@ -73,10 +79,14 @@ public:
     std::string path() const {
         std::string p;
         for (const Level& l : levels_) {
-            if (l.array)
-                p += "[" + std::to_string(l.count) + "]";
-            else if (!l.keys.empty())
-                p += (p.empty() ? "" : ".") + l.key;
+            if (l.array) {
+                p += '[';
+                p += std::to_string(l.count);
+                p += ']';
+            } else if (!l.keys.empty()) {
+                if (!p.empty()) p += '.';
+                p += l.key;
+            }
         }
         return p.empty() ? "the top level" : p;
     }
@@ -89,11 +99,26 @@ private:
         std::set<std::string> keys;
     };
     void valueDone() {
-        if (!levels_.empty() && levels_.back().array) ++levels_.back().count;
+        if (levels_.empty() || !levels_.back().array) return;
+        // Refused as it is read: a huge array must not be built first.
+        if (++levels_.back().count > Config::kMaxEntries) {
+            levels_.pop_back();  // names the array, not its entry
+            throw ConfigError(sourceName_ + ": " + path() + ": has more than " + std::to_string(Config::kMaxEntries) +
+                              " entries");
+        }
     }
     const std::string& sourceName_;
     std::vector<Level> levels_;
 };
+
+// The game's own designer file, as the numbers a file that predates a field
+// lacks; none when it cannot be read.
+std::shared_ptr<const Json> shippedNumbers() {
+    const FileRead file = readRegularFile(defaultConfigPath());
+    if (file.result != FileRead::Result::Ok) return nullptr;
+    auto j = std::make_shared<Json>(Json::parse(file.text, nullptr, false));
+    return j->is_object() ? j : nullptr;
+}
 
 }  // namespace
 
@@ -113,6 +138,7 @@ Config Config::fromText(const std::string& text, const std::string& sourceName) 
         throw ConfigError(sourceName + ": not valid JSON (" + e.what() + ")");
     }
     if (!c.root_.is_object()) throw ConfigError(sourceName + ": the top level must be a JSON object");
+    if (sourceName != defaultConfigPath()) c.defaults_ = shippedNumbers();
     return c;
 }
 
@@ -120,20 +146,7 @@ void Config::fail(std::string_view field, const std::string& why) const {
     throw ConfigError(path_ + ": " + std::string(field) + ": " + why);
 }
 
-bool Config::has(std::string_view field) const {
-    const Json* j = &root_;
-    size_t start = 0;
-    while (start <= field.size()) {
-        const size_t dot = field.find('.', start);
-        const std::string key(
-            field.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-        if (!j->is_object() || !j->contains(key)) return false;
-        j = &(*j)[key];
-        if (dot == std::string_view::npos) return true;
-        start = dot + 1;
-    }
-    return true;
-}
+bool Config::has(std::string_view field) const { return find(root_, field) || (defaults_ && find(*defaults_, field)); }
 
 const Json& Config::at(std::string_view field) const {
     const Json* j = &root_;
@@ -144,11 +157,35 @@ const Json& Config::at(std::string_view field) const {
             field.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (!j->is_object()) fail(field.substr(0, start ? start - 1 : 0), "must be an object");
         auto it = j->find(key);
-        // Name the first absent level, e.g. "tuning" when the whole section is gone.
-        if (it == j->end()) fail(field.substr(0, dot), "is missing");
+        if (it == j->end()) {
+            if (const Json* shipped = defaults_ ? find(*defaults_, field) : nullptr) {
+                for (size_t d = field.find('.', start); d != std::string_view::npos; d = field.find('.', d + 1))
+                    readFields_.emplace(field.substr(0, d));
+                readFields_.emplace(field);
+                return *shipped;
+            }
+            // Name the first absent level, e.g. "tuning" when the whole section is gone.
+            fail(field.substr(0, dot), "is missing");
+        }
         readFields_.emplace(field.substr(0, dot));
         j = &*it;
         if (dot == std::string_view::npos) return *j;
+        start = dot + 1;
+    }
+}
+
+const Json* Config::find(const Json& top, std::string_view field) {
+    const Json* j = &top;
+    size_t start = 0;
+    while (true) {
+        const size_t dot = field.find('.', start);
+        const std::string key(
+            field.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (!j->is_object()) return nullptr;
+        auto it = j->find(key);
+        if (it == j->end()) return nullptr;
+        j = &*it;
+        if (dot == std::string_view::npos) return j;
         start = dot + 1;
     }
 }
@@ -211,10 +248,10 @@ std::string Config::text(std::string_view field) const {
     return j.get<std::string>();
 }
 
-Vec3 Config::vec3Of(const Json& j, const std::string& field) const {
+Vec3 Config::vec3Of(const Json& j, const std::string& field, std::optional<float> min, std::optional<float> max) const {
     if (!j.is_array() || j.size() != 3) fail(field, "must be an array of 3 numbers [x, y, z]");
-    return {numberOf(j[0], field + "[0]", {}, {}), numberOf(j[1], field + "[1]", {}, {}),
-            numberOf(j[2], field + "[2]", {}, {})};
+    return {numberOf(j[0], field + "[0]", min, max), numberOf(j[1], field + "[1]", min, max),
+            numberOf(j[2], field + "[2]", min, max)};
 }
 
 Color Config::colorOf(const Json& j, const std::string& field) const {
@@ -228,7 +265,9 @@ Color Config::colorOf(const Json& j, const std::string& field) const {
     return c;
 }
 
-Vec3 Config::vec3(std::string_view field) const { return vec3Of(at(field), std::string(field)); }
+Vec3 Config::vec3(std::string_view field, std::optional<float> min, std::optional<float> max) const {
+    return vec3Of(at(field), std::string(field), min, max);
+}
 Color Config::color(std::string_view field) const { return colorOf(at(field), std::string(field)); }
 
 namespace {
@@ -257,10 +296,11 @@ std::vector<int> Config::integers(std::string_view field, size_t minCount, std::
     return out;
 }
 
-std::vector<Vec3> Config::vec3s(std::string_view field, size_t minCount) const {
+std::vector<Vec3> Config::vec3s(std::string_view field, size_t minCount, std::optional<float> min,
+                                std::optional<float> max) const {
     std::vector<Vec3> out;
     eachOf(*this, at(field), field, minCount,
-           [&](const Json& j, const std::string& f) { out.push_back(vec3Of(j, f)); });
+           [&](const Json& j, const std::string& f) { out.push_back(vec3Of(j, f, min, max)); });
     return out;
 }
 

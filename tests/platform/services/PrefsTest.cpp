@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/services/Prefs.h"
 #include "platform/services/TempDir.h"
@@ -56,15 +57,16 @@ TEST(Prefs, TemporaryFilesOfAKilledGameAreIgnoredAndRemoved) {
 
 TEST(Prefs, AMissingDirectoryKeepsValuesInMemoryWithOneWarning) {
     TempDir d;
-    FilePrefs p(d.file("no-such-dir/prefs.json"));
     testing::internal::CaptureStderr();
+    FilePrefs p(d.file("no-such-dir/prefs.json"));
     p.set("sv", "{\"level\":1}");
     p.set("sv", "{\"level\":2}");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(p.lastSaveFailed());
+    EXPECT_FALSE(p.saving());
     EXPECT_EQ(p.get("sv"), "{\"level\":2}");
-    EXPECT_EQ(count(err, "cannot write prefs file"), 1u) << err;
+    EXPECT_EQ(count(err, "cannot take the lock " + d.file("no-such-dir/prefs.json.lock")), 1u) << err;
     EXPECT_EQ(count(err, "\n"), 1u) << err;
+    EXPECT_FALSE(fs::exists(d.file("no-such-dir")));
 }
 
 TEST(Prefs, AFailedSaveIsTriedAgainAtTheNextSave) {
@@ -164,7 +166,7 @@ TEST(Prefs, ASecondGameOnTheSameFileSaysSoAndSavesNothing) {
     FilePrefs second(path);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "ringsmith: warning: another game is using " + d.path.string() +
-                       "; this one plays without saving progress\n");
+                       "; this one plays without saving progress until that game ends\n");
     EXPECT_FALSE(second.saving());
     EXPECT_EQ(second.get("sv"), "{\"level\":3}");
     testing::internal::CaptureStderr();
@@ -195,4 +197,86 @@ TEST(Prefs, TheLockEndsWithTheGame) {
     { FilePrefs first(path); }
     FilePrefs next(path);
     EXPECT_TRUE(next.saving());
+}
+
+// A second game keeps its values in memory while the first plays; once the
+// first has ended it takes the lock at its next save, reads the file again
+// (the stored values win) and saves from then on.
+TEST(Prefs, ASecondGameSavesOnceTheFirstHasEnded) {
+    TempDir d;
+    const std::string path = d.file("prefs.json");
+    auto first = std::make_unique<FilePrefs>(path);
+    first->set("sv", "{\"level\":112}");
+    testing::internal::CaptureStderr();
+    FilePrefs second(path);
+    second.set("sound", "off");
+    first->set("sv", "{\"level\":117}");
+    EXPECT_FALSE(second.saving());
+    first.reset();
+    second.set("vibration", "off");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(second.saving());
+    EXPECT_EQ(count(err, "has ended; this one saves progress from now on"), 1u) << err;
+    EXPECT_EQ(count(err, "\n"), 2u) << err;
+    EXPECT_EQ(second.get("sv"), "{\"level\":117}");
+    EXPECT_EQ(readFile(path), "{\"sound\":\"off\",\"sv\":\"{\\\"level\\\":117}\",\"vibration\":\"off\"}");
+    FilePrefs third(path);
+    EXPECT_FALSE(third.saving()) << "the second game holds the lock now";
+}
+
+TEST(Prefs, ALinkIsWrittenThroughNotReplaced) {
+    const struct {
+        const char* name;
+        bool relative;
+    } cases[] = {{"absolute link", false}, {"relative link", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        fs::create_directory(d.file("real"));
+        const std::string target = d.file("real/prefs.json");
+        writeFile(target, kLevel3);
+        const std::string link = d.file("prefs.json");
+        fs::create_symlink(c.relative ? "real/prefs.json" : target, link);
+        {
+            FilePrefs p(link);
+            EXPECT_EQ(p.get("sv"), "{\"level\":3}");
+            p.set("sv", "{\"level\":4}");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(readFile(target), "{\"sv\":\"{\\\"level\\\":4}\"}");
+        for (const char* dir : {"", "real"})
+            for (const auto& e : fs::directory_iterator(d.file(dir)))
+                EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+// Progress a full disk kept out is written once more as the game ends.
+TEST(Prefs, AFailedSaveIsTriedAgainAtTheEnd) {
+    const struct {
+        const char* name;
+        bool roomAtTheEnd;
+    } cases[] = {{"room again", true}, {"still no room", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string path = d.file("prefs.json");
+        testing::internal::CaptureStderr();
+        {
+            FilePrefs p(path);
+            p.set("sv", "{\"level\":1}");
+            fs::remove(path);
+            fs::create_directory(path);  // nothing can be renamed over it
+            p.set("sv", "{\"level\":2}");
+            if (c.roomAtTheEnd) fs::remove(path);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.roomAtTheEnd) {
+            EXPECT_EQ(readFile(path), "{\"sv\":\"{\\\"level\\\":2}\"}");
+            EXPECT_EQ(count(err, "saved again"), 1u) << err;
+        } else {
+            EXPECT_TRUE(fs::is_directory(path));
+            EXPECT_EQ(count(err, "could not be written at exit"), 1u) << err;
+        }
+        EXPECT_EQ(count(err, "\n"), 2u) << err;
+    }
 }

@@ -148,6 +148,66 @@ TEST(DesignerFile, TheSchemaRangesAreTheLoadersRanges) {
     EXPECT_GT(edges, 30);
 }
 
+// A file written before a field was added takes the game's own value for it
+// and loads; a field unknown to the game is still refused, and one the
+// game's own file lacks as well is missing.
+TEST(DesignerFile, AFieldTheFileLacksTakesTheShippedValue) {
+    const Json shipped = Json::parse(shippedText());
+    const struct {
+        const char* what;
+        std::function<void(Json&)> edit;
+        const char* field;  // read back through a Config of the edited text
+        const char* error;  // of the whole loader; empty: it loads
+    } cases[] = {
+        {"a newer field", [](Json& j) { j["stage1"].erase("MaxDebris"); }, "stage1.MaxDebris", ""},
+        {"a newer section", [](Json& j) { j.erase("stage34"); }, "stage34.pick.scale", ""},
+        {"an unknown field beside it",
+         [](Json& j) {
+             j["stage1"].erase("MaxDebris");
+             j["stage1"]["MaxDebrs"] = 80;
+         },
+         nullptr, "stage1.MaxDebrs: is not a known field"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json j = shipped;
+        c.edit(j);
+        std::string path;
+        const std::string said = loadError(j.dump(2), &path);
+        EXPECT_EQ(said, *c.error ? path + ": " + c.error : "");
+        if (c.field) {
+            const Config edited = Config::fromText(j.dump(), "old.json");
+            EXPECT_EQ(edited.number(c.field), Config::fromText(shipped.dump(), "new.json").number(c.field));
+        }
+    }
+    // The game's own file is the last word: what it lacks is missing.
+    Json own = shipped;
+    own["stage1"].erase("MaxDebris");
+    const Config config = Config::fromText(own.dump(), defaultConfigPath());
+    try {
+        config.number("stage1.MaxDebris");
+        ADD_FAILURE() << "a field missing from the game's own file must be named";
+    } catch (const ConfigError& e) {
+        EXPECT_EQ(std::string(e.what()), defaultConfigPath() + ": stage1.MaxDebris: is missing");
+    }
+}
+
+// Sizes no designer file comes near are refused before they cost memory.
+TEST(DesignerFile, OverlongArraysAndHugeFilesAreRefused) {
+    const std::string base = shippedText();
+    std::string many = "0";
+    for (size_t i = 1; i <= Config::kMaxEntries; ++i) many += ", 0";
+    std::string path;
+    const std::string overlong =
+        loadError(replaced(base, "\"VibroValues\": [\n      0", "\"VibroValues\": [" + many), &path);
+    EXPECT_EQ(overlong,
+              path + ": tuning.VibroValues: has more than " + std::to_string(Config::kMaxEntries) + " entries");
+    const std::string huge = base + std::string(Config::kMaxBytes, ' ');
+    const std::string tooBig = loadError(huge, &path);
+    EXPECT_EQ(tooBig, path + ": is " + std::to_string(huge.size()) + " bytes, more than a scene file's " +
+                          std::to_string(Config::kMaxBytes));
+}
+
 TEST(DesignerFile, TheGameRefusesABrokenFileWithStatusTwo) {
     const std::string path = writeFile(replaced(shippedText(), "\"hammerScale\": 1.6", "\"hammerScale\": 1e400"));
     const std::string err = path + ".err";
