@@ -133,8 +133,7 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
         if (l1->striking() || l1->returning() || framesInStep_ < 8) return;
         const Vec3 h = l1->Hammer->position();
         const Vec3 head = Level_1::aimPointFor(h);  // where the head would come down now
-        const Vec3* best = nullptr;
-        Vec3 bestPos;
+        Transform* best = nullptr;
         float bestD = 1e9f;
         Transform& parent = *l1->RockParticlesParent;
         for (int i = 0; i < parent.childCount(); ++i) {
@@ -150,15 +149,21 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
             const float d = (p.x - head.x) * (p.x - head.x) + (p.z - head.z) * (p.z - head.z);
             if (d < bestD) {
                 bestD = d;
-                bestPos = p;
-                best = &bestPos;
+                best = &c;
             }
         }
-        const Vec3 target = best ? *best : Vec3{0, 0, 0};
+        target_ = best;
+        hammerAtPress_ = h;
+        const Vec3 target = best ? best->position() : Vec3{0, 0, 0};
         const Vec2 startPx{s.width * 0.5f, s.height * 0.4f};
         aim_ = startPx + Vec2{(target.x - h.x) * unit, (target.z - Level_1::kStrikeAhead - h.z) * unit};
         press(startPx, out);
         return;
+    }
+    // A rock knocked along by the debris is followed until the strike.
+    if (const Transform* t = target_.get(); t && t->gameObject().activeInHierarchy()) {
+        const Vec3 p = t->position();
+        aim_ = start_ + Vec2{(p.x - hammerAtPress_.x) * unit, (p.z - Level_1::kStrikeAhead - hammerAtPress_.z) * unit};
     }
     // Glide to the aim over 0.25 s, keep winding up, then let go.
     const float u = clamp01(framesInStep_ / 15.0f);

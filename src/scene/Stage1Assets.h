@@ -25,7 +25,7 @@ struct Stage1Assets {
     Color aimColor;
     Vec3 hammerStart;
     int MaxRockPieces = 120;
-    int MaxDebris = 80;
+    int MaxDebris = 200;
     float hammerScale = 1;  // from the tuning table: the models are built to reach the aim marker at this size
 
     // Meshes.

@@ -20,7 +20,7 @@ struct Stage2Assets {
     float SmokeDistance = 0;
     std::vector<float> InstrumentPositions;
     std::vector<Color> InstrumentColors;
-    int MaxShavings = 180;
+    int MaxShavings = 1200;
 
     RingMeshes meshes;
     MaterialPtr castGold;  // the freshly cast ring

@@ -54,9 +54,8 @@ public:
     // Stones (whole rocks and the pieces broken off them) on the table at most;
     // the spawner passes over a rock while that many lie there.
     int MaxRockPieces = 120;
-    // Debris pieces made in the stage at most; a break past it throws none. Each
-    // is a body the strikes keep awake, so this bounds the physics of a phone's frame.
-    int MaxDebris = 80;
+    // Debris pieces made in the stage at most; a break past it throws none.
+    int MaxDebris = 200;
 
     // Shared with the rocks and the flights.
     std::vector<Ref<RigidBody>, BlockAllocator<Ref<RigidBody>>> rockParticleList;

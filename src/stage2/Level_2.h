@@ -34,8 +34,8 @@ public:
     std::vector<Color> InstrumentColors;     // [0] cold, [1] full heat
     std::vector<float> InstrumentPositions;  // [0] rest, [1] metal surface, [2] through
     Ref<Transform> Instrument;
-    Ref<Transform> Hole;    // any form's hole; the first frame picks this round's
-    int MaxShavings = 180;  // shavings under RingParticles at once; past it the oldest resting one makes room
+    Ref<Transform> Hole;     // any form's hole; the first frame picks this round's
+    int MaxShavings = 1200;  // shavings under RingParticles at once; past it the oldest resting one makes room
 
     // Written by code.
     float progress = 0;
