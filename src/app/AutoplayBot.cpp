@@ -4,6 +4,7 @@
 
 #include "core/RoundContext.h"
 #include "platform/math/Math.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
@@ -17,6 +18,8 @@
 namespace rs {
 
 namespace {
+
+constexpr float kRollingSpeed = 0.3f;  // m/s: a piece faster than this is still rolling from a break
 
 Camera* mainCamera(World& world) {
     RoundContext* d = instanceOf<RoundContext>(world);
@@ -146,7 +149,11 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
             if (p.y < 0.5f || p.y > 2.2f || p.x < Level_1::kGripMinX || p.x > Level_1::kGripMaxX ||
                 p.z < Level_1::kGripMinZ + Level_1::kStrikeAhead || p.z > Level_1::kGripMaxZ + Level_1::kStrikeAhead)
                 continue;
-            const float d = (p.x - head.x) * (p.x - head.x) + (p.z - head.z) * (p.z - head.z);
+            float d = (p.x - head.x) * (p.x - head.x) + (p.z - head.z) * (p.z - head.z);
+            // One still rolling from a break is hard to hit: any lying still comes first.
+            if (const RigidBody* body = c.gameObject().getComponent<RigidBody>();
+                body && body->velocity().length() > kRollingSpeed)
+                d += 100;
             if (d < bestD) {
                 bestD = d;
                 best = &c;

@@ -305,9 +305,11 @@ void Physics::Backend::syncPoseInBody(Collider& c, RigidBody& body) {
     if (!nearPose(rel, cb.relPose)) {
         cb.relPose = rel;
         RigidBody::Backend& B = *body.backend();
-        if (!B.membersDirty && B.compound && cb.childIndex >= 0)
+        if (!B.membersDirty && B.compound && cb.childIndex >= 0) {
             B.compound->updateChildTransform(cb.childIndex, rel);
-        else
+            // A body at rest gets no new bounds from the step.
+            if (B.inWorld) world.updateSingleAabb(B.body.get());
+        } else
             B.membersDirty = true;
     }
 }
