@@ -25,7 +25,7 @@ extern char** environ;
 namespace {
 
 struct Timing {
-    double process = -1;  // launch to the line, by this program's clock
+    double process = -1;   // launch to the line, by this program's clock
     double ownClock = -1;  // what the program says, from its main
 };
 
@@ -85,10 +85,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path dir = std::filesystem::canonical("/proc/self/exe").parent_path();
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("ringsmith-start-" + std::to_string(getpid()));
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("ringsmith-start-" + std::to_string(getpid()));
     std::filesystem::create_directories(data);
-    const std::vector<std::string> game{(dir / "ringsmith").string(), "--screen", "390x844", "--stats",
-                                        "--data-dir", data.string()};
+    const std::vector<std::string> game{
+        (dir / "ringsmith").string(), "--screen", "390x844", "--stats", "--data-dir", data.string()};
     const std::vector<std::string> bare{(dir / "bare_window").string()};
     std::vector<double> gameProcess, gameOwn, bareProcess, bareOwn;
     // One of each in turn, so that the machine's load falls on both alike.

@@ -26,7 +26,7 @@ EM_JS(void, reportFrames, (double frames, int rounds), {
     Module['ringsmithRounds'] = rounds;
 });
 // clang-format on
-// The game's own time of a frame (the world's tick without drawing) and the
+// The game's own time of a frame (the world's tick and its drawing) and the
 // stage it began in, kept only when the page asks for them with an array (the
 // benchmark does).
 // clang-format off
@@ -122,10 +122,8 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     app_->setPlayerInput(&input_);
     if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);
     w.setRenderCallback([this](World& world) {
-        const double start = emscripten_get_now();
         glViewport(0, 0, width_, height_);
         renderer_->render(world);
-        drawMs_ += emscripten_get_now() - start;
     });
 }
 
@@ -184,14 +182,13 @@ void WebLoop::frame() {
     lastMs_ = now;
     fitCanvas();
     app_->world().screen() = {width_, height_};
-    drawMs_ = 0;
     const char* stage = timesOneStep_ ? AutoplayBot::stageName(AutoplayBot::stageOf(app_->world())) : "";
     const int loadsBefore = app_->world().sceneLoads();
     const double start = emscripten_get_now();
     if (!app_->frame(dt)) emscripten_cancel_main_loop();
     // A frame that built a scene is told apart from play, as the native bench does.
     if (app_->world().sceneLoads() != loadsBefore) stage = "scene load";
-    if (timesOneStep_) reportGameTime(emscripten_get_now() - start - drawMs_, stage);
+    if (timesOneStep_) reportGameTime(emscripten_get_now() - start, stage);
     reportFrames(static_cast<double>(app_->framesRun()), app_->completedRounds());
 }
 

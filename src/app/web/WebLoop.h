@@ -52,7 +52,6 @@ private:
     double cssLeft_ = 0, cssTop_ = 0;
     bool layoutStale_ = true;
     double lastMs_ = -1;
-    double drawMs_ = 0;  // of this frame, inside the world's tick
     bool hidden_ = false;
     bool heldByPage_ = false;  // see pageHoldsGame
     bool paused_ = false;      // hidden or held

@@ -70,8 +70,8 @@ TEST(LateAudioDevice, SilentUntilOpenedThenHandsOverWhatWasSetUp) {
     late.setMuted(false);
     late.setPaused(false);
     EXPECT_TRUE(late.isPlaying(v));
-    EXPECT_EQ(log, (std::vector<std::string>{"play drill loop", "pitch 7", "update", "prepare knock", "unmute",
-                                             "resume"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"play drill loop", "pitch 7", "update", "prepare knock", "unmute", "resume"}));
 }
 
 // An opener that finds no sound card leaves the game silent, not broken.
