@@ -4,6 +4,11 @@
 // frame in each stage (malloc, calloc, realloc and new alike; in all rounds and
 // from the second on, the goal being none then) and the peak memory. Objects,
 // memory and heap calls must not grow round to round.
+// The rounds are played with the designer file as it is and again with the
+// gem-freeing stage switched on, and each of the two once more cold: a browser
+// or a phone runs one frame among much other work, so before each frame a
+// sweep through memory pushes the game out of the caches and a short sleep
+// lets the core go, and those frames' times are printed beside the warm ones.
 //   bench_round [ROUNDS] [SEED]
 // The rock heaps differ from seed to seed, and with them the worst frames of
 // smashing: compare a change over several seeds, not one.
@@ -17,7 +22,9 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -27,6 +34,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Prefs.h"
 #include "scene/GameScene.h"
+#include "scene/designer/Config.h"
 
 using namespace rs;
 using Clock = std::chrono::steady_clock;
@@ -74,6 +82,7 @@ public:
     ~StageProfiler() {
         if (control_) std::fclose(control_);
     }
+    bool active() const { return control_ != nullptr; }
     void frameOf(const std::string& stage) {
         if (!control_ || (stage == stage_) == sampling_) return;
         sampling_ = !sampling_;
@@ -87,10 +96,40 @@ private:
     bool sampling_ = false;
 };
 
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-    const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
-    StageProfiler profiler;
+namespace {
+
+// Bigger than a phone's or this machine's caches are for one core.
+constexpr size_t kSweepBytes = 32u << 20;
+constexpr auto kColdPause = std::chrono::milliseconds(2);
+
+void goCold(std::vector<unsigned char>& sweep) {
+    // Written, so that the lines are dirty and must go out, and read back.
+    static unsigned char pass = 0;
+    ++pass;
+    for (size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<unsigned char>(sweep[i] + pass);
+    std::this_thread::sleep_for(kColdPause);
+}
+
+double pct(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * v.size()))];
+}
+
+struct Pass {
+    std::map<std::string, StageStats> stages;
+    std::vector<double> all, allCpu;
+    double worst = 0, worstCpu = 0;
+    std::string worstStage, worstCpuStage;
+    double registerMs = 0, firstBuildMs = 0;
+    std::vector<double> reloadMs;
+    std::vector<size_t> objectsAtRoundStart;
+    std::vector<unsigned long long> allocsPerRound;
+    int rounds = 0;
+};
+
+Pass play(const Config& config, int rounds, uint64_t seed, bool cold, StageProfiler* profiler) {
+    Pass out;
     MemoryPrefs prefs;
     MemoryAnalytics analytics;
     Services s;
@@ -101,30 +140,24 @@ int main(int argc, char** argv) {
     // Designer file, meshes, clips, templates: once per run, the clips made
     // up front as the window build's loader makes them.
     PendingClips clips;
-    registerGameScene(world, "", &clips);
+    registerGameScene(world, config, &clips);
     clips.makeAll();
-    const double registerMs = std::chrono::duration<double, std::milli>(Clock::now() - r0).count();
+    out.registerMs = std::chrono::duration<double, std::milli>(Clock::now() - r0).count();
     AutoplayBot bot(world);
     world.input().setSource(&bot);
 
     auto t0 = Clock::now();
     world.loadSceneNow(0);
-    const double firstBuildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-
-    std::map<std::string, StageStats> stages;
-    std::vector<double> all, allCpu;
-    double worst = 0, worstCpu = 0;
-    std::string worstCpuStage;
-    std::string worstStage;
-    std::vector<double> reloadMs;
-    std::vector<size_t> objectsAtRoundStart{world.objectCount()};
-    std::vector<unsigned long long> allocsPerRound;
+    out.firstBuildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    out.objectsAtRoundStart.push_back(world.objectCount());
+    std::vector<unsigned char> sweep(cold ? kSweepBytes : 0, 1);
     unsigned long long roundAllocs = 0;
     int loads = world.sceneLoads();
     const int cap = 60 * 300 * rounds;
     for (int f = 0; f < cap && world.sceneLoads() - 1 < rounds; ++f) {
         const std::string stage = AutoplayBot::stageName(bot.stage());
-        profiler.frameOf(stage);
+        if (profiler) profiler->frameOf(stage);
+        if (cold) goCold(sweep);
         const unsigned long long before = heapAllocations();
         const double cpu0 = threadCpuMs();
         const auto a = Clock::now();
@@ -135,64 +168,109 @@ int main(int argc, char** argv) {
         if (world.sceneLoads() != loads) {
             // This frame ended with a reload: time it apart from play.
             loads = world.sceneLoads();
-            reloadMs.push_back(ms);
-            objectsAtRoundStart.push_back(world.objectCount());
-            allocsPerRound.push_back(roundAllocs);
+            out.reloadMs.push_back(ms);
+            out.objectsAtRoundStart.push_back(world.objectCount());
+            out.allocsPerRound.push_back(roundAllocs);
             roundAllocs = 0;
             continue;
         }
         roundAllocs += allocs;
-        StageStats& st = stages[stage];
+        StageStats& st = out.stages[stage];
         st.frameMs.push_back(ms);
         st.cpuMs.push_back(cpuMs);
-        allCpu.push_back(cpuMs);
-        if (cpuMs > worstCpu) {
-            worstCpu = cpuMs;
-            worstCpuStage = stage;
+        out.allCpu.push_back(cpuMs);
+        if (cpuMs > out.worstCpu) {
+            out.worstCpu = cpuMs;
+            out.worstCpuStage = stage;
         }
         st.allocations += allocs;
         if (world.sceneLoads() >= 2) {
             ++st.laterFrames;
             st.laterAllocations += allocs;
         }
-        all.push_back(ms);
-        if (ms > worst) {
-            worst = ms;
-            worstStage = stage;
+        out.all.push_back(ms);
+        if (ms > out.worst) {
+            out.worst = ms;
+            out.worstStage = stage;
         }
     }
-    auto pct = [](std::vector<double>& v, double p) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, size_t(p * v.size()))];
-    };
-    std::printf("round: %d autoplay rounds of seed %llu, %zu frames at 1/60 s\n", world.sceneLoads() - 1,
-                static_cast<unsigned long long>(seed), all.size());
-    std::printf("  frame: median %.3f ms, p99 %.3f ms (goal < 1), worst %.3f ms in %s (goal < 2.5)\n", pct(all, 0.5),
-                pct(all, 0.99), worst, worstStage.c_str());
-    std::printf("  frame cpu time (preemption left out): median %.3f ms, p99 %.3f ms, worst %.3f ms in %s\n",
-                pct(allCpu, 0.5), pct(allCpu, 0.99), worstCpu, worstCpuStage.c_str());
-    std::printf("  start: designer file, meshes, clips and templates %.2f ms, then scene 0 %.2f ms\n", registerMs,
-                firstBuildMs);
+    out.rounds = world.sceneLoads() - 1;
+    return out;
+}
+
+void report(const char* title, Pass& p, uint64_t seed) {
+    std::printf("%s: %d autoplay rounds of seed %llu, %zu frames at 1/60 s\n", title, p.rounds,
+                static_cast<unsigned long long>(seed), p.all.size());
+    std::printf("  frame: median %.3f ms, p99 %.3f ms (goal < 0.5), worst %.3f ms in %s\n", pct(p.all, 0.5),
+                pct(p.all, 0.99), p.worst, p.worstStage.c_str());
+    std::printf(
+        "  frame cpu time (preemption left out): median %.3f ms, p99 %.3f ms, worst %.3f ms in %s (goal < 1.5)\n",
+        pct(p.allCpu, 0.5), pct(p.allCpu, 0.99), p.worstCpu, p.worstCpuStage.c_str());
+    std::printf("  start: designer file, meshes, clips and templates %.2f ms, then scene 0 %.2f ms\n", p.registerMs,
+                p.firstBuildMs);
     std::printf("  scene reload:");
-    for (double r : reloadMs) std::printf(" %.2f ms", r);
+    for (double r : p.reloadMs) std::printf(" %.2f ms", r);
     std::printf(" (goal < 50)\n");
-    for (auto& [name, st] : stages) {
+    for (auto& [name, st] : p.stages) {
         const size_t frames = st.frameMs.size();
         const double worstMs = frames ? *std::max_element(st.frameMs.begin(), st.frameMs.end()) : 0.0;
+        const double worstCpu = frames ? *std::max_element(st.cpuMs.begin(), st.cpuMs.end()) : 0.0;
         std::printf(
-            "  %-10s %6zu frames: median %.3f ms, p99 %.3f ms, worst %.3f ms; after the first round %.2f, in all "
-            "%.2f heap calls a frame\n",
-            name.c_str(), frames, pct(st.frameMs, 0.5), pct(st.frameMs, 0.99), worstMs,
+            "  %-10s %6zu frames: median %.3f ms, p99 %.3f ms, worst %.3f ms (cpu time %.3f ms); after the first "
+            "round %.2f, in all %.2f heap calls a frame\n",
+            name.c_str(), frames, pct(st.frameMs, 0.5), pct(st.frameMs, 0.99), worstMs, worstCpu,
             st.laterFrames ? double(st.laterAllocations) / st.laterFrames : 0.0,
             frames ? double(st.allocations) / frames : 0.0);
     }
     std::printf("  cpu time p99 by stage:");
-    for (auto& [name, st] : stages) std::printf(" %s %.3f ms", name.c_str(), pct(st.cpuMs, 0.99));
+    for (auto& [name, st] : p.stages) std::printf(" %s %.3f ms", name.c_str(), pct(st.cpuMs, 0.99));
     std::printf("\n  objects at each round start:");
-    for (size_t n : objectsAtRoundStart) std::printf(" %zu", n);
+    for (size_t n : p.objectsAtRoundStart) std::printf(" %zu", n);
     std::printf("\n  heap calls per round:");
-    for (auto n : allocsPerRound) std::printf(" %llu", n);
-    std::printf("\n  peak memory: %ld KiB\n", peakRssKb());
+    for (auto n : p.allocsPerRound) std::printf(" %llu", n);
+    std::printf(" (goal: none after the first)\n");
+}
+
+// Cold beside warm, stage by stage: the same rounds frame for frame, so the
+// ratio is what the caches and the pause cost.
+void reportCold(const char* title, Pass& warm, Pass& cold) {
+    std::printf("%s, cold (a %zu MiB sweep and a %lld ms pause before each frame) beside warm, cpu time:\n", title,
+                kSweepBytes >> 20, static_cast<long long>(kColdPause.count()));
+    for (auto& [name, st] : cold.stages) {
+        auto w = warm.stages.find(name);
+        if (w == warm.stages.end()) continue;
+        const double wp = pct(w->second.cpuMs, 0.99), cp = pct(st.cpuMs, 0.99);
+        const double wm = pct(w->second.cpuMs, 0.5), cm = pct(st.cpuMs, 0.5);
+        std::printf("  %-10s median %.3f ms cold / %.3f warm (%.1fx), p99 %.3f cold (goal < 1) / %.3f warm (%.1fx)\n",
+                    name.c_str(), cm, wm, wm > 0 ? cm / wm : 0.0, cp, wp, wp > 0 ? cp / wp : 0.0);
+    }
+}
+
+Config withFreeing(bool on) {
+    std::ifstream in(defaultConfigPath());
+    nlohmann::json j = nlohmann::json::parse(in);
+    j["director"]["TEST_level_3"] = on;
+    return Config::fromText(j.dump(), defaultConfigPath());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    StageProfiler profiler;
+    const Config asItIs = Config::load(defaultConfigPath());
+    Pass warm = play(asItIs, rounds, seed, false, &profiler);
+    report("round", warm, seed);
+    std::printf("  peak memory: %ld KiB\n", peakRssKb());
+    // A profile samples the rounds above only.
+    if (profiler.active()) return 0;
+    const Config freeing = withFreeing(true);
+    Pass freeingWarm = play(freeing, rounds, seed, false, nullptr);
+    report("round with the gem to free", freeingWarm, seed);
+    Pass cold = play(asItIs, rounds, seed, true, nullptr);
+    reportCold("round", warm, cold);
+    Pass freeingCold = play(freeing, rounds, seed, true, nullptr);
+    reportCold("round with the gem to free", freeingWarm, freeingCold);
     return 0;
 }

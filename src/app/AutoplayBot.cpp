@@ -5,6 +5,7 @@
 
 #include "core/RoundContext.h"
 #include "platform/math/Math.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
@@ -18,6 +19,8 @@
 namespace rs {
 
 namespace {
+
+constexpr float kRollingSpeed = 0.3f;  // m/s: a piece faster than this is still rolling from a break
 
 Camera* mainCamera(World& world) {
     RoundContext* d = instanceOf<RoundContext>(world);
@@ -134,8 +137,7 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
         if (l1->striking() || l1->returning() || framesInStep_ < 8) return;
         const Vec3 h = l1->Hammer->position();
         const Vec3 head = Level_1::aimPointFor(h);  // where the head would come down now
-        const Vec3* best = nullptr;
-        Vec3 bestPos;
+        Transform* best = nullptr;
         float bestD = 1e9f;
         Transform& parent = *l1->RockParticlesParent;
         for (int i = 0; i < parent.childCount(); ++i) {
@@ -148,18 +150,28 @@ void AutoplayBot::smash(std::vector<PointerEvent>& out) {
             if (p.y < 0.5f || p.y > 2.2f || p.x < Level_1::kGripMinX || p.x > Level_1::kGripMaxX ||
                 p.z < Level_1::kGripMinZ + Level_1::kStrikeAhead || p.z > Level_1::kGripMaxZ + Level_1::kStrikeAhead)
                 continue;
-            const float d = (p.x - head.x) * (p.x - head.x) + (p.z - head.z) * (p.z - head.z);
+            float d = (p.x - head.x) * (p.x - head.x) + (p.z - head.z) * (p.z - head.z);
+            // One still rolling from a break is hard to hit: any lying still comes first.
+            if (const RigidBody* body = c.gameObject().getComponent<RigidBody>();
+                body && body->velocity().length() > kRollingSpeed)
+                d += 100;
             if (d < bestD) {
                 bestD = d;
-                bestPos = p;
-                best = &bestPos;
+                best = &c;
             }
         }
-        const Vec3 target = best ? *best : Vec3{0, 0, 0};
+        target_ = best;
+        hammerAtPress_ = h;
+        const Vec3 target = best ? best->position() : Vec3{0, 0, 0};
         const Vec2 startPx{s.width * 0.5f, s.height * 0.4f};
         aim_ = startPx + Vec2{(target.x - h.x) * unit, (target.z - Level_1::kStrikeAhead - h.z) * unit};
         press(startPx, out);
         return;
+    }
+    // A rock knocked along by the debris is followed until the strike.
+    if (const Transform* t = target_.get(); t && t->gameObject().activeInHierarchy()) {
+        const Vec3 p = t->position();
+        aim_ = start_ + Vec2{(p.x - hammerAtPress_.x) * unit, (p.z - Level_1::kStrikeAhead - hammerAtPress_.z) * unit};
     }
     // Glide to the aim over 0.25 s, keep winding up, then let go.
     const float u = clamp01(framesInStep_ / 15.0f);

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "platform/input/Input.h"
+#include "platform/math/Vec3.h"
+#include "platform/scene/Ref.h"
 #include "scene/StageTable.h"
 
 namespace rs {
 
+class Transform;
 class World;
 
 // Plays every stage from the game's state as a player would: through pointer
@@ -60,7 +63,9 @@ private:
     Vec2 pos_;
     Vec2 start_;
     Vec2 aim_;
-    int framesInStep_ = 0;  // frames since the current gesture began
+    Vec3 hammerAtPress_;     // the hammer's place when the touch began, which the aim is measured from
+    Ref<Transform> target_;  // the rock the hammer is gliding to: the aim follows it as it rolls
+    int framesInStep_ = 0;   // frames since the current gesture began
     int step_ = 0;
 };
 

@@ -18,7 +18,7 @@ Stage2Assets makeStage2Assets(const Config& config, const GameClips& clips) {
     if (!(p[1] > p[2]))
         config.fail("stage2.InstrumentPositions", "the metal [1] must lie above the bottom of the hole [2]");
     a.InstrumentColors = config.colors("stage2.InstrumentColors", 2);
-    a.MaxShavings = config.integer("stage2.MaxShavings", 1, 1000);
+    a.MaxShavings = config.integer("stage2.MaxShavings", 1, 2000);
 
     a.meshes = makeRingMeshes();
     a.castGold = makeMaterial("CastGold", ShaderKind::Metal, {1.0f, 0.74f, 0.26f});

@@ -152,7 +152,7 @@ void Level_3::CheckRockIsFree() {
         // The collider's offset and radius as set: no rotation or scale applied.
         const Vec3 centre = f.position() + c->center();
         int n = 0;
-        for (const Collider* o : physics.overlapSphere(centre, 0.5f * c->radius()))
+        for (const Collider* o : physics.overlapping(centre, 0.5f * c->radius()))
             if (o->gameObject().compareTag("rock")) ++n;
         if (n <= 3) f.gameObject().getComponent<RockPart>()->Disappear();
     }

@@ -95,6 +95,7 @@ async function phoneTest(browser, url) {
   }, errors);
   if (!check(problem === '', `the page starts${problem ? ': ' + problem : ''}`)) return;
   await frames(page, 10);
+  check(await page.evaluate(() => crossOriginIsolated), 'the page is cross-origin isolated, so its timers are precise');
 
   const firstScreen = await page.evaluate(() => Module.ringsmithScreenLog[0]);
   check(firstScreen.width === 780 && firstScreen.height === 1688 && firstScreen.scale === 2,
@@ -388,9 +389,11 @@ async function servingTest(url) {
     const h = res.headers;
     const same = res.status === 200 && c.decode(res.body).equals(fs.readFileSync(path.join(root, c.raw || c.file)));
     check(same && (h['content-encoding'] || null) === c.encoding && (h['content-type'] || '').startsWith(c.type) &&
-          /accept-encoding/i.test(h.vary || '') && /max-age=0/.test(h['cache-control'] || '') && !!h.etag,
+          /accept-encoding/i.test(h.vary || '') && /max-age=0/.test(h['cache-control'] || '') && !!h.etag &&
+          h['cross-origin-opener-policy'] === 'same-origin' && h['cross-origin-embedder-policy'] === 'require-corp',
           `/${c.file} for "${c.accept}": ${h['content-encoding'] || 'plain'}, ${h['content-type']}, ` +
-          `${res.body.length} bytes, cache "${h['cache-control']}", etag ${h.etag ? 'yes' : 'no'}${same ? '' : ', WRONG BODY'}`);
+          `${res.body.length} bytes, cache "${h['cache-control']}", etag ${h.etag ? 'yes' : 'no'}, ` +
+          `COOP ${h['cross-origin-opener-policy']}, COEP ${h['cross-origin-embedder-policy']}${same ? '' : ', WRONG BODY'}`);
   }
 }
 

@@ -54,6 +54,7 @@ Vec2 WebInput::toScreen(double cssX, double cssY) const {
 void WebInput::emit(PointerEvent::Type t, Vec2 p) {
     last_ = p;
     pending_.push_back({t, p});
+    if (t == PointerEvent::Type::Down && onPress_) onPress_(onPressContext_);
 }
 
 int WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {

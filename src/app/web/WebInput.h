@@ -26,6 +26,13 @@ public:
     void poll(uint64_t frame, std::vector<PointerEvent>& out) override;
     // The page went away with the pointer down: the game sees it let go.
     void releaseIfHeld();
+    // Called at each press, inside the browser's event: what the browser lets
+    // start only from a gesture (sound) starts there.
+    using PressHook = void (*)(void* context);
+    void setOnPress(PressHook hook, void* context) {
+        onPress_ = hook;
+        onPressContext_ = context;
+    }
 
 private:
     static int onTouch(int type, const EmscriptenTouchEvent* e, void* self);
@@ -43,6 +50,8 @@ private:
     double left_ = 0, top_ = 0;
     float scale_ = 1;
     int height_ = 0;
+    PressHook onPress_ = nullptr;
+    void* onPressContext_ = nullptr;
 };
 
 }  // namespace rs

@@ -11,6 +11,7 @@
 #include "app/AutoplayBot.h"
 #include "app/web/WebAudio.h"
 #include "app/web/WebPageMessage.h"
+#include "platform/audio/LateAudioDevice.h"
 #include "platform/audio/openal/OpenALDevice.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/services/Log.h"
@@ -26,7 +27,7 @@ EM_JS(void, reportFrames, (double frames, int rounds, int showcase), {
     Module['ringsmithShowcase'] = showcase != 0;
 });
 // clang-format on
-// The game's own time of a frame (the world's tick without drawing) and the
+// The game's own time of a frame (the world's tick and its drawing) and the
 // stage it began in, kept only when the page asks for them with an array (the
 // benchmark does).
 // clang-format off
@@ -47,6 +48,21 @@ EM_JS(void, reportScreen, (int width, int height, double scale), {
 // by setting Module.ringsmithHold; the game then stands still as when hidden.
 // clang-format off
 EM_JS(int, pageHoldsGame, (), { return Module['ringsmithHold'] ? 1 : 0; });
+
+// The page's layout is read only after it changed: a read makes the browser
+// lay the page out, which a frame should not wait for.
+EM_JS(void, watchLayout, (const char* selector), {
+    var stale = function() { Module['ringsmithLayoutStale'] = true; };
+    window.addEventListener('resize', stale);
+    window.addEventListener('orientationchange', stale);
+    var c = document.querySelector(UTF8ToString(selector));
+    if (c && typeof ResizeObserver !== 'undefined') new ResizeObserver(stale).observe(c);
+});
+EM_JS(int, layoutChanged, (), {
+    if (!Module['ringsmithLayoutStale']) return 0;
+    Module['ringsmithLayoutStale'] = false;
+    return 1;
+});
 
 EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
     var c = document.querySelector(UTF8ToString(selector));
@@ -85,10 +101,14 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     emscripten_set_webglcontextlost_callback(canvas_, this, true, &WebLoop::onContextLost);
     emscripten_set_webglcontextrestored_callback(canvas_, this, true, &WebLoop::onContextRestored);
     emscripten_set_visibilitychange_callback(this, true, &WebLoop::onVisibility);
+    watchLayout(canvas_);
 
     fitCanvas();
     renderer_ = std::make_unique<GlRenderer>();
-    audio_ = openAudioDevice();
+    // Opening the sound device takes a phone's frame or more, and the browser
+    // lets it sound only from a touch: it opens with the first one.
+    audio_ = std::make_unique<LateAudioDevice>([] { return openAudioDevice(); });
+    input_.setOnPress(&WebLoop::onPress, this);
     keepWebAudioRunning();
 
     Options o = page.options;
@@ -105,14 +125,13 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     app_->setPlayerInput(&input_);
     if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);
     app_->setRenderCallback([this](World& world) {
-        const double start = emscripten_get_now();
         glViewport(0, 0, width_, height_);
         renderer_->render(world);
-        drawMs_ += emscripten_get_now() - start;
     });
 }
 
 WebLoop::~WebLoop() {
+    input_.setOnPress(nullptr, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
     emscripten_set_webglcontextlost_callback(canvas_, nullptr, true, nullptr);
     emscripten_set_webglcontextrestored_callback(canvas_, nullptr, true, nullptr);
@@ -121,28 +140,35 @@ WebLoop::~WebLoop() {
     if (context_ > 0) emscripten_webgl_destroy_context(context_);
 }
 
-void WebLoop::fitCanvas() {
-    // The stylesheet sizes the canvas; the drawing buffer follows at the
-    // draw scale, so the picture is as sharp as the frame rate allows.
+void WebLoop::readLayout() {
+    layoutStale_ = false;
+    // A new device ratio (a zoom, another screen) comes with a resize event.
     const double ratio = emscripten_get_device_pixel_ratio();
     if (ratio != deviceRatio_) {
         deviceRatio_ = ratio;
         drawScale_.setDeviceRatio(ratio);
     }
-    double cssW = 0, cssH = 0;
-    emscripten_get_element_css_size(canvas_, &cssW, &cssH);
+    emscripten_get_element_css_size(canvas_, &cssWidth_, &cssHeight_);
+    canvasOrigin(canvas_, &cssLeft_, &cssTop_);
+}
+
+void WebLoop::fitCanvas() {
+    // The stylesheet sizes the canvas; the drawing buffer follows at the
+    // draw scale, so the picture is as sharp as the frame rate allows.
+    const bool reread = layoutStale_ || layoutChanged() != 0;
+    if (reread) readLayout();
     const double scale = drawScale_.scale();
-    const int w = std::max(1, static_cast<int>(std::lround(cssW * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(cssH * scale)));
-    if (w != width_ || h != height_) {
+    const int w = std::max(1, static_cast<int>(std::lround(cssWidth_ * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssHeight_ * scale)));
+    const bool resized = w != width_ || h != height_;
+    if (resized) {
         emscripten_set_canvas_element_size(canvas_, w, h);
         width_ = w;
         height_ = h;
         reportScreen(w, h, scale);
     }
-    double left = 0, top = 0;
-    canvasOrigin(canvas_, &left, &top);
-    input_.setLayout(left, top, cssW > 0 ? static_cast<float>(w / cssW) : 1.0f, h);
+    if (resized || reread)
+        input_.setLayout(cssLeft_, cssTop_, cssWidth_ > 0 ? static_cast<float>(w / cssWidth_) : 1.0f, h);
 }
 
 void WebLoop::frame() {
@@ -160,14 +186,13 @@ void WebLoop::frame() {
     lastMs_ = now;
     fitCanvas();
     app_->world().screen() = {width_, height_};
-    drawMs_ = 0;
     const char* stage = timesOneStep_ ? AutoplayBot::stageName(AutoplayBot::stageOf(app_->world())) : "";
     const int loadsBefore = app_->world().sceneLoads();
     const double start = emscripten_get_now();
     if (!app_->frame(dt)) emscripten_cancel_main_loop();
     // A frame that built a scene is told apart from play, as the native bench does.
     if (app_->world().sceneLoads() != loadsBefore) stage = "scene load";
-    if (timesOneStep_) reportGameTime(emscripten_get_now() - start - drawMs_, stage);
+    if (timesOneStep_) reportGameTime(emscripten_get_now() - start, stage);
     reportFrames(static_cast<double>(app_->framesRun()), app_->completedRounds(), app_->showcaseOpen() ? 1 : 0);
 }
 
@@ -190,6 +215,8 @@ int WebLoop::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* s
     static_cast<WebLoop*>(self)->setHidden(e->hidden != 0);
     return 0;
 }
+
+void WebLoop::onPress(void* self) { static_cast<WebLoop*>(self)->audio_->open(); }
 
 int WebLoop::onContextLost(int, const void*, void* self) {
     // The renderer's buffers and shaders are gone with the context; the

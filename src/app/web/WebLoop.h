@@ -13,8 +13,8 @@ struct EmscriptenVisibilityChangeEvent;
 namespace rs {
 
 class App;
-class AudioDevice;
 class Config;
+class LateAudioDevice;
 class GlRenderer;
 
 // The game in a browser page: a WebGL2 context on the page's canvas, touch and
@@ -37,6 +37,11 @@ private:
     static int onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
     static int onContextLost(int type, const void* e, void* self);
     static int onContextRestored(int type, const void* e, void* self);
+    static void onPress(void* self);
+    // Reads the canvas' CSS size and place: at the start and after the page
+    // says its layout changed (resize, turn), as each read lays the page out.
+    void readLayout();
+    // Sizes the drawing buffer to the CSS size at the draw scale.
     void fitCanvas();
     void setHidden(bool hidden);
     void applyPause();
@@ -44,8 +49,10 @@ private:
     const char* canvas_;
     int context_ = 0;
     int width_ = 0, height_ = 0;
+    double cssWidth_ = 0, cssHeight_ = 0;
+    double cssLeft_ = 0, cssTop_ = 0;
+    bool layoutStale_ = true;
     double lastMs_ = -1;
-    double drawMs_ = 0;  // of this frame, inside the world's tick
     bool hidden_ = false;
     bool heldByPage_ = false;  // see pageHoldsGame
     bool paused_ = false;      // hidden or held
@@ -57,7 +64,7 @@ private:
     WebInput input_;
     const bool timesOneStep_;  // the benchmark: every frame advances the game 1/60 s
     WebTouchLog touchLog_;
-    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<LateAudioDevice> audio_;  // opened at the first touch
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<App> app_;
 };

@@ -44,6 +44,10 @@ Physics::Backend::Backend(const uint32_t* layerMask) : broadphase(&pairCache, la
     // heaps jitter. Contacts of hull on hull, hull on box and ball on box ask for
     // more themselves (ConvexPair.cpp).
     world.getSolverInfo().m_erp2 = 0.5f;
+    // Bounds are brought up to date for what can move only: a body at rest, a
+    // frozen piece and the table cost nothing a step. Whatever the game moves is
+    // woken (or made kinematic) by the sync, which brings its bounds along.
+    world.setForceUpdateAllAabbs(false);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &hullOnBox);
     dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &hullOnBox);
     dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &convexPair);

@@ -57,6 +57,9 @@ public:
     void overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out);
     // How many colliders overlapSphere would list, without a list.
     size_t overlapSphereCount(Vec3 centre, float radius);
+    // The same list in the physics' own memory, good until the next query
+    // (for a caller that asks every frame or many times in one).
+    const std::vector<Collider*>& overlapping(Vec3 centre, float radius);
 
     // Global layer matrix: contacts and triggers alike.
     void ignoreLayerCollision(int a, int b, bool ignore = true);

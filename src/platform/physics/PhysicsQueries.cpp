@@ -235,9 +235,11 @@ void Physics::overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& o
     be.world.contactTest(&be.queryObject, oc);
 }
 
-size_t Physics::overlapSphereCount(Vec3 centre, float radius) {
+size_t Physics::overlapSphereCount(Vec3 centre, float radius) { return overlapping(centre, radius).size(); }
+
+const std::vector<Collider*>& Physics::overlapping(Vec3 centre, float radius) {
     overlapSphere(centre, radius, backend_->overlapScratch);
-    return backend_->overlapScratch.size();
+    return backend_->overlapScratch;
 }
 
 }  // namespace rs

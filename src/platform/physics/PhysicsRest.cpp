@@ -17,6 +17,10 @@ constexpr float kFlyingSpeed = 0.6f;        // m/s: nothing this fast is resting
 constexpr int kCalmSteps = 10;              // 0.2 s
 constexpr float kDisturbingSpeed = 2.5f;    // m/s
 constexpr float kDisturbingImpulse = 2.5f;  // N s in one step: a unit mass stopped from 2.5 m/s
+// Nothing of the room lies this low (its floor is above -5 m): a piece that
+// dropped off the table here falls on for good out of sight, and so leaves
+// the simulation where it is instead of costing a step each frame.
+constexpr float kBelowTheRoom = -20.0f;  // m, world height
 }  // namespace
 
 void Physics::Backend::freeze(RigidBody& b) {
@@ -152,6 +156,10 @@ void Physics::Backend::settle() {
         if (B.frozen || !B.inWorld || !B.body || B.tag.empty) continue;
         const btRigidBody& o = *B.body;
         const btTransform& pose = o.getWorldTransform();
+        if (pose.getOrigin().y() < kBelowTheRoom) {
+            freeze(*b);
+            continue;
+        }
         const bool still = B.calmSteps > 0 && o.getLinearVelocity().length() < kFlyingSpeed &&
                            (pose.getOrigin() - B.restPose.getOrigin()).length() < kRestDrift &&
                            pose.getRotation().angleShortestPath(B.restPose.getRotation()) < kRestTurn;

@@ -57,6 +57,7 @@ void Physics::Backend::unplace(Collider& c) {
     cb.placement = Placement::None;
     cb.placedBody = nullptr;
     cb.childIndex = -1;
+    cb.poseSeenAt = ~0ull;
     structureDirty = true;
 }
 
@@ -221,7 +222,8 @@ void Physics::Backend::syncCollider(Collider& c, uint64_t hierarchyVersion) {
         if (cb.placement != Placement::None) unplace(c);
         return;
     }
-    if (!syncShape(c, want, kind)) return;
+    const uint64_t placement = c.transform().placementVersion();
+    if (!syncShape(c, want, kind, placement)) return;
 
     RigidBody* placeWith = want == Placement::InBody || kind != OwnKind::Static ? body : nullptr;
     if (cb.placement != want || cb.placedBody != placeWith || (want == Placement::Own && cb.kind != kind)) {
@@ -235,18 +237,20 @@ void Physics::Backend::syncCollider(Collider& c, uint64_t hierarchyVersion) {
             cb.placement = Placement::InBody;
             cb.placedBody = body;
             cb.ownObjectPoseKnown = false;
+            cb.poseSeenAt = ~0ull;
         }
     }
     if (cb.placement == Placement::Own)
-        syncOwnPose(c);
+        syncOwnPose(c, placement);
     else
-        syncPoseInBody(c, *body);
+        syncPoseInBody(c, *body, placement);
 }
 
-bool Physics::Backend::syncShape(Collider& c, Placement want, OwnKind kind) {
+bool Physics::Backend::syncShape(Collider& c, Placement want, OwnKind kind, uint64_t placement) {
     Collider::Backend& cb = *c.backend();
     // Rebuilt when its data, the world scale or hull-versus-triangles changed.
-    const Vec3 scale = frames.lossyScale(c.transform());
+    const bool scaleKept = placement == cb.scaleSeenAt;
+    const Vec3 scale = scaleKept ? cb.builtScale : frames.lossyScale(c.transform());
     const MeshCollider* meshCollider = cb.mesh;
     const bool exact = meshCollider && want == Placement::Own && kind != OwnKind::Trigger;
     bool rebuild = cb.shapeDirty || !(scale == cb.builtScale);
@@ -257,15 +261,19 @@ bool Physics::Backend::syncShape(Collider& c, Placement want, OwnKind kind) {
         if (cb.placement != Placement::None) unplace(c);
         if (!buildColliderShape(c, scale, exact, hulls, trees)) cb.shape.reset();
         cb.ownObjectPoseKnown = false;
+        cb.poseSeenAt = ~0ull;
     }
+    cb.scaleSeenAt = scale == cb.builtScale ? placement : ~0ull;
     return cb.shape != nullptr;
 }
 
-void Physics::Backend::syncOwnPose(Collider& c) {
+void Physics::Backend::syncOwnPose(Collider& c, uint64_t placement) {
     Collider::Backend& cb = *c.backend();
     btRigidBody& o = *cb.object;
-    const btTransform pose = colliderPose(c, frames);
-    if (!samePose(pose, o.getWorldTransform())) {
+    const bool poseKept = placement == cb.poseSeenAt;
+    cb.poseSeenAt = placement;
+    const btTransform pose = poseKept ? o.getWorldTransform() : colliderPose(c, frames);
+    if (!poseKept && !samePose(pose, o.getWorldTransform())) {
         o.setWorldTransform(pose);
         wakeAround(o);
         if (cb.kind == OwnKind::Static && !o.isKinematicObject()) {
@@ -288,7 +296,7 @@ void Physics::Backend::syncOwnPose(Collider& c) {
     }
 }
 
-void Physics::Backend::syncPoseInBody(Collider& c, RigidBody& body) {
+void Physics::Backend::syncPoseInBody(Collider& c, RigidBody& body, uint64_t placement) {
     Collider::Backend& cb = *c.backend();
     btTransform rel;
     if (&c.gameObject() == &body.gameObject()) {
@@ -298,6 +306,8 @@ void Physics::Backend::syncPoseInBody(Collider& c, RigidBody& body) {
         rel = btTransform(btQuaternion::getIdentity(),
                           toBt(rs::scale(c.shapeCentre(), frames.lossyScale(c.transform()))));
     } else {
+        if (placement == cb.poseSeenAt) return;
+        cb.poseSeenAt = placement;
         const Transform& bt = body.transform();
         const btTransform bodyPose(toBt(frames.rotation(bt)), toBt(frames.position(bt)));
         rel = bodyPose.inverse() * colliderPose(c, frames);
@@ -305,9 +315,11 @@ void Physics::Backend::syncPoseInBody(Collider& c, RigidBody& body) {
     if (!nearPose(rel, cb.relPose)) {
         cb.relPose = rel;
         RigidBody::Backend& B = *body.backend();
-        if (!B.membersDirty && B.compound && cb.childIndex >= 0)
+        if (!B.membersDirty && B.compound && cb.childIndex >= 0) {
             B.compound->updateChildTransform(cb.childIndex, rel);
-        else
+            // A body at rest gets no new bounds from the step.
+            if (B.inWorld) world.updateSingleAabb(B.body.get());
+        } else
             B.membersDirty = true;
     }
 }
@@ -320,8 +332,12 @@ void Physics::Backend::syncBody(RigidBody& b, Vec3 gravity) {
     }
     if (!B.body) createBody(b);
     const Transform& t = b.transform();
-    const Vec3 pos = frames.position(t);
-    const Quat rot = frames.rotation(t);
+    const uint64_t placement = t.placementVersion();
+    // A body where the game and the last step left it (a resting one, most of
+    // all) is not worked out again.
+    const bool kept = B.inWorld && placement == B.seenAt;
+    const Vec3 pos = kept ? B.seenPosition : frames.position(t);
+    const Quat rot = kept ? B.seenRotation : frames.rotation(t);
     const int layer = b.gameObject().layer();
     const bool moved = !(pos == B.seenPosition) || rot.x != B.seenRotation.x || rot.y != B.seenRotation.y ||
                        rot.z != B.seenRotation.z || rot.w != B.seenRotation.w;
@@ -331,12 +347,14 @@ void Physics::Backend::syncBody(RigidBody& b, Vec3 gravity) {
         thaw(b);
     if (B.membersDirty) rebuildBody(b);
     syncBodyPose(b, pos, rot, layer, moved);
+    B.seenAt = placement;
     syncBodyProperties(b, gravity);
 }
 
 void Physics::Backend::leaveSimulation(RigidBody& b) {
     RigidBody::Backend& B = *b.backend();
     if (B.frozen) thaw(b);
+    B.seenAt = ~0ull;
     if (B.inWorld) {
         removeFromWorld(*B.body);
         B.inWorld = false;
@@ -480,6 +498,7 @@ void Physics::Backend::writeBack() {
             B.seenPosition = t.localPosition();
             B.seenRotation = t.localRotation();
         }
+        B.seenAt = t.placementVersion();
         // Moving a body moves the frame of what hangs below it.
         if (t.childCount() > 0) frameOf = nullptr;
     }

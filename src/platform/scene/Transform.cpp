@@ -10,6 +10,7 @@ namespace rs {
 void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = q.normalized();
     hasEulerGiven_ = false;
+    placed();
 }
 
 Vec3 Transform::localEulerAngles() const { return hasEulerGiven_ ? eulerGiven_ : localRotation_.eulerAngles(); }
@@ -18,6 +19,7 @@ void Transform::setLocalEulerAngles(Vec3 d) {
     localRotation_ = Quat::euler(d);
     eulerGiven_ = d;
     hasEulerGiven_ = true;
+    placed();
 }
 
 Mat4 Transform::localToWorldMatrix() const {
@@ -27,7 +29,14 @@ Mat4 Transform::localToWorldMatrix() const {
 
 Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
-void Transform::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void Transform::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
+
+uint64_t Transform::placementVersion() const {
+    // Any change on the way up numbers one of these anew, past all the others.
+    uint64_t latest = 0;
+    for (const Transform* t = this; t; t = t->parent_) latest = std::max(latest, t->placedAt_);
+    return latest;
+}
 
 Quat Transform::rotation() const {
     return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
@@ -82,6 +91,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
 
     detachFromParent();
     parent_ = newParent;
+    placed();  // under another parent, its world placement is another
     ++world().hierarchyVersion_;
     if (newParent)
         newParent->children_.push_back(this);

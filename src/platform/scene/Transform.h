@@ -33,13 +33,19 @@ public:
 
     // Local placement
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        placed();
+    }
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(const Quat& q);
     Vec3 localEulerAngles() const;
     void setLocalEulerAngles(Vec3 degrees);
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        placed();
+    }
 
     // World placement
     Vec3 position() const;
@@ -49,6 +55,11 @@ public:
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
     Vec3 lossyScale() const;
+
+    // Changes, to a value it never had, with every placement set on this
+    // transform or one above it and with every new parent on the way up: while
+    // it stays the same, so does the world placement, which need not be worked out.
+    uint64_t placementVersion() const;
 
     Mat4 localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
@@ -78,6 +89,10 @@ private:
     Vec3 localScale_ = Vec3::one();
     Vec3 eulerGiven_;
     bool hasEulerGiven_ = false;
+    // Placements set anywhere are numbered in turn; this one's last number.
+    void placed() { placedAt_ = ++lastPlacement_; }
+    static inline uint64_t lastPlacement_ = 0;
+    uint64_t placedAt_ = 0;
 };
 
 }  // namespace rs

@@ -167,6 +167,9 @@ TEST_F(Queries, OverlapSphereCountsEveryColliderItTouchesTheCallersOwnIncluded) 
     for (const Case& c : cases) {
         const std::vector<Collider*> found = physics().overlapSphere(c.centre, c.radius);
         EXPECT_EQ(found.size(), c.count) << c.radius;
+        // The physics' own list holds the same, and so does the count.
+        EXPECT_EQ(physics().overlapping(c.centre, c.radius), found) << c.radius;
+        EXPECT_EQ(physics().overlapSphereCount(c.centre, c.radius), c.count) << c.radius;
         if (c.count) {
             EXPECT_NE(std::find(found.begin(), found.end(), self.getComponent<SphereCollider>()), found.end());
         }

@@ -111,3 +111,44 @@ TEST_F(Rest, PiecesLeftWhenTheirSupportGoesWithOthersStillFall) {
     steps(25);
     for (size_t i = 1; i < heap.size(); i += 2) EXPECT_LT(heap[i]->transform().position().y, -0.5f);
 }
+
+// A piece that dropped off the table falls on out of sight: it leaves the
+// simulation deep below the room, and is back in play once the game places it.
+TEST_F(Rest, APieceFallenOutOfTheRoomStopsThereUntilTheGamePlacesIt) {
+    box("Table", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject& piece = box("Piece", {10, 0, 0}, {0.04f, 0.015f, 0.03f});
+    RigidBody& b = body(piece);
+    steps(150);  // 3 s: about 44 m of free fall
+    ASSERT_TRUE(b.backend()->frozen);
+    const float stoppedAt = piece.transform().position().y;
+    EXPECT_LT(stoppedAt, -20.0f);
+    EXPECT_GT(stoppedAt, -22.0f) << "it stopped on the step it passed the bottom of the room";
+    steps(50);
+    EXPECT_EQ(piece.transform().position().y, stoppedAt);
+    EXPECT_EQ(b.velocity(), Vec3{});
+    // Put back on the table (as a pool hands a piece out again), it falls and lands there.
+    piece.transform().setPosition({0, 0.5f, 0});
+    steps(100);
+    EXPECT_NEAR(piece.transform().position().y, 0.0075f, 0.01f);
+}
+
+// Bounds follow only what moves in a step; what the game moves on a resting
+// body must still be found where it now is.
+TEST_F(Rest, AColliderMovedOnARestingBodyIsFoundAtItsNewPlace) {
+    box("Table", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject& rock = box("Rock", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+    RigidBody& b = body(rock, 4);
+    GameObject& nub = box("Nub", {0.4f, 0.25f, 0}, {0.2f, 0.2f, 0.2f}, false, &rock.transform());
+    steps(100);
+    ASSERT_TRUE(b.backend()->frozen);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({{0.4f, 5, 0}, {0, -1, 0}}, 10, hit));
+    ASSERT_EQ(hit.gameObject, &nub);
+    // Slid along its rock, on top of the table, where nothing else is.
+    nub.transform().setLocalPosition({-1.0f, 0, 0});
+    steps(1);
+    const Vec3 at = nub.transform().position();
+    ASSERT_TRUE(physics().raycast({{at.x, 5, at.z}, {0, -1, 0}}, 10, hit));
+    EXPECT_EQ(hit.gameObject, &nub);
+    EXPECT_FALSE(physics().raycast({{0.4f, 5, 0}, {0, -1, 0}}, 10, hit) && hit.gameObject == &nub);
+}

@@ -15,6 +15,8 @@
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Screenshot.h"
+#include "platform/render/gl/ShaderProgram.h"
+#include "platform/render/gl/ShaderSources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
@@ -273,6 +275,33 @@ TEST_F(GlScene, TextShowsWhileItsObjectIsActive) {
     EXPECT_EQ(bright(), 0);
 }
 
+#endif
+
+// Programs are linked side by side and waited for when checked or used: a
+// broken one says which shader of which program, and leaves nothing behind.
+TEST_F(GlScene, ProgramsAskedForTogetherLinkAndABrokenOneSaysWhere) {
+    ShaderProgram good(shaders::withHeader(shaders::kScreenVertex), shaders::withHeader(shaders::kScreenFragment),
+                       "screen");
+    ShaderProgram badFragment(shaders::withHeader(shaders::kScreenVertex),
+                              shaders::withHeader("void main() { undefinedThing(); }"), "broken");
+    ShaderProgram badVertex(shaders::withHeader("void main() { gl_Position = nothing; }"),
+                            shaders::withHeader(shaders::kScreenFragment), "worse");
+    ShaderProgram moved = std::move(good);
+    EXPECT_NE(moved.id(), 0u) << "used: checked and linked";
+    EXPECT_GE(moved.uniform("uScreen"), 0);
+    auto failure = [](ShaderProgram& p) {
+        try {
+            p.check();
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(failure(badFragment).rfind("shader broken (fragment): ", 0), 0u) << failure(badFragment);
+    EXPECT_EQ(failure(badVertex).rfind("shader worse (vertex): ", 0), 0u);
+    EXPECT_EQ(badFragment.id(), 0u) << "a failed program is gone; checking again is quiet";
+    EXPECT_EQ(gl_.error(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace rs
-#endif

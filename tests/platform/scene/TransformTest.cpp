@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <utility>
+
 #include "platform/scene/World.h"
 
 using namespace rs;
@@ -137,4 +141,74 @@ TEST(Transform, ActiveInHierarchyFollowsSwitchesAndMoves) {
         for (const GameObject* o : objs)
             ASSERT_EQ(o->activeInHierarchy(), walked(*o)) << o->name() << " after step " << step;
     }
+}
+
+// The physics passes over what its placement version says has not moved: the
+// version must change with anything that can move a transform in the world,
+// and with nothing else.
+TEST(Transform, PlacementVersionChangesWithEveryMoveOnTheWayUpAndOnlyThen) {
+    World w;
+    Transform& top = w.createObject("top").transform();
+    Transform& mid = w.createObject("mid", &top).transform();
+    Transform& leaf = w.createObject("leaf", &mid).transform();
+    Transform& other = w.createObject("other").transform();
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"local position",
+         [&] {
+             leaf.setLocalPosition({1, 0, 0});
+         }},
+        {"world position",
+         [&] {
+             leaf.setPosition({0, 2, 0});
+         }},
+        {"local rotation",
+         [&] {
+             leaf.setLocalRotation(Quat::euler({0, 30, 0}));
+         }},
+        {"world rotation",
+         [&] {
+             leaf.setRotation(Quat::euler({10, 0, 0}));
+         }},
+        {"euler angles",
+         [&] {
+             leaf.setLocalEulerAngles({0, 0, 45});
+         }},
+        {"scale",
+         [&] {
+             leaf.setLocalScale({2, 2, 2});
+         }},
+        {"parent's position",
+         [&] {
+             mid.setLocalPosition({0, 0, 3});
+         }},
+        {"grandparent's rotation",
+         [&] {
+             top.rotate({0, 90, 0});
+         }},
+        {"grandparent's scale",
+         [&] {
+             top.setLocalScale({0.5f, 1, 1});
+         }},
+        {"a new parent, world kept", [&] { leaf.setParent(&other); }},
+        {"back, local kept", [&] { leaf.setParent(&mid, false); }},
+        {"its parent under another", [&] { mid.setParent(&other, false); }},
+        {"a look",
+         [&] {
+             leaf.lookAt({5, 5, 5});
+         }},
+    };
+    std::set<uint64_t> seen{leaf.placementVersion()};
+    for (const auto& [what, move] : moves) {
+        move();
+        EXPECT_TRUE(seen.insert(leaf.placementVersion()).second) << what << " gives a version never seen before";
+    }
+    // Moves elsewhere leave it as it is: a sibling, a child, another tree, a read.
+    const uint64_t now = leaf.placementVersion();
+    Transform& child = w.createObject("child", &leaf).transform();
+    child.setLocalPosition({1, 1, 1});
+    w.createObject("sibling", &other).transform().setLocalScale({3, 3, 3});
+    w.createObject("elsewhere").transform().setPosition({9, 9, 9});
+    (void)leaf.position();
+    (void)leaf.lossyScale();
+    EXPECT_EQ(leaf.placementVersion(), now);
 }

@@ -87,6 +87,11 @@ struct Collider::Backend : Recycled {
     // until the shape is rebuilt or the collider placed again.
     bool ownObjectPoseKnown = false;
     int childIndex = -1;
+    // The transform's placement version when its world scale matched the
+    // built shape's, and when its pose (own object's or relative to its body)
+    // was last placed: the same version, the same values.
+    uint64_t scaleSeenAt = ~0ull;
+    uint64_t poseSeenAt = ~0ull;
 };
 
 // Colliders most bodies carry; a body with more grows its list once.
@@ -114,6 +119,7 @@ struct RigidBody::Backend : Recycled {
     // The pose as last seen after writing back; anything else was a teleport.
     Vec3 seenPosition;
     Quat seenRotation;
+    uint64_t seenAt = ~0ull;  // the transform's placement version when it was seen there
     // A body at rest long enough is frozen into a static object until the game
     // or a moving body disturbs it, so a heap of pieces costs nothing.
     int calmSteps = 0;
@@ -265,9 +271,10 @@ struct Physics::Backend {
     // Internals of sync.
     void resolveBody(Collider& c, uint64_t hierarchyVersion);
     void syncCollider(Collider& c, uint64_t hierarchyVersion);
-    bool syncShape(Collider& c, Placement want, OwnKind kind);  // false: no shape to place
-    void syncOwnPose(Collider& c);
-    void syncPoseInBody(Collider& c, RigidBody& body);
+    // false: no shape to place. placement: the transform's placement version.
+    bool syncShape(Collider& c, Placement want, OwnKind kind, uint64_t placement);
+    void syncOwnPose(Collider& c, uint64_t placement);
+    void syncPoseInBody(Collider& c, RigidBody& body, uint64_t placement);
     void syncBody(RigidBody& b, Vec3 gravity);
     void leaveSimulation(RigidBody& b);
     void createBody(RigidBody& b);

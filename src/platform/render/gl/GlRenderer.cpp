@@ -38,10 +38,17 @@ void setVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 }  // namespace
 
 GlRenderer::GlRenderer() {
-    for (int k = 0; k < 6; ++k) {
+    // Every program is asked for before any is waited for, so that the driver
+    // compiles them side by side.
+    for (int k = 0; k < 6; ++k)
         surface_[k] = ShaderProgram(shaders::withHeader(shaders::kSurfaceVertex),
                                     shaders::withHeader(shaders::kSurfaceFragment, kKindDefines[k]), kKindDefines[k]);
-        const ShaderProgram& p = surface_[k];
+    billboard_ = ShaderProgram(shaders::withHeader(shaders::kBillboardVertex),
+                               shaders::withHeader(shaders::kBillboardFragment), "billboard");
+    backdrop_ = ShaderProgram(shaders::withHeader(shaders::kBackdropVertex),
+                              shaders::withHeader(shaders::kBackdropFragment), "backdrop");
+    for (int k = 0; k < 6; ++k) {
+        ShaderProgram& p = surface_[k];
         su_[k] = {p.uniform("uViewProj"), p.uniform("uLightDir"),  p.uniform("uLightColor"),
                   p.uniform("uSky"),      p.uniform("uGround"),    p.uniform("uCamPos"),
                   p.uniform("uTime"),     p.uniform("uInstances"), p.uniform("uInstanceBase")};
@@ -50,14 +57,10 @@ GlRenderer::GlRenderer() {
         glUniform1i(su_[k].instances, 1);
     }
     glUseProgram(0);
-    billboard_ = ShaderProgram(shaders::withHeader(shaders::kBillboardVertex),
-                               shaders::withHeader(shaders::kBillboardFragment), "billboard");
     bbViewProj_ = billboard_.uniform("uViewProj");
     bbRight_ = billboard_.uniform("uCamRight");
     bbUp_ = billboard_.uniform("uCamUp");
     bbAdditive_ = billboard_.uniform("uAdditive");
-    backdrop_ = ShaderProgram(shaders::withHeader(shaders::kBackdropVertex),
-                              shaders::withHeader(shaders::kBackdropFragment), "backdrop");
     bdMode_ = backdrop_.uniform("uMode");
     bdTop_ = backdrop_.uniform("uTop");
     bdBottom_ = backdrop_.uniform("uBottom");
