@@ -13,6 +13,7 @@
 #include "platform/input/StrayInput.h"
 #include "platform/render/Text.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/FileIo.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
 #include "platform/services/Prefs.h"
@@ -57,6 +58,13 @@ App::App(const Options& o, Services overrides, const Config* designerFile)
     }
     world_ = std::make_unique<World>(s, o.seed);
     world_->screen() = {o.screenWidth, o.screenHeight};
+    if (!o.analyticsUrl.empty()) {
+        const std::string hash = !o.designerFileHash.empty()
+                                     ? o.designerFileHash
+                                     : designerFileHash(readRegularFile(designerFilePath_).text);
+        uplink_ = openAnalyticsUplink({o.analyticsUrl, dir, hash});
+        world_->analytics().setUplink(uplink_.get());
+    }
     if (!o.input.empty()) {
         try {
             script_ = std::make_unique<ScriptInput>(ScriptInput::fromFile(o.input));

@@ -12,6 +12,7 @@ namespace rs {
 
 class AudioDevice;
 class Analytics;
+class AnalyticsUplink;
 class Config;
 class Haptics;
 class InputRecorder;
@@ -70,6 +71,7 @@ private:
     int restarts_ = 0;  // scene loads that did not end a round
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<AnalyticsUplink> uplink_;  // outlives the world that posts to it
     std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<InputSource> script_;

@@ -29,6 +29,10 @@ struct Options {
     std::string skipTo;                 // drilling, freeing, polishing, setting
     bool watch = false;                 // reload the designer file when it changes (window only)
     bool reducedMotion = false;         // gentler camera shake and flashes
+    std::string analyticsUrl;           // a collector to send the events to; empty: none
+    // The designer file's hash for analytics when it came as bytes (a browser
+    // link's); else the file at its path is hashed.
+    std::string designerFileHash;
 
     // The file of a screenshot: FILE as given for one frame, FILE-N.png for several.
     std::string screenshotPath(uint64_t frame) const;
@@ -41,6 +45,8 @@ struct UsageError : std::runtime_error {
 };
 
 Options parseOptions(const std::vector<std::string>& args);
+// http[s]://HOST[:PORT][/PATH] with no user, password, query or fragment; else why not.
+std::string analyticsUrlProblem(const std::string& url);
 const char* usageText();
 
 }  // namespace rs
