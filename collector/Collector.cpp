@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "Batch.h"
 #include "Funnel.h"
@@ -47,12 +48,22 @@ Collector::Collector(EventStore& store, std::function<double()> now, double floo
 Collector::~Collector() = default;
 
 int Collector::bind(const std::string& host, int port) {
-    if (port == 0) return server_->bind_to_any_port(host);
-    return server_->bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+    bound_ = bound > 0;
+    return bound;
 }
 
-void Collector::serve() { server_->listen_after_bind(); }
-void Collector::stop() { server_->stop(); }
+void Collector::serve() {
+    server_->listen_after_bind();
+    served_ = true;
+}
+
+void Collector::stop() {
+    // Once bound, the socket takes connections; only a running server closes
+    // it, so a stop asked for before serve() has begun waits for it.
+    while (bound_ && !served_ && !server_->is_running()) std::this_thread::yield();
+    server_->stop();
+}
 
 void Collector::routes() {
     httplib::Server& s = *server_;

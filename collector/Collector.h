@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ public:
 
     // Binds the address; port 0 takes a free one. Returns the port, or -1.
     int bind(const std::string& host, int port);
-    // Serves until stop(), from any thread.
+    // Serves until stop(), from any thread. After a bind that worked, serve() must follow.
     void serve();
     void stop();
 
@@ -34,6 +35,7 @@ private:
     std::function<double()> now_;
     FloodGuard guard_;
     std::unique_ptr<httplib::Server> server_;
+    std::atomic<bool> bound_{false}, served_{false};
 };
 
 // The designers' page, built into the collector.

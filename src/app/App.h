@@ -48,6 +48,8 @@ public:
     // plays and passes this through once it hands over.
     void setPlayerInput(InputSource* source);
     AutoplayBot* bot() { return bot_.get(); }
+    // The sender to --analytics-url's collector; null without one.
+    AnalyticsUplink* analyticsUplink() { return uplink_.get(); }
 
     // The designer file in use: --config, else assets/scene.json.
     const std::string& designerFilePath() const { return designerFilePath_; }

@@ -80,14 +80,15 @@ void AnalyticsSender::post(const AnalyticsEvent& e) {
 }
 
 size_t AnalyticsSender::queued() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    sent_.wait(lock, [&] { return queueLoaded_; });
     return incoming_.size() + waiting_;
 }
 
 bool AnalyticsSender::waitUntilSent(double seconds) {
     std::unique_lock lock(mutex_);
     return sent_.wait_for(lock, std::chrono::duration<double>(seconds),
-                          [&] { return incoming_.empty() && waiting_ == 0; });
+                          [&] { return queueLoaded_ && incoming_.empty() && waiting_ == 0; });
 }
 
 std::string AnalyticsSender::sourceMembers() const {
@@ -168,6 +169,11 @@ void AnalyticsSender::run() {
     client_->enable_server_certificate_verification(true);
 #endif
     loadQueue();
+    {
+        std::lock_guard loaded(mutex_);
+        waiting_ = queue_.size();
+        queueLoaded_ = true;
+    }
     std::mt19937 jitter(std::random_device{}());
     double retry = policy_.firstRetrySeconds;
     Clock::time_point nextTry = Clock::now();
@@ -178,7 +184,7 @@ void AnalyticsSender::run() {
     std::unique_lock lock(mutex_);
     while (true) {
         waiting_ = queue_.size();
-        if (incoming_.empty() && waiting_ == 0) sent_.notify_all();
+        sent_.notify_all();
         if (!stopping_) {
             wake_.wait_until(lock, queue_.empty() ? Clock::time_point::max() : nextTry, [&] {
                 return stopping_ || !incoming_.empty() || (!queue_.empty() && Clock::now() >= nextTry);

@@ -79,6 +79,7 @@ private:
     uint64_t posted_ = 0, delivered_ = 0;
     size_t waiting_ = 0;  // queue_.size(), readable under mutex_
     bool stopping_ = false;
+    bool queueLoaded_ = false;  // the queue file read, waiting_ true
     uint64_t seq_ = 0;
 
     std::deque<Queued> queue_;  // the thread's own
