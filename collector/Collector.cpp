@@ -69,6 +69,8 @@ void Collector::routes() {
     httplib::Server& s = *server_;
     // Bodies past the batch limit are not read at all; the handler gives those up to it their own line.
     s.set_payload_max_length(kMaxBatchBytes);
+    // Small requests and answers: without this, each waits on the peer's delayed acknowledgement.
+    s.set_tcp_nodelay(true);
     s.set_read_timeout(5, 0);
     s.set_write_timeout(5, 0);
     // The game's pages are served from another origin; events carry nothing
@@ -147,6 +149,8 @@ void Collector::routes() {
         res.set_header("Cache-Control", "no-store");
         res.set_content(out.dump() + "\n", "application/json");
     });
+
+    s.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
 
     s.Get("/", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Cache-Control", "no-cache");

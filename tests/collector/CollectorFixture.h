@@ -32,7 +32,8 @@ public:
     explicit RunningCollector(const std::string& storePath, int port = 0, double floodRate = 20,
                               double floodBurst = 2000)
         : store(openStore(storePath)),
-          collector(std::make_unique<Collector>(*store, [this] { return now; }, floodRate, floodBurst)) {
+          collector(std::make_unique<Collector>(
+              *store, [this] { return now; }, floodRate, floodBurst)) {
         this->port = collector->bind("127.0.0.1", port);
         thread = std::thread([this] { collector->serve(); });
     }

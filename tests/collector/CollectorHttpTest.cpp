@@ -94,9 +94,9 @@ TEST_F(CollectorHttp, RefusesEachBadBatchWithItsStatusAndALine) {
 TEST_F(CollectorHttp, AFloodFromOneInstallIsRefusedUntilItsAllowanceComesBack) {
     // 30 events at once, one more a second: two rounds' batches pass, the third does not.
     for (int i = 0; i < 2; ++i) {
-        const auto r = client.Post("/api/events", wire(roundBatch({hexId('a'), hexId('1'), "web-aaaa",
-                                                                    "00112233aabbccdd", i + 1, i * 12})),
-                                   "application/json");
+        const auto r = client.Post(
+            "/api/events", wire(roundBatch({hexId('a'), hexId('1'), "web-aaaa", "00112233aabbccdd", i + 1, i * 12})),
+            "application/json");
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200) << r->body;
     }
@@ -118,7 +118,8 @@ TEST_F(CollectorHttp, AFloodFromOneInstallIsRefusedUntilItsAllowanceComesBack) {
 }
 
 TEST_F(CollectorHttp, AnswersAPagesPreflightAndServesTheDesignersPage) {
-    httplib::Headers preflight{{"Origin", "http://127.0.0.1:8080"}, {"Access-Control-Request-Method", "POST"},
+    httplib::Headers preflight{{"Origin", "http://127.0.0.1:8080"},
+                               {"Access-Control-Request-Method", "POST"},
                                {"Access-Control-Request-Headers", "content-type"}};
     auto r = client.Options("/api/events", preflight);
     ASSERT_TRUE(r);

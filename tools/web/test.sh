@@ -15,4 +15,8 @@ chromium=$(command -v chromium || true)
 [ -n "$chromium" ] || { echo "web test: chromium is missing (tools/web/setup.sh installs it)" >&2; exit 1; }
 node tools/web/browser-test.mjs --root "$ROOT/build-web" --chromium "$chromium"
 # Playtest links: options from the page address, designer files, stores kept apart.
-exec node tools/web/link-test.mjs --root "$ROOT/build-web" --scene "$ROOT/assets/scene.json" --chromium "$chromium"
+node tools/web/link-test.mjs --root "$ROOT/build-web" --scene "$ROOT/assets/scene.json" --chromium "$chromium"
+# Analytics against the real collector (the native build's, which ./run test has built).
+collector=$ROOT/build/release/collector/ringsmith-collector
+[ -x "$collector" ] || cmake --build --preset release --target ringsmith-collector
+exec node tools/web/analytics-test.mjs --root "$ROOT/build-web" --collector "$collector" --chromium "$chromium"

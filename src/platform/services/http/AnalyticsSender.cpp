@@ -164,6 +164,7 @@ void AnalyticsSender::run() {
     client_->set_connection_timeout(timeout);
     client_->set_read_timeout(timeout);
     client_->set_write_timeout(timeout);
+    client_->set_tcp_nodelay(true);
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     // An https collector must prove who it is.
     client_->enable_server_certificate_verification(true);
@@ -225,13 +226,12 @@ void AnalyticsSender::run() {
             if (!incoming_.empty()) break;  // new events join the queue (and its file) first
         }
         lock.lock();
-        if (stopping_ &&
-            (queue_.empty() && incoming_.empty() ? true : Clock::now() >= lingerEnd || nextTry > lingerEnd))
-            break;
-        if (stopping_ && incoming_.empty() && Clock::now() < nextTry) {
-            // The last seconds: wait for the next try, but not past the end.
-            wake_.wait_until(lock, std::min(nextTry, lingerEnd));
-        }
+        if (!stopping_) continue;
+        if (lingerEnd == Clock::time_point{}) continue;  // the stop came while sending: its last try is next
+        if (queue_.empty() && incoming_.empty()) break;
+        if (Clock::now() >= lingerEnd || nextTry > lingerEnd) break;
+        // The last seconds: wait for the next try, but not past the end.
+        if (incoming_.empty()) wake_.wait_until(lock, std::min(nextTry, lingerEnd));
     }
     waiting_ = queue_.size();
     sent_.notify_all();
