@@ -42,12 +42,14 @@ std::string hex32(uint64_t n) {
 
 // One round's batch, as the game sends it, from install n.
 std::string roundBody(uint64_t n) {
-    nlohmann::json j{{"install", hex32(n)}, {"session", hex32(n + 1)}, {"build", "bench"}, {"config", "00112233aabbccdd"}};
+    nlohmann::json j{
+        {"install", hex32(n)}, {"session", hex32(n + 1)}, {"build", "bench"}, {"config", "00112233aabbccdd"}};
     auto& events = j["events"] = nlohmann::json::array();
     int seq = 0;
     double t = 0;
     auto add = [&](const char* e, const char* key, int number) {
-        nlohmann::json x{{"seq", seq++}, {"event", e}, {key, number}, {"frame", seq * 100}, {"time", t}, {"realtime", t}};
+        nlohmann::json x{{"seq", seq++},       {"event", e}, {key, number},
+                         {"frame", seq * 100}, {"time", t},  {"realtime", t}};
         if (key[0] == 'r') x["wins"] = x["losses"] = -1;
         events.push_back(x);
         t += 3.5;
@@ -92,8 +94,8 @@ void storeBench(const char* name, const std::string& where, int batches) {
     for (auto& l : latency) all.insert(all.end(), l.begin(), l.end());
     const int64_t stored = store->eventCount();
     std::printf("%-10s %7lld events in %6.2f s: %8.0f events/s (%6.0f batches/s); batch p50 %6.2f ms, p99 %6.2f ms%s\n",
-                name, static_cast<long long>(stored), seconds, static_cast<double>(stored) / seconds,
-                batches / seconds, percentile(all, 0.5), percentile(all, 0.99), failed ? "  SOME FAILED" : "");
+                name, static_cast<long long>(stored), seconds, static_cast<double>(stored) / seconds, batches / seconds,
+                percentile(all, 0.5), percentile(all, 0.99), failed ? "  SOME FAILED" : "");
     c.stop();
     server.join();
 }
@@ -148,9 +150,10 @@ void frameCostBench(const std::string& dir) {
         without.insert(without.end(), a.begin(), a.end());
         with.insert(with.end(), b.begin(), b.end());
     }
-    std::printf("frames:    without a sender p50 %.0f us, p99 %.0f us; with one p50 %.0f us, p99 %.0f us (%zu frames each)\n",
-                percentile(without, 0.5), percentile(without, 0.99), percentile(with, 0.5), percentile(with, 0.99),
-                with.size());
+    std::printf(
+        "frames:    without a sender p50 %.0f us, p99 %.0f us; with one p50 %.0f us, p99 %.0f us (%zu frames each)\n",
+        percentile(without, 0.5), percentile(without, 0.99), percentile(with, 0.5), percentile(with, 0.99),
+        with.size());
     c.stop();
     server.join();
 }

@@ -51,6 +51,13 @@ EM_JS(void, webAnalyticsOpen, (const char* urlText, const char* configText), {
             console.warn('analytics: local storage is full or off; unsent events last only while the page is open');
         }
     }
+    // The frame that posts does not write storage: the write follows once the frame is done.
+    var savePending = false;
+    function saveSoon() {
+        if (savePending) return;
+        savePending = true;
+        setTimeout(function() { savePending = false; save(); }, 0);
+    }
     function keyOf(q) { return q.source.session + ':' + q.event.seq; }
     // The oldest items that share one source, as one batch.
     function nextBatch() {
@@ -102,6 +109,7 @@ EM_JS(void, webAnalyticsOpen, (const char* urlText, const char* configText), {
     }
     // Hidden or closing: what is held goes with the browser's beacon, which outlives the page.
     function beacon() {
+        save();
         if (!A.queue.length || !navigator.sendBeacon) return;
         var rest = A.queue.slice();
         while (rest.length) {
@@ -119,7 +127,7 @@ EM_JS(void, webAnalyticsOpen, (const char* urlText, const char* configText), {
             A.dropped += A.queue.length - maxQueued;
             A.queue.splice(0, A.queue.length - maxQueued);
         }
-        save();
+        saveSoon();
         // Events come in twos and threes at a stage's end: a moment gathers them into one batch.
         later(gatherMs);
     };
