@@ -165,6 +165,7 @@ void App::reloadDesignerFile() {
     }
     designerFileProblem_.clear();
     showDesignerFileProblem();
+    if (uplink_) uplink_->setDesignerFile(designerFileHash(readRegularFile(designerFilePath_).text));
     restartRoundAt(stageInPlay_);
     std::fprintf(stderr, "config: reloaded %s\n", designerFilePath_.c_str());
 }

@@ -3,6 +3,7 @@
 // offline, the queue's bound and a batch the collector refuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -10,7 +11,9 @@
 #include "CollectorFixture.h"
 #include "Funnel.h"
 #include "app/App.h"
+#include "platform/services/FileIo.h"
 #include "platform/services/http/AnalyticsSender.h"
+#include "scene/Config.h"
 
 namespace rs::collector {
 namespace {
@@ -130,6 +133,36 @@ TEST(GameSending, AGameThatPlayedOfflineSendsAtItsNextStart) {
     expectWholeRounds(*server.store, 2);
     // Two sessions of one install.
     EXPECT_EQ(funnelOf(*server.store)["rounds_per_install"]["complete"].dump(), R"([{"rounds":2,"installs":1}])");
+}
+
+TEST(GameSending, EventsAfterADesignerFileReloadCarryTheNewFilesHash) {
+    TempDir dir;
+    RunningCollector server(dir.path() + "/events.sqlite");
+    const std::string file = dir.path() + "/scene.json";
+    std::filesystem::copy_file(defaultConfigPath(), file);
+    Options o = headlessRounds(dir.path() + "/game", server.url(), 1);
+    o.headless = false;  // --watch is the window's; the app itself runs the same without one
+    o.watch = true;
+    o.config = file;
+    App app(o);
+    const std::string local = dir.path() + "/game/analytics.jsonl";
+    while (lines(local).size() < 3) ASSERT_TRUE(app.frame(o.frameTime()));
+    auto edited = nlohmann::json::parse(std::ifstream(file));
+    edited["stage2"]["smokeCount"] = 12;
+    std::ofstream(file) << edited.dump();
+    app.reloadDesignerFile();
+    play(app);
+    ASSERT_TRUE(senderOf(app).waitUntilSent(kDeliverySeconds));
+    const auto facets = server.store->facets();
+    ASSERT_EQ(facets.size(), 2u);
+    const bool firstIsOld = facets[0].config == designerFileHash(readRegularFile(defaultConfigPath()).text);
+    const Facet& before = facets[firstIsOld ? 0 : 1];
+    const Facet& after = facets[firstIsOld ? 1 : 0];
+    EXPECT_EQ(before.config, designerFileHash(readRegularFile(defaultConfigPath()).text));
+    EXPECT_EQ(before.events, 3) << "the events before the reload keep the first file's hash";
+    EXPECT_EQ(after.config, designerFileHash(readRegularFile(file).text));
+    const Filter reloaded{"", after.config};
+    EXPECT_EQ(funnelJson(server.store->funnelRows(reloaded), reloaded)["rounds_complete"], 1);
 }
 
 AnalyticsEvent level(int n) { return {AnalyticsEvent::Type::LevelStarted, n}; }

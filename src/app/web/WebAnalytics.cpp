@@ -142,12 +142,18 @@ EM_JS(void, webAnalyticsOpen, (const char* urlText, const char* configText), {
 });
 
 EM_JS(void, webAnalyticsPost, (const char* eventText), { Module['ringsmithAnalytics'].post(UTF8ToString(eventText)); });
+// A new object: the events queued so far keep the source they were posted with.
+EM_JS(void, webAnalyticsDesignerFile, (const char* hash), {
+    var A = Module['ringsmithAnalytics'];
+    A.source = Object.assign({}, A.source, {config: UTF8ToString(hash)});
+});
 // clang-format on
 
 class WebAnalyticsUplink final : public AnalyticsUplink {
 public:
     explicit WebAnalyticsUplink(const AnalyticsUplinkSettings& s) { webAnalyticsOpen(s.url.c_str(), s.config.c_str()); }
     void post(const AnalyticsEvent& e) override { webAnalyticsPost(toWireEvent(e, seq_++).c_str()); }
+    void setDesignerFile(const std::string& hash) override { webAnalyticsDesignerFile(hash.c_str()); }
 
 private:
     uint64_t seq_ = 0;

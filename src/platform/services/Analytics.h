@@ -52,6 +52,8 @@ class AnalyticsUplink {
 public:
     virtual ~AnalyticsUplink() = default;
     virtual void post(const AnalyticsEvent& e) = 0;
+    // Events from now on come from this designer file (a reload under --watch).
+    virtual void setDesignerFile(const std::string& hash) = 0;
 };
 
 struct AnalyticsUplinkSettings {

@@ -43,7 +43,7 @@ std::string installId(const std::string& dataDir) {
 AnalyticsSender::AnalyticsSender(const AnalyticsUplinkSettings& s, Policy policy) : policy_(policy) {
     source_.install = installId(s.dataDir);
     source_.session = randomAnalyticsId();
-    source_.config = s.config;
+    source_.config = designerFile_ = s.config;
     // http[s]://HOST[:PORT] for the client, the rest as the path before /api/events.
     const size_t hostStart = s.url.find("://");
     const size_t pathStart = hostStart == std::string::npos ? std::string::npos : s.url.find('/', hostStart + 3);
@@ -77,6 +77,11 @@ void AnalyticsSender::post(const AnalyticsEvent& e) {
         ++posted_;
     }
     wake_.notify_one();
+}
+
+void AnalyticsSender::setDesignerFile(const std::string& hash) {
+    std::lock_guard lock(mutex_);
+    designerFile_ = hash;
 }
 
 size_t AnalyticsSender::queued() {
@@ -179,7 +184,7 @@ void AnalyticsSender::run() {
     double retry = policy_.firstRetrySeconds;
     Clock::time_point nextTry = Clock::now();
     Clock::time_point lingerEnd{};
-    const std::string source = sourceMembers();
+    std::string source = sourceMembers();
     std::vector<std::string> arrived;
     arrived.reserve(64);
     std::unique_lock lock(mutex_);
@@ -198,6 +203,10 @@ void AnalyticsSender::run() {
         }
         arrived.swap(incoming_);
         waiting_ = queue_.size() + arrived.size();
+        if (designerFile_ != source_.config) {
+            source_.config = designerFile_;
+            source = sourceMembers();
+        }
         lock.unlock();
 
         bool changed = !arrived.empty();

@@ -41,13 +41,13 @@ public:
     AnalyticsSender& operator=(const AnalyticsSender&) = delete;
 
     void post(const AnalyticsEvent& e) override;
+    void setDesignerFile(const std::string& hash) override;
 
     // For tests and the benchmark: waits (at most `seconds`) until every event
     // posted so far has reached the collector; false if it has not.
     bool waitUntilSent(double seconds);
     // Events waiting for the collector, in memory and in the queue file.
     size_t queued();
-    const AnalyticsSource& source() const { return source_; }
 
     // The queue file and the install id in a data directory.
     static std::string queuePath(const std::string& dataDir) { return dataDir + "/analytics-queue.jsonl"; }
@@ -67,7 +67,7 @@ private:
     std::string sourceMembers() const;
 
     Policy policy_;
-    AnalyticsSource source_;
+    AnalyticsSource source_;  // the thread's own
     std::string url_, path_;
     std::string queueFile_;  // empty: the queue lives in memory only
     std::unique_ptr<DirectoryLock> queueLock_;
@@ -76,6 +76,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, sent_;
     std::vector<std::string> incoming_;  // posted, not yet seen by the thread
+    std::string designerFile_;           // the hash for incoming_, set by the game
     uint64_t posted_ = 0, delivered_ = 0;
     size_t waiting_ = 0;  // queue_.size(), readable under mutex_
     bool stopping_ = false;
