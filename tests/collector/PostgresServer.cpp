@@ -78,7 +78,8 @@ PostgresServer::~PostgresServer() {
     }
 }
 
-int PostgresServer::run(const std::string& command) { return std::system(command.c_str()); }
+// From the server's own directory: the postgres user may not enter the one this process runs in.
+int PostgresServer::run(const std::string& command) { return std::system(("cd " + dir_ + " && " + command).c_str()); }
 
 std::string PostgresServer::freshDatabase() {
     const std::string server = "postgresql://ringsmith@127.0.0.1:" + std::to_string(port_);
