@@ -73,7 +73,7 @@ void AnalyticsSender::post(const AnalyticsEvent& e) {
     std::string event = toWireEvent(e, seq_++);
     {
         std::lock_guard lock(mutex_);
-        incoming_.push_back(std::move(event));
+        incoming_.push_back({std::move(event), designerFile_});
         ++posted_;
     }
     wake_.notify_one();
@@ -185,7 +185,7 @@ void AnalyticsSender::run() {
     Clock::time_point nextTry = Clock::now();
     Clock::time_point lingerEnd{};
     std::string source = sourceMembers();
-    std::vector<std::string> arrived;
+    std::vector<Posted> arrived;
     arrived.reserve(64);
     std::unique_lock lock(mutex_);
     while (true) {
@@ -203,14 +203,16 @@ void AnalyticsSender::run() {
         }
         arrived.swap(incoming_);
         waiting_ = queue_.size() + arrived.size();
-        if (designerFile_ != source_.config) {
-            source_.config = designerFile_;
-            source = sourceMembers();
-        }
         lock.unlock();
 
         bool changed = !arrived.empty();
-        for (std::string& e : arrived) queue_.push_back({source, std::move(e)});
+        for (Posted& p : arrived) {
+            if (p.designerFile != source_.config) {
+                source_.config = p.designerFile;
+                source = sourceMembers();
+            }
+            queue_.push_back({source, std::move(p.event)});
+        }
         arrived.clear();
         if (queue_.size() > policy_.maxQueued) {
             const size_t drop = queue_.size() - policy_.maxQueued;

@@ -75,8 +75,12 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_, sent_;
-    std::vector<std::string> incoming_;  // posted, not yet seen by the thread
-    std::string designerFile_;           // the hash for incoming_, set by the game
+    struct Posted {
+        std::string event;
+        std::string designerFile;  // its hash when the event was posted
+    };
+    std::vector<Posted> incoming_;  // posted, not yet seen by the thread
+    std::string designerFile_;      // the game's, for the next post
     uint64_t posted_ = 0, delivered_ = 0;
     size_t waiting_ = 0;  // queue_.size(), readable under mutex_
     bool stopping_ = false;
