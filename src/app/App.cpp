@@ -16,6 +16,7 @@
 #include "platform/render/Text.h"
 #include "platform/scene/Instance.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/FileIo.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
 #include "platform/services/Prefs.h"
@@ -62,6 +63,13 @@ App::App(const Options& o, Services overrides, const Config* designerFile)
     }
     world_ = std::make_unique<World>(s, o.seed);
     world_->screen() = {o.screenWidth, o.screenHeight};
+    if (!o.analyticsUrl.empty()) {
+        const std::string hash = !o.designerFileHash.empty()
+                                     ? o.designerFileHash
+                                     : designerFileHash(readRegularFile(designerFilePath_).text);
+        uplink_ = openAnalyticsUplink({o.analyticsUrl, dir, hash});
+        world_->analytics().setUplink(uplink_.get());
+    }
     if (!o.input.empty()) {
         try {
             script_ = std::make_unique<ScriptInput>(ScriptInput::fromFile(o.input));
@@ -192,6 +200,7 @@ void App::reloadDesignerFile() {
     }
     designerFileProblem_.clear();
     showDesignerFileProblem();
+    if (uplink_) uplink_->setDesignerFile(designerFileHash(readRegularFile(designerFilePath_).text));
     restartRoundAt(stageInPlay_);
     std::fprintf(stderr, "config: reloaded %s\n", designerFilePath_.c_str());
 }

@@ -13,6 +13,7 @@ namespace rs {
 
 class AudioDevice;
 class Analytics;
+class AnalyticsUplink;
 class Config;
 class Haptics;
 class InputRecorder;
@@ -57,6 +58,8 @@ public:
     // The exit status of a run that got to its end: 1, with one line on
     // stderr, when what it was asked to write (--record) was not all written.
     int endStatus() const;
+    // The sender to --analytics-url's collector; null without one.
+    AnalyticsUplink* analyticsUplink() { return uplink_.get(); }
 
     // The designer file in use: --config, else assets/scene.json.
     const std::string& designerFilePath() const { return designerFilePath_; }
@@ -81,6 +84,7 @@ private:
     int restarts_ = 0;  // scene loads that did not end a round
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<AnalyticsUplink> uplink_;  // outlives the world that posts to it
     std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<InputSource> script_;

@@ -80,6 +80,8 @@ std::string usageText() {
            "  --watch             reload the designer file when it changes and restart the round at the\n"
            "                      stage it was in (window)\n"
            "  --reduced-motion    gentler camera shake and flashes\n"
+           "  --analytics-url URL also send the analytics events to this collector (./run analytics),\n"
+           "                      e.g. http://127.0.0.1:8090; unsent ones wait in the data directory\n"
            "  --stats             print draw calls, triangles and frame time once a second;\n"
            "                      with --headless: frames, objects and memory of each round\n"
            "  --stray-input       mix random extra pointer events into the input (soak tests)\n"
@@ -157,6 +159,10 @@ Options parseOptions(const std::vector<std::string>& args) {
                 throw UsageError("--screen sides must be 16 to 16384 pixels, got \"" + v + "\"");
             o.screenWidth = static_cast<int>(w);
             o.screenHeight = static_cast<int>(h);
+        } else if (a == "--analytics-url") {
+            o.analyticsUrl = value();
+            const std::string problem = analyticsUrlProblem(o.analyticsUrl);
+            if (!problem.empty()) throw UsageError("--analytics-url " + problem);
         } else if (a == "--skip-to") {
             o.skipTo = value();
             const StageRow* row = findStage(gameStages(), o.skipTo);
@@ -181,6 +187,31 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (!o.config.empty()) refuseDirectory("--config", o.config);
     if (!o.input.empty()) refuseDirectory("--input", o.input);
     return o;
+}
+
+std::string analyticsUrlProblem(const std::string& url) {
+    const std::string shape = "needs http://HOST[:PORT][/PATH] or https://..., got \"" + url + "\"";
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos || (url.substr(0, scheme) != "http" && url.substr(0, scheme) != "https"))
+        return shape;
+    const std::string rest = url.substr(scheme + 3);
+    const std::string host = rest.substr(0, rest.find('/'));
+    if (host.empty() || host.front() == ':') return shape;
+    // Events carry nothing secret, and a URL with a password would end up in logs.
+    if (host.find('@') != std::string::npos) return "must not hold a user or password: " + shape;
+    for (const char c : url) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == ':' || c == '.' || c == '-' || c == '_' || c == '~' || c == '[' || c == ']';
+        if (!plain) return shape;  // a query, fragment, escape, space or control
+    }
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.back() != ']') {
+        const std::string port = host.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(port) < 1 || std::stoi(port) > 65535)
+            return shape;
+    }
+    return "";
 }
 
 std::string Options::screenshotPath(uint64_t frame) const {

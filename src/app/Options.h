@@ -32,6 +32,10 @@ struct Options {
     std::string skipTo;                 // a stage whose row in the round accepts it
     bool watch = false;                 // reload the designer file when it changes (window only)
     bool reducedMotion = false;         // gentler camera shake and flashes
+    std::string analyticsUrl;           // a collector to send the events to; empty: none
+    // The designer file's hash for analytics when it came as bytes (a browser
+    // link's); else the file at its path is hashed.
+    std::string designerFileHash;
 
     // The file of a screenshot: FILE as given for one frame, FILE-N.png for several.
     std::string screenshotPath(uint64_t frame) const;
@@ -44,6 +48,8 @@ struct UsageError : std::runtime_error {
 };
 
 Options parseOptions(const std::vector<std::string>& args);
+// http[s]://HOST[:PORT][/PATH] with no user, password, query or fragment; else why not.
+std::string analyticsUrlProblem(const std::string& url);
 std::string usageText();
 
 }  // namespace rs

@@ -31,11 +31,14 @@ std::string decode(std::string_view s) {
 
 // The command line's messages, told in the address's own words.
 std::string inPageWords(std::string message) {
-    for (const char* name : {"config", "seed", "autoplay", "skip-to"}) {
-        const std::string flag = std::string("--") + name;
+    const std::pair<const char*, const char*> words[] = {{"--config", "config"},
+                                                         {"--seed", "seed"},
+                                                         {"--autoplay", "autoplay"},
+                                                         {"--skip-to", "skip-to"},
+                                                         {"--analytics-url", "analytics"}};
+    for (const auto& [flag, name] : words)
         for (size_t at = message.find(flag); at != std::string::npos; at = message.find(flag, at))
-            message.replace(at, flag.size(), name);
-    }
+            message.replace(at, std::string_view(flag).size(), name);
     return message;
 }
 
@@ -73,6 +76,8 @@ PageOptions parsePageQuery(std::string_view query) {
         } else if (name == "seed" || name == "skip-to") {
             args.insert(args.end(), {"--" + name, value});
             skipTo = skipTo || name == "skip-to";
+        } else if (name == "analytics") {
+            args.insert(args.end(), {"--analytics-url", value});
         } else if (name == "autoplay") {
             args.push_back("--autoplay");
             autoplay = true;

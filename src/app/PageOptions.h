@@ -8,8 +8,8 @@ namespace rs {
 
 // What the browser build takes from its page address, so that a playtest is
 // one link: ?config=PATH (a designer file of the same site), ?seed=N,
-// ?autoplay and ?skip-to=STAGE (which implies autoplay). Other parameters are
-// left to the page.
+// ?autoplay, ?skip-to=STAGE (which implies autoplay) and ?analytics=URL (a
+// collector to send the events to). Other parameters are left to the page.
 struct PageOptions {
     Options options;
     // A link with config or autoplay: its progress is stored apart from the player's own.

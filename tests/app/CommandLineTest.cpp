@@ -78,6 +78,15 @@ TEST(CommandLine, BadFlagsAreOneClearLineAndStatusTwo) {
         {"--headless --frames 5 --watch", "ringsmith: --watch needs a window; it cannot be combined with --headless\n"},
         {"--watch --input x.txt", "ringsmith: --watch and --input cannot be combined\n"},
         {"--watch --watch", "ringsmith: --watch is given twice\n"},
+        {"--headless --frames 5 --analytics-url ftp://127.0.0.1",
+         "ringsmith: --analytics-url needs http://HOST[:PORT][/PATH] or https://..., got \"ftp://127.0.0.1\"\n"},
+        {"--headless --frames 5 --analytics-url http://collector:s3cret@host",
+         "ringsmith: --analytics-url must not hold a user or password: needs http://HOST[:PORT][/PATH] or "
+         "https://..., got \"http://collector:s3cret@host\"\n"},
+        {"--headless --frames 5 --analytics-url http://host:99999",
+         "ringsmith: --analytics-url needs http://HOST[:PORT][/PATH] or https://..., got \"http://host:99999\"\n"},
+        {"--headless --frames 5 --analytics-url 'http://host/?a=1'",
+         "ringsmith: --analytics-url needs http://HOST[:PORT][/PATH] or https://..., got \"http://host/?a=1\"\n"},
     };
     for (const auto& c : cases) {
         const RunResult r = runBinary(c.args);
@@ -154,6 +163,8 @@ TEST(CommandLine, OptionsParseTheirValues) {
     EXPECT_EQ(o.rounds, 2);
     EXPECT_EQ(o.dataDir, "/tmp/x");
     EXPECT_FLOAT_EQ(parseOptions({}).frameTime(), 1.0f / 60);
+    for (const char* url : {"http://127.0.0.1:8090", "https://play.example/collector/", "http://[::1]:8090"})
+        EXPECT_EQ(parseOptions({"--analytics-url", url}).analyticsUrl, url);
 }
 
 namespace {

@@ -13,6 +13,8 @@ TEST(PageOptions, ALinkGivesTheOptionsOfAPlaytest) {
     EXPECT_EQ(p.options.skipTo, "polishing");
     EXPECT_TRUE(p.options.autoplay) << "skip-to has the bot play up to the stage";
     EXPECT_TRUE(p.playtest);
+    EXPECT_EQ(parsePageQuery("?analytics=http%3A%2F%2F127.0.0.1%3A8090%2F").options.analyticsUrl,
+              "http://127.0.0.1:8090/");
 
     const struct {
         const char* query;
@@ -24,6 +26,7 @@ TEST(PageOptions, ALinkGivesTheOptionsOfAPlaytest) {
         {"?autoplay", true, true},
         {"autoplay=1", true, true},
         {"?config=/rounds/a.json", false, true},
+        {"?analytics=http%3A%2F%2F127.0.0.1%3A8090", false, false},  // sends its events, plays as the player
     };
     for (const auto& k : kinds) {
         const PageOptions q = parsePageQuery(k.query);
@@ -71,6 +74,8 @@ TEST(PageOptions, BadValuesAreOneMessageInTheAddressWords) {
         {"?config=", "config needs a value, got an empty one"},
         {"?skip-to=finale", "skip-to needs drilling, freeing, polishing or setting, got \"finale\""},
         {"?seed=1&seed=2", "seed is given twice"},
+        {"?analytics=javascript:alert(1)",
+         "analytics needs http://HOST[:PORT][/PATH] or https://..., got \"javascript:alert(1)\""},
     };
     for (const auto& c : cases) {
         try {

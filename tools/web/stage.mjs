@@ -24,8 +24,14 @@ for (const f of fs.readdirSync(path.join(source, 'icons')).sort()) hash.update(f
 const build = hash.digest('hex').slice(0, 16);
 
 const sizes = Object.fromEntries(big.map((f) => [f, fs.statSync(path.join(out, f)).size]));
+// The collector the page sends its analytics to, a build option; a link's ?analytics= wins over it.
+const analytics = process.env.RINGSMITH_ANALYTICS_URL || '';
+if (!/^(https?:\/\/[A-Za-z0-9.:\[\]_~-]+(\/[A-Za-z0-9._~\/-]*)?)?$/.test(analytics)) {
+  console.error(`web: RINGSMITH_ANALYTICS_URL must be http[s]://HOST[:PORT][/PATH], got "${analytics}"`);
+  process.exit(2);
+}
 const page = fs.readFileSync(path.join(source, 'index.html'), 'utf8')
-  .replaceAll('@BUILD@', build).replace('@SIZES@', JSON.stringify(sizes));
+  .replaceAll('@BUILD@', build).replace('@SIZES@', JSON.stringify(sizes)).replace('@ANALYTICS_URL@', analytics);
 fs.writeFileSync(path.join(out, 'index.html'), page);
 // What the service worker checks its kept copies against: the files as served.
 const sha = (f) => crypto.createHash('sha256').update(fs.readFileSync(path.join(out, f))).digest('hex');

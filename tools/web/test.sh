@@ -24,4 +24,8 @@ else
     xvfb-run -a -s '-screen 0 1280x1024x24' node tools/web/firefox-test.mjs --root "$ROOT/build-web" --firefox "$firefox"
 fi
 # Playtest links: options from the page address, designer files, stores kept apart.
-exec node tools/web/link-test.mjs --root "$ROOT/build-web" --scene "$ROOT/assets/scene.json" --chromium "$chromium"
+node tools/web/link-test.mjs --root "$ROOT/build-web" --scene "$ROOT/assets/scene.json" --chromium "$chromium"
+# Analytics against the real collector (the native build's, which ./run test has built).
+collector=$ROOT/build/release/collector/ringsmith-collector
+[ -x "$collector" ] || cmake --build --preset release --target ringsmith-collector
+exec node tools/web/analytics-test.mjs --root "$ROOT/build-web" --collector "$collector" --chromium "$chromium"

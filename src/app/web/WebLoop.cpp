@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "app/App.h"
@@ -64,6 +65,16 @@ EM_JS(int, layoutChanged, (), {
     return 1;
 });
 
+// The collector the page was built for (RINGSMITH_ANALYTICS_URL at build time); "" for none. The caller frees it.
+EM_JS(char*, builtInAnalyticsUrl, (), {
+    var m = document.querySelector('meta[name=ringsmith-analytics]');
+    var text = m && m.content.indexOf('@') < 0 ? m.content : '';
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+});
+
 EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
     var c = document.querySelector(UTF8ToString(selector));
     var r = c ? c.getBoundingClientRect() : {left: 0, top: 0};
@@ -113,6 +124,16 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
 
     Options o = page.options;
     o.dataDir = "/data";  // analytics lines stay in the page's memory
+    if (o.analyticsUrl.empty()) {
+        char* raw = builtInAnalyticsUrl();
+        o.analyticsUrl = raw;
+        std::free(raw);
+        const std::string problem = analyticsUrlProblem(o.analyticsUrl);
+        if (!o.analyticsUrl.empty() && !problem.empty()) {
+            logWarning("the page's analytics collector " + problem + "; events are not sent");
+            o.analyticsUrl.clear();
+        }
+    }
     o.screenWidth = width_;
     o.screenHeight = height_;
     Services s;

@@ -9,6 +9,7 @@
 #include "app/PageOptions.h"
 #include "app/web/WebLoop.h"
 #include "app/web/WebPageMessage.h"
+#include "platform/services/Analytics.h"
 #include "scene/designer/Config.h"
 
 namespace {
@@ -113,6 +114,7 @@ void awaitDesignerFile(void* arg) {
     }
     try {
         const rs::Config file = rs::Config::fromText(bytes, page->options.config);
+        page->options.designerFileHash = rs::designerFileHash(bytes);
         start(*page, &file);
     } catch (const rs::ConfigError& e) {
         rs::showPageMessage(cannot + e.what());

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "platform/services/Log.h"
 #include "platform/time/Time.h"
@@ -18,7 +19,9 @@ const char* AnalyticsEvent::name() const {
     return "?";
 }
 
-std::string toJsonLine(const AnalyticsEvent& e) {
+namespace {
+
+nlohmann::ordered_json eventJson(const AnalyticsEvent& e) {
     nlohmann::ordered_json j;
     j["event"] = e.name();
     const bool round = e.type == AnalyticsEvent::Type::RoundStarted || e.type == AnalyticsEvent::Type::RoundComplete;
@@ -32,7 +35,42 @@ std::string toJsonLine(const AnalyticsEvent& e) {
     j["frame"] = e.frame;
     j["time"] = e.time;
     j["realtime"] = e.realtime;
+    return j;
+}
+
+}  // namespace
+
+std::string toJsonLine(const AnalyticsEvent& e) { return eventJson(e).dump(); }
+
+std::string toWireEvent(const AnalyticsEvent& e, uint64_t seq) {
+    nlohmann::ordered_json j;
+    j["seq"] = seq;
+    const nlohmann::ordered_json fields = eventJson(e);
+    for (const auto& [key, value] : fields.items()) j[key] = value;
     return j.dump();
+}
+
+std::string designerFileHash(std::string_view bytes) {
+    // FNV-1a: enough to tell designer files apart, and the same in every build.
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string randomAnalyticsId() {
+    std::random_device device;
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+        id += part;
+    }
+    return id;
 }
 
 void Analytics::send(AnalyticsEvent e) {
@@ -42,6 +80,7 @@ void Analytics::send(AnalyticsEvent e) {
         e.realtime = clock_->realtime();
     }
     record(e);
+    if (uplink_) uplink_->post(e);
 }
 
 JsonLinesAnalytics::JsonLinesAnalytics(const std::string& path, uint64_t maxBytes)

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/services/LineWriter.h"
@@ -29,6 +30,40 @@ struct AnalyticsEvent {
 
 std::string toJsonLine(const AnalyticsEvent& e);
 
+// Where a collector's sender stamps each batch from: nothing personal, only
+// random ids and what was played.
+struct AnalyticsSource {
+    std::string install;  // random at the first start, kept in the data directory
+    std::string session;  // random at each start
+    std::string build;
+    std::string config;  // designerFileHash of the designer file in play
+};
+
+// An event as a collector takes it: toJsonLine's fields and its place in the session.
+std::string toWireEvent(const AnalyticsEvent& e, uint64_t seq);
+// 16 hex digits that change with any byte of the file.
+std::string designerFileHash(std::string_view bytes);
+// 32 random hex digits.
+std::string randomAnalyticsId();
+
+// Sends events to a collector besides the local sink. post() returns at once:
+// the sending happens off the frame.
+class AnalyticsUplink {
+public:
+    virtual ~AnalyticsUplink() = default;
+    virtual void post(const AnalyticsEvent& e) = 0;
+    // Events from now on come from this designer file (a reload under --watch).
+    virtual void setDesignerFile(const std::string& hash) = 0;
+};
+
+struct AnalyticsUplinkSettings {
+    std::string url;      // the collector, http[s]://HOST[:PORT][/PATH]
+    std::string dataDir;  // where the queue and the install id are kept; empty: memory only
+    std::string config;   // designerFileHash of the designer file in play
+};
+// The target's sender: a background thread natively, the page's fetch in a browser.
+std::unique_ptr<AnalyticsUplink> openAnalyticsUplink(const AnalyticsUplinkSettings& settings);
+
 class Analytics {
 public:
     virtual ~Analytics() = default;
@@ -42,6 +77,8 @@ public:
     }
     // Stamps events with the frame and times of this clock.
     void setClock(const Time* t) { clock_ = t; }
+    // Each event also goes to this collector's sender (none: only the sink).
+    void setUplink(AnalyticsUplink* u) { uplink_ = u; }
 
 protected:
     virtual void record(const AnalyticsEvent& e) = 0;
@@ -49,6 +86,7 @@ protected:
 private:
     void send(AnalyticsEvent e);
     const Time* clock_ = nullptr;
+    AnalyticsUplink* uplink_ = nullptr;
 };
 
 class MemoryAnalytics final : public Analytics {
