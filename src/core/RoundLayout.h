@@ -17,6 +17,8 @@ inline constexpr Path kCupArrival{{0.074f, 0.972f, -3.002f}, {0.074f, 0.972f, -4
 inline constexpr Path kCupDeparture{{0.074f, 0.972f, -4.53f}, {0.074f, 0.972f, 1}};
 inline constexpr float kCupTurnFrom = 180, kCupTurnTo = 270;  // y
 inline constexpr float kCupTilt = 10;                         // x of its tilting part
+// The cup is the crucible lifted: where it stands over the crucible's base.
+inline constexpr Vec3 kCupOverCrucible{0, 0.35f, 0};
 // The camera turns to the pour faster than it travels there.
 inline constexpr float kPourCameraTurnSeconds = 1.4f;
 
@@ -48,6 +50,11 @@ inline constexpr Path kFinalRingRise{{-0.013f, -0.073f, -7.689f}, {-0.109f, 1.51
 inline constexpr Path kFinalRingTurn{{-180, 0, 0}, {-180, -30, -85.1f}};
 inline constexpr Path kPillowRise{{0.21f, -3.89f, -7.972f}, {0.21f, 0.914f, -7.972f}};
 inline constexpr float kPillowSpinFrom = -11, kPillowSpinTo = -371;
+
+// The gem dragged below this height (over the setting) is taken; each ring
+// stands so that its gem looks seated just there, not deeper.
+inline constexpr float kGemTakenBelow = 0.63f;
+inline constexpr float kGemSeatHeight = kGemTakenBelow - 0.01f;
 
 // The camera's keyframes, by name, in the order of the designer's lists.
 inline constexpr const char* kCameraKeys[] = {"smashing", "pouring", "freeing", "polishing", "setting", "finale"};

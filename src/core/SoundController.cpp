@@ -1,5 +1,7 @@
 #include "core/SoundController.h"
 
+#include <cmath>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
@@ -26,13 +28,20 @@ void SoundController::onCreate() {
 
 void SoundController::PlayClip(SoundType s) { playCue(s, s == SoundType::stone ? random().range(0.7f, 1.4f) : 1.0f); }
 
+const AudioClipPtr& SoundController::stoneFor(float pitch) const {
+    if (stoneVariants.empty() || !std::isfinite(pitch)) return stoneClip;
+    // The pitch's thousandths pick the stone: as even a spread as the pitch's own.
+    const size_t pick = static_cast<size_t>(std::fabs(pitch) * 1000) % (stoneVariants.size() + 1);
+    return pick == 0 ? stoneClip : stoneVariants[pick - 1];
+}
+
 GameObject& SoundController::playCue(SoundType s, float pitch) {
     GameObject& obj = world().createObject(soundTypeName(s));
     AudioSource& source = obj.addComponent<AudioSource>();
     switch (s) {
         case SoundType::drag: source.clip = dragClip; break;
         case SoundType::ruby: source.clip = rubyClip; break;
-        case SoundType::stone: source.clip = stoneClip; break;
+        case SoundType::stone: source.clip = stoneFor(pitch); break;
         case SoundType::end: source.clip = endClip; break;
         case SoundType::drillEnd: source.clip = drillEndClip; break;
     }

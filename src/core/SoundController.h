@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/scene/Behaviour.h"
@@ -23,11 +24,16 @@ public:
     AudioClipPtr stoneClip;
     AudioClipPtr endClip;
     AudioClipPtr drillEndClip;
+    // Other stones' knocks, taken in turn with stoneClip by the drawn pitch
+    // (no draw of their own, so a round plays the same); empty plays only stoneClip.
+    std::vector<AudioClipPtr> stoneVariants;
 
     void onCreate() override;
     void PlayClip(SoundType s);
     // The cue at a given pitch; PlayClip draws the stone's pitch and comes here.
     GameObject& playCue(SoundType s, float pitch);
+    // The knock a stone cue at this pitch plays.
+    const AudioClipPtr& stoneFor(float pitch) const;
 };
 
 }  // namespace rs

@@ -59,15 +59,17 @@ struct HintText {
     float height;  // of its centre, as a fraction of the screen height
 };
 
-// One per stage, in the director's order; the gem-freeing stage keeps the drilling text.
-// Each text sits where its stage's props leave the screen free: below the
-// table while smashing and drilling, above the props otherwise.
+// Each stage names its text by index. Each text sits where its stage's props
+// leave the screen free: below the table while smashing and drilling, above
+// the props otherwise (the pick comes up from below the gem's shell).
 constexpr HintText kTexts[] = {
     {"Tutorial_Text_0", "Swipe and let go to smash the rocks!", 0.09f},
     {"Tutorial_Text_1", "Tap to pour the gold!", 0.86f},
     {"Tutorial_Text_2", "Press and hold to drill!", 0.09f},
     {"Tutorial_Text_3", "Rub the gem to make it shine!", 0.84f},
     {"Tutorial_Text_4", "Drag the gem into the ring!", 0.86f},
+    {"Tutorial_Text_5", "Hold and drag to chip the rock away!", 0.86f},
+    {"Tutorial_Text_6", "Swipe down to drill!", 0.09f},
 };
 
 // Where each finger starts its gesture: smashing and pouring, the gem, the gem above the ring.
@@ -78,6 +80,7 @@ public:
     CoreScene(const Config& c, const GameClips& clips)
         : tuning_(readTuning(c)),
           TEST_level_3_(c.boolean("director.TEST_level_3")),
+          knockVariants_(!c.has("sound.knockVariants") || c.boolean("sound.knockVariants")),
           CamPos_(c.vec3s("director.CamPos", 6)),
           CamRot_(c.vec3s("director.CamRot", 6)),
           clips_(clips) {
@@ -109,6 +112,7 @@ public:
         sound.stoneClip = clips_.stone;
         sound.endClip = clips_.end;
         sound.drillEndClip = clips_.drillEnd;
+        if (knockVariants_) sound.stoneVariants = clips_.stoneVariants;
 
         GameController& director = w.createObject("GameController").addComponent<GameController>();
         RoundContext& round = director.gameObject().addComponent<RoundContext>();
@@ -159,6 +163,7 @@ public:
 private:
     TuningValues tuning_;
     bool TEST_level_3_;
+    bool knockVariants_;
     std::vector<Vec3> CamPos_;
     std::vector<Vec3> CamRot_;
     GameClips clips_;

@@ -2,6 +2,7 @@
 
 #include "scene/Clips.h"
 #include "scene/Config.h"
+#include "scene/RingMetal.h"
 
 namespace rs {
 
@@ -21,7 +22,7 @@ Stage2Assets makeStage2Assets(const Config& config, const GameClips& clips) {
     a.MaxShavings = config.integer("stage2.MaxShavings", 1, 1000);
 
     a.meshes = makeRingMeshes();
-    a.castGold = makeMaterial("CastGold", ShaderKind::Metal, {1.0f, 0.74f, 0.26f});
+    a.castGold = makeMaterial("CastGold", ShaderKind::Metal, kRingGold);
     a.castGold->smoothness = 0.55f;
     a.plugGold = makeMaterial("BoreGold", ShaderKind::Metal, {1.0f, 0.84f, 0.45f});
     a.plugGold->smoothness = 0.8f;

@@ -116,6 +116,7 @@ private:
     void hammerLogic();
     void takeUpTouch();
     void release();
+    void callOffSwing();
     void impact();
     void camShakeStep();
     void placeCamera(Vec2 shake);

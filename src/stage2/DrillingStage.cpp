@@ -14,12 +14,26 @@ constexpr int kShavingsBuiltPerFrame = 8;
 
 DrillingStage::DrillingStage() {
     hints.finger = 0;
-    // Press and keep pressing.
-    hints.gesture = ScreenImage::Gesture::Hold;
-    hints.text = 2;
     hints.analytics = 3;
     hints.pauseAfter = 2;
+    showSchemeHint(false);
 }
+
+void DrillingStage::showSchemeHint(bool dragControl) {
+    if (dragControl) {
+        // One swipe down drives the drill through.
+        hints.gesture = ScreenImage::Gesture::Swipe;
+        hints.gestureReach = {0, -0.14f};
+        hints.text = 6;
+    } else {
+        // Press and keep pressing.
+        hints.gesture = ScreenImage::Gesture::Hold;
+        hints.gestureReach = {0, 0};
+        hints.text = 2;
+    }
+}
+
+void DrillingStage::prepare(RoundContext&) { showSchemeHint(controller->mechanicType); }
 
 // The shavings are built while the pouring plays, a few a frame, not in the frames that throw them.
 bool DrillingStage::warmUp(RoundContext&) { return controller->prewarmShavings(kShavingsBuiltPerFrame); }

@@ -226,6 +226,7 @@ struct Stage1Fixture {
     void down(Vec2 p) { world->input().push({PointerEvent::Type::Down, p}); }
     void move(Vec2 p) { world->input().push({PointerEvent::Type::Move, p}); }
     void up(Vec2 p) { world->input().push({PointerEvent::Type::Up, p}); }
+    void cancel(Vec2 p) { world->input().push({PointerEvent::Type::Cancel, p}); }
 
     // Direct children of the stage's parent with that name.
     int countUnder(Transform* parent, const std::string& name) const {

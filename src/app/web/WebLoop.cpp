@@ -127,6 +127,11 @@ void WebLoop::fitCanvas() {
     }
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(canvas_, &cssW, &cssH);
+    // The screen turned under the finger: the touch it was part of is over,
+    // whether or not the browser says so. (A bar that comes and goes changes
+    // only the height; the draw scale only the drawing size.)
+    if (cssWidth_ > 0 && cssW != cssWidth_) input_.cancelIfHeld();
+    cssWidth_ = cssW;
     const double scale = drawScale_.scale();
     const int w = std::max(1, static_cast<int>(std::lround(cssW * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * scale)));
@@ -177,7 +182,7 @@ void WebLoop::applyPause() {
     if (paused == paused_) return;
     paused_ = paused;
     audio_->setPaused(paused || lost_);
-    if (paused) input_.releaseIfHeld();
+    if (paused) input_.cancelIfHeld();
     // Time stands still while paused: the first frame back is an ordinary one.
     lastMs_ = -1;
 }

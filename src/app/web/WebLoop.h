@@ -43,6 +43,7 @@ private:
     const char* canvas_;
     int context_ = 0;
     int width_ = 0, height_ = 0;
+    double cssWidth_ = 0;  // the canvas' CSS width last frame
     double lastMs_ = -1;
     double drawMs_ = 0;  // of this frame, inside the world's tick
     bool hidden_ = false;

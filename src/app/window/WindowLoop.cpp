@@ -159,7 +159,7 @@ int runWindow(const Options& o) {
             if (!paused) {
                 paused = true;
                 world.audio().setPaused(true);
-                input.releaseIfHeld();
+                input.cancelIfHeld();
             }
             glfwWaitEventsTimeout(0.25);
             continue;
@@ -169,6 +169,8 @@ int runWindow(const Options& o) {
             world.audio().setPaused(false);
             last = glfwGetTime();  // resume where it was, not with the time spent away
         }
+        // A turn of the screen (a change of width) under the finger ends its touch.
+        if (world.screen().width > 0 && world.screen().width != fw) input.cancelIfHeld();
         world.screen() = {fw, fh};
         const double now = glfwGetTime();
         if (designerFile && designerFile->changed(now)) app->reloadDesignerFile();
