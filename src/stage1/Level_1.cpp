@@ -133,7 +133,7 @@ void Level_1::onUpdate() {
 }
 
 void Level_1::placeCamera(Vec2 shake) {
-    camTransform->setPosition({Hammer->position().x * 0.15f + shake.x, 6, shake.y - 2});
+    camTransform->setPosition({Hammer->position().x * 0.15f + shake.x, kCameraHeight, shake.y - 2});
 }
 
 void Level_1::hammerLogic() {

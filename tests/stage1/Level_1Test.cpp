@@ -78,7 +78,7 @@ TEST(Level_1, ReleaseWithChargeZeroStillStrikes) {
     EXPECT_FALSE(f.level->shaking());
     const Vec3 c = f.cam->transform().position();
     EXPECT_FLOAT_EQ(c.x, f.hammer->position().x * 0.15f);
-    EXPECT_FLOAT_EQ(c.y, 6);
+    EXPECT_FLOAT_EQ(c.y, Level_1::kCameraHeight);
     EXPECT_FLOAT_EQ(c.z, -2);
 }
 

@@ -76,7 +76,7 @@ struct Stage1Fixture {
 
         GameObject& camObj = w.createObject("Camera");
         cam = &camObj.addComponent<Camera>();
-        camObj.transform().setPosition({0, 6, -2});
+        camObj.transform().setPosition({0, Level_1::kCameraHeight, -2});
         camObj.transform().setLocalEulerAngles({77.5f, 0, 0});
 
         GameObject& h = w.createObject("Hammer");
