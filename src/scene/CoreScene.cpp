@@ -72,8 +72,10 @@ constexpr HintText kTexts[] = {
     {"Tutorial_Text_6", "Swipe down to drill!", 0.09f},
 };
 
-// Where each finger starts its gesture: smashing and pouring, the gem, the gem above the ring.
-constexpr Vec2 kFingerAnchors[] = {{0.6f, 0.5f}, {0.55f, 0.45f}, {0.5f, 0.7f}};
+// Where each finger starts its gesture: smashing and pouring, the gem, and
+// the gem above the ring, touched at its lowest point so the hand under it
+// leaves the gem in view.
+constexpr Vec2 kFingerAnchors[] = {{0.6f, 0.5f}, {0.55f, 0.45f}, {0.5f, 0.6f}};
 
 class CoreScene final : public ScenePart {
 public:
