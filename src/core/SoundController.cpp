@@ -20,6 +20,15 @@ const char* soundTypeName(SoundType s) {
     return "";
 }
 
+const char* extraSoundName(ExtraSound s) {
+    switch (s) {
+        case ExtraSound::pour: return "pour";
+        case ExtraSound::poke: return "poke";
+        case ExtraSound::fireworks: return "fireworks";
+    }
+    return "";
+}
+
 float cueVolume(SoundType s) { return s == SoundType::drag ? 0.5f : 1.0f; }
 
 void SoundController::onCreate() {
@@ -27,6 +36,16 @@ void SoundController::onCreate() {
 }
 
 void SoundController::PlayClip(SoundType s) { playCue(s, s == SoundType::stone ? random().range(0.7f, 1.4f) : 1.0f); }
+
+void SoundController::PlayExtra(ExtraSound s) {
+    const AudioClipPtr& clip = s == ExtraSound::pour ? pourClip : s == ExtraSound::poke ? pokeClip : fireworksClip;
+    if (!extraSounds || !clip) return;
+    GameObject& obj = world().createObject(extraSoundName(s));
+    AudioSource& source = obj.addComponent<AudioSource>();
+    source.clip = clip;
+    source.play();
+    world().destroy(obj, clip->length());
+}
 
 const AudioClipPtr& SoundController::stoneFor(float pitch) const {
     if (stoneVariants.empty() || !std::isfinite(pitch)) return stoneClip;

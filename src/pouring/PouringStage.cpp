@@ -2,11 +2,13 @@
 
 #include "core/RoundContext.h"
 #include "core/RoundLayout.h"
+#include "core/SoundController.h"
 #include "platform/fx/Animator.h"
 #include "platform/input/Input.h"
 #include "platform/math/Math.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
 
@@ -88,6 +90,7 @@ Routine PouringStage::play(RoundContext& round) {
         a->stop();
         a->play();
     }
+    if (SoundController* sound = instanceOf<SoundController>(world())) sound->PlayExtra(ExtraSound::pour);
     co_await seconds(5);
 }
 

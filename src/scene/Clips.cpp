@@ -187,6 +187,77 @@ SynthTask makeDrillEnd() {
     co_return out;
 }
 
+// Molten gold running from the lip into the mould: a heavy low rush, a slow
+// irregular gurgle in it and a faint hiss where it meets the cold steel.
+SynthTask makePour() {
+    const float len = 2.6f;
+    Samples rush = brownNoise(len, 111);
+    co_await SynthTask::step();
+    bandPass(rush, 420, 0.8f);
+    co_await SynthTask::step();
+    Samples gurgle = whiteNoise(len, 112);
+    bandPass(gurgle, 900, 3);
+    co_await SynthTask::step();
+    amplitudeModulate(gurgle, 5.3f, 0.8f);
+    amplitudeModulate(gurgle, 2.1f, 0.5f);
+    mix(rush, gurgle, 0.6f);
+    co_await SynthTask::step();
+    Samples hiss = whiteNoise(len, 113);
+    highPass(hiss, 4000);
+    bandPass(hiss, 6500, 1.2f);
+    mix(rush, hiss, 0.12f);
+    co_await SynthTask::step();
+    // The first of the gold striking the mould's floor.
+    Samples splash = whiteNoise(0.4f, 114);
+    bandPass(splash, 700, 1.2f);
+    expDecay(splash, 0.12f, 0.004f);
+    mix(rush, splash, 2.5f);
+    co_await SynthTask::step();
+    steepHighPass(rush, 200);
+    fadeEdges(rush, 0.01f, 1.0f);
+    co_return rush;
+}
+
+// The pick's tip chipping rock off the gem: a small dry tick of grit.
+SynthTask makePoke() {
+    const float len = 0.16f;
+    Samples out = silence(len);
+    Samples tick = whiteNoise(len, 121);
+    bandPass(tick, 2400, 2.5f);
+    expDecay(tick, 0.008f, 0.0004f);
+    mix(out, tick, 1.0f);
+    Samples body = whiteNoise(len, 122);
+    bandPass(body, 1100, 5);
+    expDecay(body, 0.02f, 0.001f);
+    mix(out, body, 1.5f, 0.002f);
+    co_await SynthTask::step();
+    fadeEdges(out, 0, 0.06f);
+    co_return out;
+}
+
+// Fireworks over the pillow: soft far pops, each trailing a crackle of sparks.
+SynthTask makeFireworks() {
+    const float len = 3.2f;
+    Samples out = silence(len);
+    const float pops[] = {0.0f, 0.42f, 0.7f, 1.15f, 1.4f, 1.85f, 2.2f};
+    for (int i = 0; i < 7; ++i) {
+        const uint32_t seed = 131 + 7 * static_cast<uint32_t>(i);
+        Samples pop = whiteNoise(0.25f, seed);
+        bandPass(pop, 700 + 90 * static_cast<float>(i % 3), 1.5f);
+        expDecay(pop, 0.04f, 0.002f);
+        mix(out, pop, 2.0f - 0.15f * static_cast<float>(i % 2), pops[i]);
+        Samples crackle = whiteNoise(len - pops[i] - 0.06f, seed + 1);
+        highPass(crackle, 2500);
+        amplitudeModulate(crackle, 31 + 5 * static_cast<float>(i), 0.5f);
+        expDecay(crackle, 0.18f, 0.03f);
+        mix(out, crackle, 0.35f, pops[i] + 0.06f);
+        co_await SynthTask::step();
+    }
+    steepHighPass(out, 200);
+    fadeEdges(out, 0, 0.6f);
+    co_return out;
+}
+
 // Motor whine: a buzzing fundamental with its whining harmonics, a slight
 // ripple and grinding noise; every tone fits a whole number of cycles into
 // the loop, the noise is cross-faded round.
@@ -274,20 +345,30 @@ CueLevel cueLevel(SoundType cue) {
     return {-14, -10, -0.3f};
 }
 
+// The sounds beyond the cues sit with the knock, under the rewards they go with.
+CueLevel extraLevel(ExtraSound s) {
+    switch (s) {
+        case ExtraSound::pour: return {-18, -16.5f, -9};
+        case ExtraSound::poke: return {-20, -17, -10};
+        case ExtraSound::fireworks: return {-18, -15, -7};
+    }
+    return {-20, -17, -10};
+}
+
 // The loops sit under the rewards on a 3 s window at the volume their stage
 // gives them at full: present, never in front.
 float loopLoudness() { return -20; }
 
 namespace {
 
-// Makes the cue and sets its level on its rungs. Where that would push a few
-// sharp peaks past their rung, they are bent down and the level set again.
-SynthTask levelled(SoundType type, SynthTask (*make)()) {
+// Makes the sound and sets its level on its rungs, as heard at the volume it
+// plays at. Where that would push a few sharp peaks past their rung, they are
+// bent down and the level set again.
+SynthTask levelledAt(CueLevel rung, float volume, SynthTask (*make)()) {
     SynthTask made = make();
     while (made.advance()) co_await SynthTask::step();
     Samples s = made.take();
-    const CueLevel rung = cueLevel(type);
-    const float heardAs = -20 * std::log10(cueVolume(type));
+    const float heardAs = -20 * std::log10(volume);
     const float ceiling = std::min(0.97f, std::pow(10.0f, (rung.peakDb + heardAs) / 20));
     const float knee = 0.6f * ceiling;
     for (int pass = 0; pass < 6; ++pass) {
@@ -302,6 +383,8 @@ SynthTask levelled(SoundType type, SynthTask (*make)()) {
     if (peak(s) > ceiling) normalize(s, ceiling);  // never over, even a step under the rung
     co_return s;
 }
+
+SynthTask levelled(SoundType type, SynthTask (*make)()) { return levelledAt(cueLevel(type), cueVolume(type), make); }
 
 // A loop set on its rung as heard at its stage's full volume.
 SynthTask levelledLoop(SynthTask (*make)()) {
@@ -339,6 +422,9 @@ GameClips makeGameClips(PendingClips* pending) {
     c.drillEnd = cue(SoundType::drillEnd, makeDrillEnd);
     c.drillLoop = makeClipLater("drillLoop", levelledLoop(makeDrillLoop));
     c.polishLoop = makeClipLater("polishLoop", levelledLoop(makePolishLoop));
+    c.pour = makeClipLater("pour", levelledAt(extraLevel(ExtraSound::pour), 1, makePour));
+    c.poke = makeClipLater("poke", levelledAt(extraLevel(ExtraSound::poke), 1, makePoke));
+    c.fireworks = makeClipLater("fireworks", levelledAt(extraLevel(ExtraSound::fireworks), 1, makeFireworks));
     c.stoneVariants = {makeClipLater("stone", levelled(SoundType::stone, makeStone1)),
                        makeClipLater("stone", levelled(SoundType::stone, makeStone2)),
                        makeClipLater("stone", levelled(SoundType::stone, makeStone3))};
@@ -347,6 +433,7 @@ GameClips makeGameClips(PendingClips* pending) {
         for (const AudioClipPtr* clip : {&c.stone, &c.ruby, &c.drillLoop, &c.drillEnd, &c.polishLoop, &c.drag, &c.end})
             pending->add(*clip);
         for (const AudioClipPtr& v : c.stoneVariants) pending->add(v);
+        for (const AudioClipPtr* clip : {&c.pour, &c.poke, &c.fireworks}) pending->add(*clip);
     }
     return c;
 }

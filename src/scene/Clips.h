@@ -7,6 +7,7 @@ namespace rs {
 
 class PendingClips;
 enum class SoundType : int32_t;
+enum class ExtraSound : int32_t;
 
 // A cue's loudness rungs, as heard at the volume it plays at: LUFS over the
 // loudest 400 ms and the loudest 100 ms, and its highest peak in dBFS.
@@ -16,6 +17,7 @@ struct CueLevel {
     float peakDb;
 };
 CueLevel cueLevel(SoundType cue);
+CueLevel extraLevel(ExtraSound sound);
 // The loops' rung, LUFS over 3 s at kLoopFullVolume, the volume their stages give them at full.
 float loopLoudness();
 inline constexpr float kLoopFullVolume = 0.4f;
@@ -29,6 +31,9 @@ struct GameClips {
     std::vector<AudioClipPtr> stoneVariants;  // other stones' knocks, for variety over a session
     AudioClipPtr end;                         // the finale's chime, ~2.6 s
     AudioClipPtr drillEnd;                    // metallic clink when the drill breaks through, ~0.6 s
+    AudioClipPtr pour;                        // molten gold running into the mould, ~2.6 s
+    AudioClipPtr poke;                        // the pick chipping rock off the gem, ~0.16 s
+    AudioClipPtr fireworks;                   // pops and crackle over the pillow, ~3.2 s
     AudioClipPtr drillLoop;                   // seamless motor whine, 1 s; the stage swells its volume
     AudioClipPtr polishLoop;                  // seamless soft brushing buzz, 1 s
 };

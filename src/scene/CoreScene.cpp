@@ -83,6 +83,7 @@ public:
         : tuning_(readTuning(c)),
           TEST_level_3_(c.boolean("director.TEST_level_3")),
           knockVariants_(!c.has("sound.knockVariants") || c.boolean("sound.knockVariants")),
+          extraSounds_(!c.has("sound.extraSounds") || c.boolean("sound.extraSounds")),
           CamPos_(c.vec3s("director.CamPos", 6)),
           CamRot_(c.vec3s("director.CamRot", 6)),
           clips_(clips) {
@@ -115,6 +116,10 @@ public:
         sound.endClip = clips_.end;
         sound.drillEndClip = clips_.drillEnd;
         if (knockVariants_) sound.stoneVariants = clips_.stoneVariants;
+        sound.pourClip = clips_.pour;
+        sound.pokeClip = clips_.poke;
+        sound.fireworksClip = clips_.fireworks;
+        sound.extraSounds = extraSounds_;
 
         GameController& director = w.createObject("GameController").addComponent<GameController>();
         RoundContext& round = director.gameObject().addComponent<RoundContext>();
@@ -166,6 +171,7 @@ private:
     TuningValues tuning_;
     bool TEST_level_3_;
     bool knockVariants_;
+    bool extraSounds_;
     std::vector<Vec3> CamPos_;
     std::vector<Vec3> CamRot_;
     GameClips clips_;

@@ -2,6 +2,7 @@
 
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
+#include "core/SoundController.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -113,6 +114,7 @@ void Level_3::Triggered(Transform& t) {
         destroy(chip, 3.0f);
     }
     t.gameObject().getComponent<RockPart>()->Disappear();
+    if (SoundController* sound = instanceOf<SoundController>(world())) sound->PlayExtra(ExtraSound::poke);
     CheckRockIsFree();
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/AutoplayBot.h"
 #include "core/RoundContext.h"
+#include "core/SoundController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
@@ -97,6 +101,37 @@ TEST(RingMetal, TheGoldWonIsTheGoldPoured) {
     EXPECT_GT(framesWatched, 120);
     EXPECT_TRUE(cupSeen);
     EXPECT_EQ(framesWithoutGold, 0);
+}
+
+}  // namespace
+}  // namespace rs::test
+
+namespace rs::test {
+namespace {
+
+// The pour, the pick's chipping and the fireworks sound as additions: heard in
+// a round with them on, never with them off, and the five cues the same both ways.
+TEST(ExtraSounds, HeardWhenOnAndNeverWhenOff) {
+    std::map<std::string, int> heard[2];
+    for (int on = 0; on < 2; ++on) {
+        RoundFixture f(1, true);
+        instanceOf<SoundController>(*f.world)->extraSounds = on == 1;
+        std::set<const GameObject*> seen;
+        f.playRounds(1, 60 * 150, [&] {
+            for (const Transform* t : f.world->roots()) {
+                const GameObject& o = t->gameObject();
+                if (!o.getComponent<AudioSource>() || !seen.insert(&o).second) continue;
+                ++heard[on][o.name()];
+            }
+        });
+    }
+    for (const char* extra : {"pour", "poke", "fireworks"}) {
+        EXPECT_EQ(heard[0].count(extra), 0u) << extra << " with the additions off";
+        EXPECT_GE(heard[1][extra], 1) << extra << " with the additions on";
+    }
+    EXPECT_EQ(heard[1]["pour"], 1);
+    EXPECT_EQ(heard[1]["fireworks"], 1);
+    for (const char* cue : {"stone", "ruby", "drillEnd", "drag", "end"}) EXPECT_EQ(heard[0][cue], heard[1][cue]) << cue;
 }
 
 }  // namespace

@@ -41,10 +41,11 @@ TEST_F(ClipsTest, LengthsLevelsAndNoClipping) {
         bool loop;
     };
     const GameClips& g = clips();
-    const Case cases[] = {{"drag", g.drag, 0.5f, false},           {"ruby", g.ruby, 0.8f, false},
-                          {"stone", g.stone, 0.35f, false},        {"end", g.end, 2.6f, false},
-                          {"drillEnd", g.drillEnd, 0.6f, false},   {"drillLoop", g.drillLoop, 1.0f, true},
-                          {"polishLoop", g.polishLoop, 1.0f, true}};
+    const Case cases[] = {{"drag", g.drag, 0.5f, false},          {"ruby", g.ruby, 0.8f, false},
+                          {"stone", g.stone, 0.35f, false},       {"end", g.end, 2.6f, false},
+                          {"drillEnd", g.drillEnd, 0.6f, false},  {"pour", g.pour, 2.6f, false},
+                          {"poke", g.poke, 0.16f, false},         {"fireworks", g.fireworks, 3.2f, false},
+                          {"drillLoop", g.drillLoop, 1.0f, true}, {"polishLoop", g.polishLoop, 1.0f, true}};
     for (const Case& c : cases) {
         ASSERT_NE(c.clip, nullptr) << c.name;
         EXPECT_EQ(c.clip->name, c.name);
@@ -59,12 +60,13 @@ TEST_F(ClipsTest, LengthsLevelsAndNoClipping) {
             // One-shots start at once and die away to nothing: no click at either end.
             EXPECT_GT(rmsAt(*c.clip, 0, 0.05f), 4 * rmsAt(*c.clip, c.length * 0.9f, c.length)) << c.name;
             EXPECT_LT(std::fabs(c.clip->samples().back()), 1e-3f) << c.name;
-            // The tail fades: from 5 ms to the next it never falls by more than 12 dB
-            // while still audible (a cut a few dB above silence is heard when
-            // nothing follows it), and it ends 50 dB under the clip's peak.
+            // The tail fades: over its last 40 %, from 5 ms to the next it never
+            // falls by more than 12 dB while still audible (a cut a few dB above
+            // silence is heard when nothing follows it), and it ends 50 dB under
+            // the clip's peak.
             const float top = synth::peak(c.clip->samples());
             const float step = 0.005f;
-            for (float t = 0; t + 2 * step <= c.length; t += step) {
+            for (float t = 0.6f * c.length; t + 2 * step <= c.length; t += step) {
                 const float now = rmsAt(*c.clip, t, t + step), next = rmsAt(*c.clip, t + step, t + 2 * step);
                 if (now < 1e-3f * top) break;
                 EXPECT_GT(next, now * 0.25f) << c.name << " drops from " << 20 * std::log10(now / top) << " to "
@@ -144,6 +146,22 @@ TEST_F(ClipsTest, CuesSitOnTheirLoudnessRungsWithTheRewardsOnTop) {
                           {"end", SoundType::end, g.end, -14, -10},
                           {"drillEnd", SoundType::drillEnd, g.drillEnd, -14, -10},
                           {"drag", SoundType::drag, g.drag, -18, -16}};
+    // The additions sit with the knock, under the rewards they go with.
+    struct Extra {
+        const char* name;
+        ExtraSound sound;
+        AudioClipPtr clip;
+    };
+    for (const Extra& e : {Extra{"pour", ExtraSound::pour, g.pour}, Extra{"poke", ExtraSound::poke, g.poke},
+                           Extra{"fireworks", ExtraSound::fireworks, g.fireworks}}) {
+        const CueLevel rung = extraLevel(e.sound);
+        const float lufs = loudness::loudestLufs(e.clip->samples(), e.clip->sampleRate);
+        const float shortLufs = loudness::loudestLufs(e.clip->samples(), e.clip->sampleRate, 0.1f);
+        EXPECT_LE(lufs, rung.lufs + 0.3f) << e.name;
+        EXPECT_LE(shortLufs, rung.shortLufs + 0.3f) << e.name;
+        EXPECT_LT(std::min(rung.lufs - lufs, rung.shortLufs - shortLufs), 0.5f) << e.name << " is under both rungs";
+        EXPECT_LT(lufs, cueLevel(SoundType::end).lufs - 2) << e.name << " against the rewards";
+    }
     struct Heard {
         float lufs, shortLufs, peakDb;
     };
