@@ -136,3 +136,33 @@ TEST(ExtraSounds, HeardWhenOnAndNeverWhenOff) {
 
 }  // namespace
 }  // namespace rs::test
+
+namespace rs::test {
+namespace {
+
+// The finale ends on the reward: once the pillow has turned and rests, the
+// gem sits on the near side of the ring, toward the player, in every form.
+TEST(Finale, TheGemFacesThePlayerAsThePillowComesToRest) {
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE("form " + std::to_string(form));
+        RoundFixture f(form, false);
+        World& w = *f.world;
+        float facing = -2;
+        f.playRounds(1, 60 * 150, [&] {
+            RoundContext* r = instanceOf<RoundContext>(w);
+            const GameObject* pillow = w.find("Pillow");
+            const GameObject* ring = w.find("FinalRing_" + std::to_string(form + 1));
+            if (!r || !pillow || !pillow->activeInHierarchy() || !ring || !r->prop("Gem")) return;
+            // Kept from frame to frame: what counts is the last, the pillow at rest after its turn.
+            const Vec3 centre = ring->transform().position();
+            Vec3 toGem = r->prop("Gem")->position() - centre, toEye = r->CamTransform->position() - centre;
+            toGem.y = toEye.y = 0;
+            facing = dot(toGem.normalized(), toEye.normalized());
+        });
+        EXPECT_GT(facing, 0.5f) << "the gem is " << std::acos(std::clamp(facing, -1.0f, 1.0f)) * 57.3f
+                                << " deg round the ring from the player";
+    }
+}
+
+}  // namespace
+}  // namespace rs::test
