@@ -37,6 +37,8 @@ constexpr float kRestingSpeed = 0.25f;
 void setActiveIfChanged(GameObject& obj, bool on) {
     if (obj.activeSelf() != on) obj.setActive(on);
 }
+// The glow of the bit at full heat, added to its lit colour.
+constexpr Color kHeatGlow{0.95f, 0.38f, 0.06f, 0};
 // The heat is felt in this many steps on its way to full.
 constexpr int kHeatSteps = 4;
 }  // namespace
@@ -176,6 +178,9 @@ void Level_2::onUpdate() {
     // A drill that cooled is felt heating again.
     heatStepFelt = std::min(heatStepFelt, static_cast<int>(heatFloat * kHeatSteps));
     InstrumentMaterial->color = lerp(InstrumentColors[0], InstrumentColors[1], heatFloat);
+    // Heat reads as glow, not as a tint: the bit lights up, faintly warm at
+    // first and bright once hot (the square keeps a cool bit dark).
+    InstrumentMaterial->emission = kHeatGlow * (heatFloat * heatFloat);
 
     // Pitch -90 stands the bit upright; the roll turns it about its own long axis.
     bitTurn = wrapDegrees(bitTurn - 1000.0f * instrumentFloat * dt);

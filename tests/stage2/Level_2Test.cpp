@@ -27,6 +27,7 @@ TEST_F(Level_2Hold, DescendsAt08ThenCutsAt005WithoutOverheating) {
     tick(30);
     EXPECT_NEAR(y(), rest() - 0.8f * 30 * kDt, 1e-4f);
     EXPECT_NEAR(l2->heat(), 0, 1e-6f);
+    EXPECT_LT(l2->InstrumentMaterial->emission.r, 1e-3f) << "a cool bit does not glow";
 
     descend();
     const float start = y();
@@ -40,6 +41,9 @@ TEST_F(Level_2Hold, DescendsAt08ThenCutsAt005WithoutOverheating) {
     EXPECT_FALSE(l2->overheated());
     EXPECT_TRUE(l2->acceptsInput());
     EXPECT_LT(y(), start - 0.2f);
+    // Full heat: the bit glows, not just tinted.
+    EXPECT_GT(l2->InstrumentMaterial->emission.r, 0.8f);
+    EXPECT_GT(l2->InstrumentMaterial->emission.r, 2 * l2->InstrumentMaterial->emission.g);
     // Full heat: the bit wears the hot colour, the smoke runs at 90 a second.
     EXPECT_FLOAT_EQ(l2->InstrumentMaterial->color.r, 1.0f);
     EXPECT_FLOAT_EQ(l2->InstrumentMaterial->color.g, 0.3f);
