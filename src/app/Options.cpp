@@ -68,7 +68,7 @@ std::string usageText() {
                "  --seed N            random seed (default 1)\n"
                "  --data-dir DIR      where prefs.json and analytics.jsonl live\n"
                "  --config FILE       another scene.json\n"
-               "  --input FILE        play an input script (FRAME down|move|up X Y)\n"
+               "  --input FILE        play an input script (FRAME down|move|up|cancel X Y)\n"
                "  --record FILE       write what the player did as an input script\n"
                "  --screen WxH        screen size in pixels (default 540x960)\n"
                "  --screenshot FILE   write a PNG of frame --at-frame N, then quit\n"

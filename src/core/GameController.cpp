@@ -35,8 +35,9 @@ std::string GameController::missingProps() const {
         if (!r) return;
         need(s.hints.finger >= 0 && s.hints.finger < static_cast<int>(r->Fingers.size()),
              "Fingers " + std::to_string(s.hints.finger) + " (" + s.name + ")");
-        need(s.hints.text < static_cast<int>(r->Tutorial_Text.size()),
-             "Tutorial_Text " + std::to_string(s.hints.text) + " (" + s.name + ")");
+        for (const int line : {s.hints.text, s.hints.swipeText})
+            need(line < static_cast<int>(r->Tutorial_Text.size()),
+                 "Tutorial_Text " + std::to_string(line) + " (" + s.name + ")");
         const bool keyed =
             s.hints.camera.empty() || std::any_of(r->cameraKeys.begin(), r->cameraKeys.end(),
                                                   [&s](const CameraKey& k) { return k.name == s.hints.camera; });

@@ -17,6 +17,8 @@ inline constexpr Path kCupArrival{{0.074f, 0.972f, -3.002f}, {0.074f, 0.972f, -4
 inline constexpr Path kCupDeparture{{0.074f, 0.972f, -4.53f}, {0.074f, 0.972f, 1}};
 inline constexpr float kCupTurnFrom = 180, kCupTurnTo = 270;  // y
 inline constexpr float kCupTilt = 10;                         // x of its tilting part
+// The cup is the crucible lifted: where it stands over the crucible's base.
+inline constexpr Vec3 kCupOverCrucible{0, 0.35f, 0};
 // The camera turns to the pour faster than it travels there.
 inline constexpr float kPourCameraTurnSeconds = 1.4f;
 
@@ -51,5 +53,10 @@ inline constexpr float kPillowSpinFrom = -11, kPillowSpinTo = -371;
 
 // The camera key of the finale's view; each stage's own is in the round's stage table.
 inline constexpr const char* kFinaleCamera = "finale";
+
+// The gem dragged below this height (over the setting) is taken; each ring
+// stands so that its gem looks seated just there, not deeper.
+inline constexpr float kGemTakenBelow = 0.63f;
+inline constexpr float kGemSeatHeight = kGemTakenBelow - 0.01f;
 
 }  // namespace rs::layout

@@ -37,7 +37,7 @@ Routine GameController::ManiAnim() {
         if (!hints.camera.empty()) r.setCamera(hints.camera);
         r.nextLevel = false;
         r.setFinger(hints.finger);
-        if (hints.text >= 0) r.showText(hints.text);
+        if (hints.line() >= 0) r.showText(hints.line());
         r.showGesture(hints.gesture, hints.gestureReach);
         r.Fingers[hints.finger]->setActive(true);
         r.ended = false;

@@ -1,5 +1,7 @@
 #include "core/SoundController.h"
 
+#include <cmath>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
@@ -18,6 +20,15 @@ const char* soundTypeName(SoundType s) {
     return "";
 }
 
+const char* extraSoundName(ExtraSound s) {
+    switch (s) {
+        case ExtraSound::pour: return "pour";
+        case ExtraSound::poke: return "poke";
+        case ExtraSound::fireworks: return "fireworks";
+    }
+    return "";
+}
+
 float cueVolume(SoundType s) { return s == SoundType::drag ? 0.5f : 1.0f; }
 
 void SoundController::onCreate() {
@@ -26,13 +37,30 @@ void SoundController::onCreate() {
 
 void SoundController::PlayClip(SoundType s) { playCue(s, s == SoundType::stone ? random().range(0.7f, 1.4f) : 1.0f); }
 
+void SoundController::PlayExtra(ExtraSound s) {
+    const AudioClipPtr& clip = s == ExtraSound::pour ? pourClip : s == ExtraSound::poke ? pokeClip : fireworksClip;
+    if (!extraSounds || !clip) return;
+    GameObject& obj = world().createObject(extraSoundName(s));
+    AudioSource& source = obj.addComponent<AudioSource>();
+    source.clip = clip;
+    source.play();
+    world().destroy(obj, clip->length());
+}
+
+const AudioClipPtr& SoundController::stoneFor(float pitch) const {
+    if (stoneVariants.empty() || !std::isfinite(pitch)) return stoneClip;
+    // The pitch's thousandths pick the stone: as even a spread as the pitch's own.
+    const size_t pick = static_cast<size_t>(std::fabs(pitch) * 1000) % (stoneVariants.size() + 1);
+    return pick == 0 ? stoneClip : stoneVariants[pick - 1];
+}
+
 GameObject& SoundController::playCue(SoundType s, float pitch) {
     GameObject& obj = world().createObject(soundTypeName(s));
     AudioSource& source = obj.addComponent<AudioSource>();
     switch (s) {
         case SoundType::drag: source.clip = dragClip; break;
         case SoundType::ruby: source.clip = rubyClip; break;
-        case SoundType::stone: source.clip = stoneClip; break;
+        case SoundType::stone: source.clip = stoneFor(pitch); break;
         case SoundType::end: source.clip = endClip; break;
         case SoundType::drillEnd: source.clip = drillEndClip; break;
     }

@@ -16,10 +16,15 @@ struct StageHints {
     ScreenImage::Gesture gesture = ScreenImage::Gesture::Tap;  // the motion it shows
     Vec2 gestureReach{0, 0};                                   // where it travels, in fractions of the screen height
     int text = -1;                                             // the hint text; -1 keeps the one before
-    int analytics = 0;                                         // level started/complete number; 0 sends none
+    int swipeText = -1;           // the hint text while played by swiping; -1: text either way
+    bool bySwipe = false;         // played by swiping this round
+    int analytics = 0;            // level started/complete number; 0 sends none
     bool startedOnEntry = false;  // reported started when its entry begins, not when play begins
     std::string camera;           // the camera key of its view; empty keeps the view
     float pauseAfter = 0;         // seconds the round holds after the stage is done
+
+    // The line to show: the swiping one when it is played so and has one.
+    int line() const { return bySwipe && swipeText >= 0 ? swipeText : text; }
 };
 
 // A stage of the round. The round enters it (its props come in), plays it

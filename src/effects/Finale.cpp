@@ -33,6 +33,7 @@ Routine Finale::enter(RoundContext& round, Stage* previous) {
     ring.setParent(&pillow);
     Salut->setActive(true);
     instanceOf<SoundController>(world())->PlayClip(SoundType::end);
+    if (SoundController* sound = instanceOf<SoundController>(world())) sound->PlayExtra(ExtraSound::fireworks);
 
     co_await tween(3, [&](float t) {
         pillow.setLocalEulerAngles({-180, smoothStep(kPillowSpinFrom, kPillowSpinTo, t / 3), 0});

@@ -2,11 +2,13 @@
 
 #include "core/RoundContext.h"
 #include "core/RoundLayout.h"
+#include "core/SoundController.h"
 #include "platform/fx/Animator.h"
 #include "platform/input/Input.h"
 #include "platform/math/Math.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/Tween.h"
 #include "platform/time/Time.h"
 
@@ -44,9 +46,21 @@ Routine PouringStage::enter(RoundContext& round, Stage* previous) {
     Transform& plate = *Tarelka;
     Transform& form = *Form;
     form.gameObject().setActive(true);
+    // The gold that was won is the gold that is poured: the crucible is lifted
+    // from its place with it, in the same glowing clay, and carried to the mould.
+    Vec3 cupFrom = kCupArrival.from;
+    if (Transform* crucible = Crucible.get()) {
+        cupFrom = crucible->position() + kCupOverCrucible;
+        if (const MeshRenderer* pot = crucible->gameObject().getComponent<MeshRenderer>(); pot && CupLook)
+            CupLook->setMaterial(pot->sharedMaterial());
+        crucible->gameObject().setActive(false);
+    }
+    if (Transform* gold = CrucibleGold.get()) gold->gameObject().setActive(false);
+    cup.setPosition(cupFrom);
+    if (MeshRenderer* look = CupLook.get()) look->gameObject().setActive(true);
     co_await tween(2, [&](float t) {
         const float u = t / 2;
-        cup.setPosition(SmoothLerp(kCupArrival.from, kCupArrival.to, u));
+        cup.setPosition(SmoothLerp(cupFrom, kCupArrival.to, u));
         if (t < kPourCameraTurnSeconds) round.followCameraRotation(t / kPourCameraTurnSeconds);
         cup.setLocalEulerAngles({0, lerp(kCupTurnFrom, kCupTurnTo, u), 0});
         tilt.setLocalEulerAngles({lerp(0.0f, kCupTilt, u), 0, 0});
@@ -73,6 +87,7 @@ Routine PouringStage::play(RoundContext& round) {
         a->stop();
         a->play();
     }
+    if (SoundController* sound = instanceOf<SoundController>(world())) sound->PlayExtra(ExtraSound::pour);
     co_await seconds(5);
 }
 

@@ -22,6 +22,9 @@ public:
     std::vector<Ref<Animator>> CupAnimators;  // the pour
     Ref<Transform> Tarelka;                   // the plate with the gem, moved aside and removed
     Ref<GameObject> Lava;
+    Ref<MeshRenderer> CupLook;
+    Ref<Transform> Crucible;      // the smashing's crucible: the cup is it, lifted with its gold
+    Ref<Transform> CrucibleGold;  // the gold's surface in it
     Ref<GameObject> Smoke;
     Ref<Transform> Form;           // the mould
     Ref<Transform> FormHalves[2];  // swing open

@@ -53,8 +53,10 @@ TuningValues readTuning(const Config& c) {
     return t;
 }
 
-// Where each finger starts its gesture: smashing and pouring, the gem, the gem above the ring.
-constexpr Vec2 kFingerAnchors[] = {{0.6f, 0.5f}, {0.55f, 0.45f}, {0.5f, 0.7f}};
+// Where each finger starts its gesture: smashing and pouring, the gem, and
+// the gem above the ring, touched at its lowest point so the hand under it
+// leaves the gem in view.
+constexpr Vec2 kFingerAnchors[] = {{0.6f, 0.5f}, {0.55f, 0.45f}, {0.5f, 0.6f}};
 
 class CoreScene final : public ScenePart {
 public:
@@ -63,6 +65,8 @@ public:
           TEST_level_3_(c.boolean("director.TEST_level_3")),
           cameraKeyNames_(cameraKeyNames(stages)),
           hintTexts_(hintTexts(stages)),
+          knockVariants_(c.boolean("sound.knockVariants")),
+          extraSounds_(c.boolean("sound.extraSounds")),
           CamPos_(c.vec3s("director.CamPos", cameraKeyNames_.size(), -50.0f, 50.0f)),
           CamRot_(c.vec3s("director.CamRot", cameraKeyNames_.size(), -360.0f, 360.0f)),
           clips_(clips) {
@@ -94,6 +98,11 @@ public:
         sound.stoneClip = clips_.stone;
         sound.endClip = clips_.end;
         sound.drillEndClip = clips_.drillEnd;
+        if (knockVariants_) sound.stoneVariants = clips_.stoneVariants;
+        sound.pourClip = clips_.pour;
+        sound.pokeClip = clips_.poke;
+        sound.fireworksClip = clips_.fireworks;
+        sound.extraSounds = extraSounds_;
 
         GameController& director = w.createObject("GameController").addComponent<GameController>();
         RoundContext& round = director.gameObject().addComponent<RoundContext>();
@@ -147,6 +156,8 @@ private:
     bool TEST_level_3_;
     std::vector<std::string> cameraKeyNames_;  // in the order of the designer's lists
     std::vector<StageHintText> hintTexts_;
+    bool knockVariants_;
+    bool extraSounds_;
     std::vector<Vec3> CamPos_;
     std::vector<Vec3> CamRot_;
     GameClips clips_;

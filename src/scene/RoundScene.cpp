@@ -21,6 +21,7 @@
 #include "platform/scene/World.h"
 #include "pouring/PouringStage.h"
 #include "scene/CastingLayout.h"
+#include "scene/RingMetal.h"
 #include "scene/ScenePart.h"
 #include "scene/designer/Config.h"
 #include "scene/props/MouldFill.h"
@@ -72,6 +73,10 @@ MeshPtr settingMesh(int form) {
     }
     return cup;
 }
+
+// How high above its band each setting holds the gem's centre: the girdle just
+// under the claw tips, inside the bezel's lip, under the crown's tips.
+constexpr float kSeatAboveBand[3] = {0.158f, 0.093f, 0.21f};
 
 // The crown ring's band carries a row of beads along each edge.
 void addBeads(Mesh& band, const RingForm& f) {
@@ -157,12 +162,9 @@ public:
         gold_->smoothness = 0.85f;
         groove_ = makeMaterial("MouldGroove", ShaderKind::Metal, {0.2f, 0.2f, 0.22f, 1});
         groove_->smoothness = 0.3f;
-        // Yellow, rose and white gold: one metal per ring form.
-        const Color metals[3] = {{1.0f, 0.8f, 0.35f, 1}, {0.98f, 0.62f, 0.5f, 1}, {0.88f, 0.88f, 0.9f, 1}};
-        for (int f = 0; f < 3; ++f) {
-            ringMetals_[f] = makeMaterial("RingGold " + std::to_string(f + 1), ShaderKind::Metal, metals[f]);
-            ringMetals_[f]->smoothness = 0.9f;
-        }
+        // The gold that was poured, polished: the forms read apart by their settings.
+        ringMetal_ = makeMaterial("RingGold", ShaderKind::Metal, kRingGold);
+        ringMetal_->smoothness = 0.9f;
         // A steel mould and a graphite crucible: both read apart from the oak bench.
         clay_ = makeMaterial("Mould", ShaderKind::Metal, {0.56f, 0.56f, 0.6f, 1});
         clay_->smoothness = 0.5f;
@@ -251,8 +253,9 @@ public:
         tiltAnim.clip = pourTilt();
         // The cup waits at the edge of the smashing shot: it shows up only as it comes in.
         GameObject& look = w.createObject("Look", &tilt.transform());
+        MeshRenderer* pouringLook = nullptr;
         cup.addComponent<ShownOnceMoved>().Shown = look;
-        look.addComponent<MeshRenderer>(cupBody_, iron_);
+        pouringLook = &look.addComponent<MeshRenderer>(cupBody_, iron_);
         GameObject& melt = w.createObject("Melt", &look.transform());
         melt.transform().setLocalPosition({0, 0.16f, 0});
         melt.addComponent<MeshRenderer>(melt_, gold_);
@@ -268,7 +271,12 @@ public:
         pouring.CupTilt = tilt.transform();
         pouring.CupAnimators = {streamAnim, tiltAnim};
         pouring.Lava = lava;
-        if (ctx.round) pouring.Tarelka = ctx.round->prop("Tarelka");
+        pouring.CupLook = pouringLook;
+        if (ctx.round) {
+            pouring.Tarelka = ctx.round->prop("Tarelka");
+            pouring.Crucible = ctx.round->prop("Tigel");
+            pouring.CrucibleGold = ctx.round->prop("TigelLevel");
+        }
 
         // The mould: two halves that swing open around their hinges.
         GameObject& form = w.createObject("Form");
@@ -332,17 +340,22 @@ public:
         setting.FinalRing = finalRing.transform();
         for (int f = 0; f < 3; ++f) {
             GameObject& ring = w.createObject("FinalRing_" + std::to_string(f + 1), &finalRing.transform());
+            // The ring hangs upside down, so its top is local -y. It stands so that
+            // its seat is where the drag lets the gem go: taken as it looks seated.
+            const float bandTop = kRingForms[f].majorRadius + kRingForms[f].minorRadius;
+            const float seatAboveBand = kSeatAboveBand[f];
+            ring.transform().setLocalPosition(
+                {0, kFinalRingForward.to.y + bandTop + seatAboveBand - kGemSeatHeight, 0});
             GameObject& seat = w.createObject("Seat", &ring.transform());
-            // The ring hangs upside down, so its top is local -y; the gem sits just above the band.
-            seat.transform().setLocalPosition({0, -(kRingForms[f].majorRadius + kRingForms[f].minorRadius + 0.06f), 0});
+            seat.transform().setLocalPosition({0, -(bandTop + seatAboveBand), 0});
             seat.transform().setLocalEulerAngles({0, -90, 0});
             seat.transform().setLocalScale({0.3f, 0.3f, 0.3f});
             GameObject& band = w.createObject("Band", &ring.transform());
-            band.addComponent<MeshRenderer>(finishedRings_[f], ringMetals_[f]);
+            band.addComponent<MeshRenderer>(finishedRings_[f], ringMetal_);
             GameObject& claws = w.createObject("Setting", &ring.transform());
             claws.transform().setLocalPosition({0, -(kRingForms[f].majorRadius + kRingForms[f].minorRadius), 0});
             claws.transform().setLocalEulerAngles({180, 0, 0});
-            claws.addComponent<MeshRenderer>(settings_[f], ringMetals_[f]);
+            claws.addComponent<MeshRenderer>(settings_[f], ringMetal_);
             ring.setActive(false);
             setting.Rings.emplace_back(&ring.transform());
             setting.Seats.emplace_back(&seat.transform());
@@ -392,7 +405,7 @@ private:
     float salutScale_ = 1;
     float salutDelay_ = 0;
     MaterialPtr gold_, clay_, groove_, iron_, velvet_, trim_, spark_, sparkCore_;
-    std::array<MaterialPtr, 3> ringMetals_;
+    MaterialPtr ringMetal_;
     std::array<MeshPtr, 3> finishedRings_, mouldHalves_, settings_;
     MeshPtr cupBody_, melt_, stream_, pillow_, sparkMesh_;
     const Template* partPrefab_ = nullptr;

@@ -56,7 +56,7 @@ public:
 
         // The crucible stands on the table with its floor at 1.335 and its mouth at 2.0.
         MaterialPtr tigel = std::make_shared<Material>(*a.tigel);
-        prop(w, "Tigel", g, a.crucible, tigel, {0, 1.25f, -2.372f});
+        GameObject& crucible = prop(w, "Tigel", g, a.crucible, tigel, {0, 1.25f, -2.372f});
         GameObject& tigelLevel = prop(w, "TigelLevel", g, a.tigelLevel, a.molten, {0, 1.302f, -2.372f});
         tigelLevel.transform().setLocalScale({0.001f, 0.001f, 0.001f});
 
@@ -124,7 +124,11 @@ public:
         smashing.group = &group;
         ctx.addStage("smashing", smashing);
         // The gem lands on the plate, which the pouring moves aside.
-        if (RoundContext* round = ctx.round) round->addProp("Tarelka", plate.transform());
+        if (RoundContext* round = ctx.round) {
+            round->addProp("Tarelka", plate.transform());
+            round->addProp("Tigel", crucible.transform());
+            round->addProp("TigelLevel", tigelLevel.transform());
+        }
     }
 
 private:

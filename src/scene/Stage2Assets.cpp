@@ -1,5 +1,6 @@
 #include "scene/Stage2Assets.h"
 
+#include "scene/RingMetal.h"
 #include "scene/designer/Config.h"
 #include "scene/sounds/Clips.h"
 
@@ -21,7 +22,7 @@ Stage2Assets makeStage2Assets(const Config& config, const GameClips& clips) {
     a.MaxShavings = config.integer("stage2.MaxShavings", 1, 2000);
 
     a.meshes = makeRingMeshes();
-    a.castGold = makeMaterial("CastGold", ShaderKind::Metal, {1.0f, 0.74f, 0.26f});
+    a.castGold = makeMaterial("CastGold", ShaderKind::Metal, kRingGold);
     a.castGold->smoothness = 0.55f;
     a.plugGold = makeMaterial("BoreGold", ShaderKind::Metal, {1.0f, 0.84f, 0.45f});
     a.plugGold->smoothness = 0.8f;

@@ -31,6 +31,9 @@ struct StageRow {
     ScenePartMaker part = nullptr;
     std::string camera;  // the camera key of its view; empty keeps the view before
     StageHintText hint;
+    // The line instead when the stage is played by swiping (drilling steered
+    // by drags); empty: the same line either way.
+    StageHintText swipeHint;
     int analytics = 0;  // level_started/level_complete number; 0 sends none
     BotPlay bot = BotPlay::Unset;
     bool skipTo = false;  // --skip-to and playtest links may hand over here
@@ -52,7 +55,7 @@ std::string skipToNames(const StageTable& table);
 std::vector<std::string> cameraKeyNames(const StageTable& table);
 // The hint lines in the order of the round's Tutorial_Text objects.
 std::vector<StageHintText> hintTexts(const StageTable& table);
-// Gives the stage its name, camera, hint line and analytics number from its row.
+// Gives the stage its name, camera, hint lines and analytics number from its row.
 void giveStageItsRow(const StageTable& table, const StageRow& row, Stage& stage);
 
 }  // namespace rs

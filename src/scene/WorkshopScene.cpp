@@ -23,20 +23,25 @@ using MeshPtr = std::shared_ptr<Mesh>;
 
 // The bench: its top just under the mould's floor (-1.02) and the drill's
 // work plate (-0.98 .. -0.92, x -2.5 .. 0.2, z -5.9 .. -3.3). It stops short
-// of z -6.35, out of the gem cameras' corners, and the pillow, rising at
-// z -7.97, never passes through it. Beyond the mould's side (x 1.6) its front
+// of z -6.1, out of the gem cameras' and the finale's corners, and the pillow,
+// rising at z -7.97, never passes through it. Beyond the mould's side (x 1.6) its front
 // steps back to z -5, which the setting and finale cameras would see past the
 // drape's edge.
 constexpr float kBenchTop = -1.03f;
 constexpr float kBenchX0 = -5.0f, kBenchX1 = 4.2f;
-constexpr float kBenchZ0 = -6.35f, kBenchZ1 = 2.6f;
+constexpr float kBenchZ0 = -6.1f, kBenchZ1 = 2.6f;
 constexpr float kNotchX = 1.44f, kNotchZ = -5.0f;
 constexpr int kPlanks = 20;
 // The wall stands behind the cup's and mould's way out (they leave to z 1.75).
 constexpr float kWallZ = 2.7f;
 // The drape hangs behind the gem (x 0.12) and the ring's setting, beyond the
-// pillow's far side (x 1.2), facing the cameras that look along +x.
+// pillow's far side (x 1.2), facing the cameras that look along +x. It ends at
+// z -5.9: just wide enough for the finale's view, clear of the pouring's and smashing's.
 constexpr float kDrapeX = 2.3f;
+// The floor, far under the bench: what the pouring and drilling views see
+// past the bench's front on tall screens. The gem cameras see the drape's
+// foot (y -3.5) before it.
+constexpr float kFloorY = -3.5f;
 
 // Every other plank of the bench top, as one mesh: planks run away from the
 // pouring camera, with thin dark gaps between them.
@@ -92,11 +97,27 @@ MeshPtr wallMesh() {
     return m;
 }
 
+// Floorboards running away from the pouring camera, as one mesh.
+MeshPtr floorMesh() {
+    auto m = std::make_shared<Mesh>();
+    constexpr int kBoards = 16;
+    constexpr float x0 = -6.5f, x1 = 6.5f, z0 = -14.0f, z1 = kWallZ;
+    const float pitch = (x1 - x0) / kBoards;
+    for (int i = 0; i < kBoards; ++i) {
+        MeshPtr b = MeshBuilder::box({pitch - 0.03f, 0.1f, z1 - z0});
+        MeshBuilder::transform(*b, {x0 + pitch * (static_cast<float>(i) + 0.5f),
+                                    kFloorY - 0.05f + 0.01f * static_cast<float>(i % 3), (z0 + z1) * 0.5f});
+        MeshBuilder::append(*m, *b);
+    }
+    m->name = "WorkshopFloor";
+    return m;
+}
+
 // A velvet drape in the zy plane facing -x, its folds running upright.
 MeshPtr drapeMesh() {
     auto m = std::make_shared<Mesh>();
     constexpr int kCols = 96;
-    constexpr float z0 = -11.5f, z1 = -4.5f, y0 = -3.5f, y1 = 6.0f;
+    constexpr float z0 = -11.5f, z1 = -5.9f, y0 = kFloorY, y1 = 7.5f;
     constexpr float kDepth = 0.09f, kFold = 0.55f;  // fold depth and width
     auto& idx = m->submeshes[0];
     for (int c = 0; c <= kCols; ++c) {
@@ -127,6 +148,7 @@ public:
         planks_[1] = plankMesh(1);
         frame_ = frameMesh();
         wall_ = wallMesh();
+        floor_ = floorMesh();
         drape_ = drapeMesh();
         tin_ = MeshBuilder::lathe({{0.001f, 0}, {0.13f, 0}, {0.13f, 0.2f}, {0.12f, 0.215f}, {0.001f, 0.215f}}, 20);
         box_ = MeshBuilder::box({0.8f, 0.34f, 0.46f});
@@ -138,6 +160,8 @@ public:
         walnut_ = makeMaterial("BenchWalnut", ShaderKind::LitMatte, {0.2f, 0.12f, 0.08f, 1});
         wallWood_ = makeMaterial("WallBoards", ShaderKind::LitMatte, {0.42f, 0.29f, 0.2f, 1});
         wallWood_->smoothness = 0.1f;
+        floorWood_ = makeMaterial("FloorBoards", ShaderKind::LitMatte, {0.24f, 0.16f, 0.11f, 1});
+        floorWood_->smoothness = 0.2f;
         tinMetal_ = makeMaterial("Tin", ShaderKind::Metal, {0.7f, 0.62f, 0.5f, 1});
         tinMetal_->smoothness = 0.6f;
         boxWood_ = makeMaterial("ToolBox", ShaderKind::LitMatte, {0.33f, 0.16f, 0.1f, 1});
@@ -161,6 +185,7 @@ public:
         add("BenchPlanksDark", planks_[1], oak_[1]);
         add("BenchFrame", frame_, walnut_);
         add("Wall", wall_, wallWood_);
+        add("Floor", floor_, floorWood_);
         // Tins at the back of the bench, clear of the mould's way out (x 0 .. 1.8).
         const Vec3 tins[] = {
             {-2.7f, kBenchTop, 2.3f}, {-2.35f, kBenchTop, 2.35f}, {-2.5f, kBenchTop, 2.05f}, {2.2f, kBenchTop, 2.35f}};
@@ -189,8 +214,8 @@ public:
     }
 
 private:
-    MeshPtr planks_[2], frame_, wall_, drape_, tin_, box_;
-    MaterialPtr oak_[2], walnut_, wallWood_, tinMetal_, boxWood_, velvet_;
+    MeshPtr planks_[2], frame_, wall_, floor_, drape_, tin_, box_;
+    MaterialPtr oak_[2], walnut_, wallWood_, floorWood_, tinMetal_, boxWood_, velvet_;
 };
 
 }  // namespace

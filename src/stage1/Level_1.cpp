@@ -133,7 +133,7 @@ void Level_1::onUpdate() {
 }
 
 void Level_1::placeCamera(Vec2 shake) {
-    camTransform->setPosition({Hammer->position().x * 0.15f + shake.x, 6, shake.y - 2});
+    camTransform->setPosition({Hammer->position().x * 0.15f + shake.x, kCameraHeight, shake.y - 2});
 }
 
 void Level_1::hammerLogic() {
@@ -179,6 +179,7 @@ void Level_1::hammerLogic() {
         placeCamera(shake.offset());
     }
     if (!passed && in.pointerUp() && !ended) release();
+    if (!passed && in.pointerCancelled() && newIterationStated) callOffSwing();
 }
 
 void Level_1::takeUpTouch() {
@@ -187,6 +188,14 @@ void Level_1::takeUpTouch() {
     windUp = 0;
     newIterationStated = true;
     HammerCollider->setEnabled(false);
+}
+
+// The touch was taken away mid-swing: the hammer goes back to rest unstruck.
+void Level_1::callOffSwing() {
+    newIterationStated = false;
+    windUp = 0;
+    Hammer->setLocalEulerAngles({225, 0, 0});
+    cam->fieldOfView = 60;
 }
 
 void Level_1::release() {

@@ -33,6 +33,9 @@ public:
     // aim marker shows the strike.
     static constexpr float kGripMinX = -1.3f, kGripMaxX = 1.3f, kGripMinZ = -2.9f, kGripMaxZ = 0.24f;
     static constexpr float kScreenWidthsPerUnit = 0.25f;
+    // The camera's height over the work: the whole table in view on every phone,
+    // so no rock lands half off the picture.
+    static constexpr float kCameraHeight = 6.8f;
     static constexpr float kStrikeAhead = 1.3f;
     // Where the aim marker stands for the grip at this place.
     static Vec3 aimPointFor(Vec3 grip) { return {grip.x, 1.528338f, grip.z + kStrikeAhead}; }
@@ -116,6 +119,7 @@ private:
     void hammerLogic();
     void takeUpTouch();
     void release();
+    void callOffSwing();
     void impact();
     void camShakeStep();
     void placeCamera(Vec2 shake);

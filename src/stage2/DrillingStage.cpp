@@ -14,10 +14,24 @@ constexpr int kShavingsBuiltPerFrame = 8;
 
 DrillingStage::DrillingStage() {
     hints.finger = 0;
-    // Press and keep pressing.
-    hints.gesture = ScreenImage::Gesture::Hold;
     hints.pauseAfter = 2;
+    showSchemeHint(false);
 }
+
+void DrillingStage::showSchemeHint(bool dragControl) {
+    hints.bySwipe = dragControl;
+    if (dragControl) {
+        // One swipe down drives the drill through.
+        hints.gesture = ScreenImage::Gesture::Swipe;
+        hints.gestureReach = {0, -0.14f};
+    } else {
+        // Press and keep pressing.
+        hints.gesture = ScreenImage::Gesture::Hold;
+        hints.gestureReach = {0, 0};
+    }
+}
+
+void DrillingStage::prepare(RoundContext&) { showSchemeHint(controller->mechanicType); }
 
 // The shavings are built while the pouring plays, a few a frame, not in the frames that throw them.
 bool DrillingStage::warmUp(RoundContext&) { return controller->prewarmShavings(kShavingsBuiltPerFrame); }

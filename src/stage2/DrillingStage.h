@@ -13,11 +13,16 @@ public:
     Ref<Level_2> controller;
 
     DrillingStage();
+    // The hint shows the motion of the round's control scheme.
+    void prepare(RoundContext& round) override;
     bool warmUp(RoundContext& round) override;
     void begin(RoundContext& round) override;
     Routine play(RoundContext& round) override;
     Routine leave(RoundContext& round) override;
     void clear(RoundContext& round) override;
+
+private:
+    void showSchemeHint(bool dragControl);
 };
 
 }  // namespace rs

@@ -1,5 +1,6 @@
 #include "stage2/Level_2.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "core/ObjectPool.h"
@@ -41,6 +42,10 @@ constexpr float kRestingSpeed = 0.25f;
 void setActiveIfChanged(GameObject& obj, bool on) {
     if (obj.activeSelf() != on) obj.setActive(on);
 }
+// The glow of the bit at full heat, added to its lit colour.
+constexpr Color kHeatGlow{0.95f, 0.38f, 0.06f, 0};
+// The heat is felt in this many steps on its way to full.
+constexpr int kHeatSteps = 4;
 }  // namespace
 
 Level_2::Level_2() = default;
@@ -135,14 +140,22 @@ void Level_2::onUpdate() {
                 // The round removes the sound's object a little later.
                 if (AudioSource* sound = DrillSound.get()) sound->stop();
             }
-            if (progress < 1) {
-                if (vibroFloat < 0.2f) {
-                    vibroFloat += dt;
-                } else {
-                    world().haptics().heavy();
-                    vibroFloat = 0;
-                }
+            // A buzz as the bit first bites.
+            if (progress < 1 && !bitten) {
+                bitten = true;
+                heatStepFelt = static_cast<int>(heatFloat * kHeatSteps);
+                world().haptics().heavy();
             }
+        }
+        // Then one at each step of the heat while it cuts: a pulse that means
+        // something, not one every fifth of a second.
+        const int heatStep = static_cast<int>(heatFloat * kHeatSteps);
+        if (bitten && progress < 1 && heatStep > heatStepFelt) {
+            heatStepFelt = heatStep;
+            if (heatStep >= kHeatSteps)
+                world().haptics().heavy();
+            else
+                world().haptics().medium();
         }
 
         lasMousePosY = in.pointerPosition().y;
@@ -167,7 +180,12 @@ void Level_2::onUpdate() {
         }
     }
 
+    // A drill that cooled is felt heating again.
+    heatStepFelt = std::min(heatStepFelt, static_cast<int>(heatFloat * kHeatSteps));
     InstrumentMaterial->color = lerp(InstrumentColors[0], InstrumentColors[1], heatFloat);
+    // Heat reads as glow, not as a tint: the bit lights up, faintly warm at
+    // first and bright once hot (the square keeps a cool bit dark).
+    InstrumentMaterial->emission = kHeatGlow * (heatFloat * heatFloat);
 
     // Pitch -90 stands the bit upright; the roll turns it about its own long axis.
     bitTurn = wrapDegrees(bitTurn - 1000.0f * instrumentFloat * dt);

@@ -87,7 +87,8 @@ private:
     float heatFloat = 0;
     float soundFloat = 0;
     float particleFloat = 0;
-    float vibroFloat = 1;
+    bool bitten = false;   // the bit has cut into the metal: its first buzz is felt
+    int heatStepFelt = 0;  // the last step of the heat a buzz marked (cooling lowers it)
     float instrumentFloat = 0;
     float bitTurn = 0;  // accumulated turn of the bit about its long axis, degrees
     // One per kind of shaving: a removed shaving waits there to be thrown again.

@@ -11,8 +11,8 @@ namespace rs {
 
 FreeingStage::FreeingStage() {
     hints.finger = 1;
-    // Move the pick over the crust.
-    hints.gesture = ScreenImage::Gesture::Drag;
+    // Held down, the pick keeps jabbing; moving steers it round the crust.
+    hints.gesture = ScreenImage::Gesture::Poke;
     hints.gestureReach = {0.08f, -0.04f};
 }
 

@@ -1,6 +1,7 @@
 #include "stage3/Level_3.h"
 
 #include "core/RoundContext.h"
+#include "core/SoundController.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -60,7 +61,8 @@ void Level_3::onUpdate() {
         v = (in.pointerPosition() - mouseStartPos) / (0.005f * static_cast<float>(world().screen().width));
         Pencil->parent()->setLocalEulerAngles(aimFromDrag());
     }
-    if (in.pointerUp()) {
+    // A cancelled touch ends the jabbing as a release does; it never struck anything.
+    if (in.pointerUp() || in.pointerCancelled()) {
         newIterationStated = false;
         pencilAnimBool1 = true;
         pencilAnimFloat1 = 0;
@@ -99,17 +101,21 @@ void Level_3::Triggered(Transform& t) {
     if (pencilAnimBool1) return;
 
     const Vec3 tip = Pencil->child(0).child(0).position();
+    // Chips of the piece that broke: in the gem's colour they read as the gem shattering.
+    const MeshRenderer* piece = t.gameObject().getComponent<MeshRenderer>();
+    const MaterialPtr chipMaterial = piece ? piece->sharedMaterial() : GemMaterial;
     const int count = static_cast<int>(RockPrefabs.size());
     for (int i = 0; i < kChipsPerBreak; ++i) {
         GameObject& chip = instantiate(*RockPrefabs[static_cast<size_t>(random().range(0, count))]);
         chip.transform().setPosition(tip);
         chip.getComponent<RigidBody>()->addForce(
             {random().range(-25.0f, 25.0f), random().range(70.0f, 100.0f), random().range(-25.0f, 25.0f)});
-        chip.getComponent<MeshRenderer>()->setMaterial(GemMaterial);
+        chip.getComponent<MeshRenderer>()->setMaterial(chipMaterial);
         destroy(chip, 3.0f);
     }
     brokeThisPoke = true;
     t.gameObject().getComponent<RockPart>()->Disappear();
+    if (SoundController* sound = instanceOf<SoundController>(world())) sound->PlayExtra(ExtraSound::poke);
     CheckRockIsFree();
 }
 

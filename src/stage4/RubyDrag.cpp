@@ -1,6 +1,7 @@
 #include "stage4/RubyDrag.h"
 
 #include "core/RoundContext.h"
+#include "core/RoundLayout.h"
 #include "platform/math/Math.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr float kUnlimited = 1.0e6f;
 // The setting lies under this window, centred on z = -7.689.
 constexpr float kPlaneX = 0.12f;
-constexpr float kAcceptBelow = 0.63f;
 constexpr float kWindowNear = -7.844f, kWindowFar = -7.534f;
 }  // namespace
 
@@ -37,7 +37,7 @@ void RubyDrag::onUpdate() {
         t.setPosition({kPlaneX, clamp(p.y + v.y, 0.5f, 1.7f), clamp(p.z - v.x, -7.94f, -7.39f)});
     }
     const Vec3 p = t.position();
-    if (p.y < kAcceptBelow && p.z > kWindowNear && p.z < kWindowFar)
+    if (p.y < layout::kGemTakenBelow && p.z > kWindowNear && p.z < kWindowFar)
         instanceOf<RoundContext>(world())->nextLevel = true;
     lastMousePos = in.pointerPosition();
 }

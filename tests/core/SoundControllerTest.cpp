@@ -119,3 +119,36 @@ TEST_F(SoundFixture, StonesOverlapEachWithItsOwnPitch) {
 
 }  // namespace
 }  // namespace rs
+
+namespace rs {
+namespace {
+
+// With variants the knock takes each stone in turn, chosen by the pitch the
+// cue draws anyway: all of them over a session, none far more than the others,
+// and the world's random draws are the same as with one stone. Without
+// variants every knock is stoneClip; each variant goes after its own length.
+TEST_F(SoundFixture, KnocksTakeTheStonesInTurnWithoutADrawOfTheirOwn) {
+    std::vector<AudioClipPtr> voices{sc->stoneClip, clipOf(0.9f), clipOf(0.8f), clipOf(1.1f)};
+    World plain{Services{}, 7};
+    for (World* w : {&world, &plain}) w->random().reseed(99);
+    sc->stoneVariants = {voices[1], voices[2], voices[3]};
+    std::vector<int> counts(4, 0);
+    for (int i = 0; i < 400; ++i) {
+        sc->PlayClip(SoundType::stone);
+        (void)plain.random().range(0.7f, 1.4f);
+    }
+    world.tick(0.001f);
+    for (const Transform* t : world.roots()) {
+        const AudioSource* src = t->gameObject().getComponent<AudioSource>();
+        if (t->gameObject().name() != "stone" || !src) continue;
+        for (size_t v = 0; v < voices.size(); ++v) counts[v] += src->clip == voices[v];
+    }
+    for (int n : counts) EXPECT_GT(n, 60) << "each of four stones about a quarter of 400 knocks";
+    EXPECT_EQ(world.random().next(), plain.random().next()) << "the variants drew a number of their own";
+
+    sc->stoneVariants.clear();
+    for (float pitch : {0.7f, 1.0f, 1.234f, 1.4f}) EXPECT_EQ(sc->stoneFor(pitch), sc->stoneClip);
+}
+
+}  // namespace
+}  // namespace rs

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AutoplayBot.h"
 #include "core/RoundContext.h"
+#include "platform/math/Ray.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Instance.h"
@@ -116,6 +119,85 @@ TEST(Framing, EveryStagesKeyPropsAreInViewOnPhoneShapedScreens) {
     }
     for (const auto& [stage, list] : props) EXPECT_GT(samples[stage], 0) << stage;
     for (const auto& [key, share] : worst) EXPECT_LE(share, 0.02f) << key << " is " << share * 100 << "% off screen";
+}
+
+// Whether the ray meets the world box lo..hi (slab test), in front of its origin.
+bool meetsBox(const Ray& r, Vec3 lo, Vec3 hi) {
+    float t0 = 0, t1 = 1e9f;
+    const float o[3] = {r.origin.x, r.origin.y, r.origin.z}, d[3] = {r.direction.x, r.direction.y, r.direction.z};
+    const float a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-9f) {
+            if (o[k] < a[k] || o[k] > b[k]) return false;
+            continue;
+        }
+        float n = (a[k] - o[k]) / d[k], f = (b[k] - o[k]) / d[k];
+        if (n > f) std::swap(n, f);
+        t0 = std::max(t0, n), t1 = std::min(t1, f);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// The world boxes of everything drawn with a mesh.
+void drawnBoxes(const Transform& t, std::vector<std::pair<Vec3, Vec3>>& out) {
+    if (!t.gameObject().activeInHierarchy()) return;
+    if (const MeshRenderer* r = t.gameObject().getComponent<MeshRenderer>(); r && r->enabled() && r->mesh()) {
+        const Vec3 a = r->mesh()->boundsMin(), b = r->mesh()->boundsMax();
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 p = t.transformPoint({c & 1 ? b.x : a.x, c & 2 ? b.y : a.y, c & 4 ? b.z : a.z});
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        out.emplace_back(lo, hi);
+    }
+    for (const Transform* c : t.children()) drawnBoxes(*c, out);
+}
+
+// The set fills the picture on every phone shape, 9:16 to 9:21: at each
+// stage's view, looked at along the screen's edges and corners, every line of
+// sight meets something of the set (no void under the bench, no bare air at
+// the sides), sampled through a whole round with the gem stage on.
+TEST(Framing, TheSetFillsEveryPortraitScreen) {
+    RoundFixture f(1, true);
+    World& w = *f.world;
+    std::map<std::string, int> bare;  // "stage WxH" -> edge points that see nothing
+    std::map<std::string, int> samples;
+    int frame = 0;
+    const int loads = w.sceneLoads();
+    std::vector<std::pair<Vec3, Vec3>> boxes;
+    while (w.sceneLoads() == loads && frame < 60 * 150) {
+        f.tick();
+        ++frame;
+        RoundContext* r = instanceOf<RoundContext>(w);
+        if (!r || frame % 30 != 0) continue;
+        const std::string stage = AutoplayBot::stageName(AutoplayBot::stageOf(w));
+        const GameObject* fireworks = w.find("Salut");
+        if (stage == "none" && !(fireworks && fireworks->activeInHierarchy())) continue;
+        ++samples[stage];
+        boxes.clear();
+        for (const Transform* root : w.roots()) drawnBoxes(*root, boxes);
+        const Camera* cam = r->CamTransform->gameObject().getComponent<Camera>();
+        const Screen played = w.screen();
+        for (const Screen& s : kScreens) {
+            w.screen() = s;
+            const float W = static_cast<float>(s.width), H = static_cast<float>(s.height);
+            for (int i = 0; i <= 8; ++i) {
+                const float u = static_cast<float>(i) / 8;
+                for (const Vec2 p : {Vec2{u * W, 1}, Vec2{u * W, H - 1}, Vec2{1, u * H}, Vec2{W - 1, u * H}}) {
+                    const Ray ray = cam->screenPointToRay(p);
+                    const bool seen = std::any_of(boxes.begin(), boxes.end(),
+                                                  [&](const auto& b) { return meetsBox(ray, b.first, b.second); });
+                    if (!seen) ++bare[stage + " " + std::to_string(s.width) + "x" + std::to_string(s.height)];
+                }
+            }
+        }
+        w.screen() = played;
+    }
+    EXPECT_GT(samples["pouring"] + samples["drilling"] + samples["freeing"], 3);
+    for (const auto& [key, n] : bare)
+        EXPECT_EQ(n, 0) << key << ": " << n << " lines of sight along the edges see nothing";
 }
 
 }  // namespace

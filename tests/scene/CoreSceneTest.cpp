@@ -221,7 +221,8 @@ TEST_F(CoreSceneBuilt, ServicesAndHintsAreInPlace) {
     ASSERT_EQ(round->cameraKeys.size(), 6u);
     EXPECT_EQ(round->cameraKey("polishing").position.x, j["director"]["CamPos"][3][0].get<float>());
     ASSERT_EQ(round->Fingers.size(), 3u);
-    ASSERT_EQ(round->Tutorial_Text.size(), 5u);
+    // One text per stage, and one for the drilling's other control scheme.
+    ASSERT_EQ(round->Tutorial_Text.size(), 7u);
     for (const auto& f : round->Fingers) {
         EXPECT_FALSE(f->activeSelf());
         EXPECT_NE(f->getComponent<ScreenImage>(), nullptr);

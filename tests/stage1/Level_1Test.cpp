@@ -78,7 +78,7 @@ TEST(Level_1, ReleaseWithChargeZeroStillStrikes) {
     EXPECT_FALSE(f.level->shaking());
     const Vec3 c = f.cam->transform().position();
     EXPECT_FLOAT_EQ(c.x, f.hammer->position().x * 0.15f);
-    EXPECT_FLOAT_EQ(c.y, 6);
+    EXPECT_FLOAT_EQ(c.y, Level_1::kCameraHeight);
     EXPECT_FLOAT_EQ(c.z, -2);
 }
 
@@ -161,6 +161,32 @@ TEST(Level_1, WindUpFollowsTheFingerAndTheImpactLandsInOneFrame) {
     EXPECT_FALSE(f.level->shaking());
     EXPECT_FLOAT_EQ(f.cam->transform().position().z, -2);
     EXPECT_TRUE(f.hammerCollider->enabled()) << "on until the next touch";
+}
+
+// A wound-up swing whose touch the system takes away (the screen turned) does
+// not strike, then or when the next touch comes; the hammer is back at rest.
+TEST(Level_1, ACancelledTouchCallsTheSwingOff) {
+    Stage1Fixture f(true);
+    f.tick();
+    f.down({200, 300});
+    f.tick();
+    f.move({260, 340});
+    f.tick(40);
+    ASSERT_GT(f.level->charge(), 0.4f);
+    f.cancel({260, 340});
+    f.tick(60);
+    EXPECT_EQ(booms(f), 0);
+    EXPECT_TRUE(f.haptics.played.empty());
+    EXPECT_FLOAT_EQ(f.hammer->localEulerAngles().x, 225);
+    EXPECT_FLOAT_EQ(f.cam->fieldOfView, 60);
+    // The next touch starts from nothing and strikes once, when released.
+    f.down({200, 300});
+    f.tick();
+    EXPECT_LT(f.level->charge(), 0.02f);
+    f.tick(10);
+    f.up({200, 300});
+    f.tick(30);
+    EXPECT_EQ(booms(f), 1);
 }
 
 TEST(Level_1, StrengthClassIsTheFirstThresholdNotBelowTheCharge) {

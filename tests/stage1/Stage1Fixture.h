@@ -77,7 +77,7 @@ struct Stage1Fixture {
 
         GameObject& camObj = w.createObject("Camera");
         cam = &camObj.addComponent<Camera>();
-        camObj.transform().setPosition({0, 6, -2});
+        camObj.transform().setPosition({0, Level_1::kCameraHeight, -2});
         camObj.transform().setLocalEulerAngles({77.5f, 0, 0});
 
         GameObject& h = w.createObject("Hammer");
@@ -231,6 +231,7 @@ struct Stage1Fixture {
     void down(Vec2 p) { world->input().push({PointerEvent::Type::Down, p}); }
     void move(Vec2 p) { world->input().push({PointerEvent::Type::Move, p}); }
     void up(Vec2 p) { world->input().push({PointerEvent::Type::Up, p}); }
+    void cancel(Vec2 p) { world->input().push({PointerEvent::Type::Cancel, p}); }
 
     // Direct children of the stage's parent with that name.
     int countUnder(Transform* parent, const std::string& name) const {

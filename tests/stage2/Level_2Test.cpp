@@ -27,6 +27,7 @@ TEST_F(Level_2Hold, DescendsAt08ThenCutsAt005WithoutOverheating) {
     tick(30);
     EXPECT_NEAR(y(), rest() - 0.8f * 30 * kDt, 1e-4f);
     EXPECT_NEAR(l2->heat(), 0, 1e-6f);
+    EXPECT_LT(l2->InstrumentMaterial->emission.r, 1e-3f) << "a cool bit does not glow";
 
     descend();
     const float start = y();
@@ -40,6 +41,9 @@ TEST_F(Level_2Hold, DescendsAt08ThenCutsAt005WithoutOverheating) {
     EXPECT_FALSE(l2->overheated());
     EXPECT_TRUE(l2->acceptsInput());
     EXPECT_LT(y(), start - 0.2f);
+    // Full heat: the bit glows, not just tinted.
+    EXPECT_GT(l2->InstrumentMaterial->emission.r, 0.8f);
+    EXPECT_GT(l2->InstrumentMaterial->emission.r, 2 * l2->InstrumentMaterial->emission.g);
     // Full heat: the bit wears the hot colour, the smoke runs at 90 a second.
     EXPECT_FLOAT_EQ(l2->InstrumentMaterial->color.r, 1.0f);
     EXPECT_FLOAT_EQ(l2->InstrumentMaterial->color.g, 0.3f);
@@ -309,58 +313,53 @@ TEST_F(Level_2Drag, AFullTrayKeepsEveryShavingOfTheBatchItThrows) {
     EXPECT_GT(batches, 30);
 }
 
-TEST_F(Level_2Stage, BuzzesOnTheFirstDeeperFrameThenEveryPointTwoSecondsOfDeeperFrames) {
-    build(true);
+// A buzz as the bit first bites, then one at each quarter of the heat on its
+// way up (the last, at full heat, the strongest) and none in between: not a
+// pulse every fifth of a second for the whole stage. A drill that cooled is
+// felt heating again.
+TEST_F(Level_2Stage, BuzzesAsTheBitBitesAndAtEachStepOfTheHeat) {
+    build(false);  // held down, the drill goes in by itself and keeps cutting
     begin();
     tick();
     press();
-    tick();
-    moveBy(-(rest() - metal()) * 120 + 2);  // just above the metal
-    tick();
-    ASSERT_GT(y(), l2->depth());
-    EXPECT_TRUE(haptics.played.empty());
-
-    // One step of the finger and one frame of 1/16 s; returns whether the hole deepened.
-    auto step = [&](float dy, float dt = 0.0625f) {
-        const float p = l2->progress;
-        moveBy(dy);
-        tick(1, dt);
-        return l2->progress > p;
+    // One frame of 1/16 s with the finger held.
+    auto step = [&](float, float dt = 0.0625f) { tick(1, dt); };
+    struct Buzz {
+        int heatStep;  // the quarter of the heat reached, -1 for the first bite
+        Haptics::Kind kind;
+        bool operator==(const Buzz&) const = default;
     };
-    // Deeper frames at which it buzzed.
-    std::vector<int> buzzes;
-    int deeper = 0;
-    for (int i = 0; i < 24; ++i) {
+    std::vector<Buzz> felt;
+    bool bit = false;
+    for (int i = 0; i < 160 && l2->progress < 1 && felt.size() < 5; ++i) {
         const size_t before = haptics.played.size();
-        const bool d = step(-1);
-        if (haptics.played.size() > before) {
-            EXPECT_TRUE(d) << "a buzz only on a deeper frame";
-            buzzes.push_back(deeper);
-        }
-        if (d) ++deeper;
-    }
-    // The first deeper frame at once, then whenever 0.2 s of such frames have passed.
-    ASSERT_GE(buzzes.size(), 3u);
-    EXPECT_EQ(buzzes[0], 0);
-    for (size_t i = 1; i < buzzes.size(); ++i) EXPECT_EQ(buzzes[i] - buzzes[i - 1], 5);
-    for (auto k : haptics.played) EXPECT_EQ(k, Haptics::Kind::Heavy);
-
-    // Right after a buzz: two deeper frames, then frames that only move inside the hole.
-    while (true) {
-        const size_t before = haptics.played.size();
+        const float p = l2->progress;
         step(-1);
-        if (haptics.played.size() > before) break;
+        if (haptics.played.size() == before) continue;
+        ASSERT_EQ(haptics.played.size(), before + 1);
+        felt.push_back({bit ? static_cast<int>(l2->heat() * 4) : -1, haptics.played.back()});
+        if (!bit) {
+            EXPECT_GT(l2->progress, p) << "the first buzz as the bit bites";
+        }
+        bit = true;
     }
-    ASSERT_TRUE(step(-1));
-    ASSERT_TRUE(step(-1));
+    using K = Haptics::Kind;
+    const std::vector<Buzz> expected = {{-1, K::Heavy}, {1, K::Medium}, {2, K::Medium}, {3, K::Medium}, {4, K::Heavy}};
+    ASSERT_EQ(felt.size(), expected.size());
+    for (size_t i = 0; i < felt.size(); ++i) {
+        EXPECT_EQ(felt[i].heatStep, expected[i].heatStep) << i;
+        EXPECT_EQ(felt[i].kind, expected[i].kind) << i;
+    }
+
+    // Lifted, it cools; back in the metal it is felt heating again.
     const size_t held = haptics.played.size();
-    for (int i = 0; i < 10; ++i) EXPECT_FALSE(step(i < 6 ? 10.0f : -10.0f, 0.1f));
-    EXPECT_EQ(haptics.played.size(), held) << "no buzz without a new deepest point";
-    // The timer kept its 0.125 s: the third deeper frame buzzes, not the fifth.
-    int deeperAgain = 0;
-    for (int i = 0; i < 60 && haptics.played.size() == held; ++i)
-        if (step(-1)) ++deeperAgain;
-    EXPECT_EQ(deeperAgain, 3);
+    release();
+    tick(60, 0.0625f);
+    ASSERT_LT(l2->heat(), 0.25f);
+    press();
+    tick();
+    for (int i = 0; i < 200 && haptics.played.size() == held && l2->progress < 1; ++i) step(0);
+    EXPECT_GT(haptics.played.size(), held);
 }
 
 TEST_F(Level_2Stage, SmokeStandsOnACircleAroundTheHoleCentre) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +62,9 @@ protected:
 };
 
 // Freeing the gem: a held finger pokes; just after a break the chips are on
-// screen in the gem's colour, and broken pieces fall away.
-TEST_F(Stage34Shots, ChipsFlyInTheGemsColour) {
+// screen in the colour of the rock they broke from (in the gem's they read as
+// the gem shattering), and broken pieces fall away.
+TEST_F(Stage34Shots, ChipsFlyInTheRocksColour) {
     for (int level : {0, 1}) {
         test::Stage34Scene s(level);
         s.world->screen() = {kW, kH};
@@ -91,18 +93,30 @@ TEST_F(Stage34Shots, ChipsFlyInTheGemsColour) {
         ASSERT_GE(chipsAlive(), 8) << "after " << frames << " frames, done " << s.d->nextLevel << " haptics "
                                    << s.haptics.played.size();
         shoot(*s.world, level == 0 ? "stage3.png" : "stage3-emerald.png");
-        const Color gem = s.d->GemMaterials[static_cast<size_t>(level % 2)]->color;
-        int seen = 0, inColour = 0;
+        // The shell of this round's material: the pieces still on the gem.
+        std::vector<Color> rock;
+        std::function<void(const Transform&)> shell = [&](const Transform& t) {
+            if (!t.gameObject().activeInHierarchy()) return;
+            if (t.gameObject().name() == "RockPart")
+                rock.push_back(t.gameObject().getComponent<MeshRenderer>()->sharedMaterial()->color);
+            for (const Transform* c : t.children()) shell(*c);
+        };
+        for (const Transform* r : s.world->roots()) shell(*r);
+        ASSERT_FALSE(rock.empty());
+        int seen = 0, chips = 0;
         for (const Transform* r : s.world->roots()) {
             if (r->gameObject().name() != "Chip") continue;
+            ++chips;
+            const Color c = r->gameObject().getComponent<MeshRenderer>()->sharedMaterial()->color;
+            EXPECT_NEAR(c.r, rock.front().r, 1e-4f);
+            EXPECT_NEAR(c.g, rock.front().g, 1e-4f);
+            EXPECT_NEAR(c.b, rock.front().b, 1e-4f);
             const Vec3 p = s.camera().worldToScreenPoint(r->position());
-            const float m = hueMatch(p, gem);
-            if (m < -0.5f) continue;  // off screen
-            ++seen;
-            if (m > 0.8f) ++inColour;
+            if (p.z > 0 && p.x >= 0 && p.y >= 0 && p.x < kW && p.y < kH) ++seen;
         }
-        // Some fly behind the rock they came out of; those in view show the gem's colour.
-        EXPECT_GE(inColour, 3) << level << ": " << inColour << " of " << seen << " chips in the gem's colour";
+        EXPECT_GE(chips, 8);
+        // Some fly behind the rock they came out of; the others are in view.
+        EXPECT_GE(seen, 3) << level << ": " << seen << " of " << chips << " chips in view";
     }
 }
 

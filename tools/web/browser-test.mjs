@@ -155,8 +155,8 @@ async function phoneTest(browser, url) {
   await touch('touchCancel', []);
   await frames(page, 3);
   log = (await touchLog(page)).slice(tap.length + drag.length);
-  check(sameEvents(log, [at('down', 60, 700), at('move', 80, 690), at('up', 80, 690)]),
-        `a cancelled touch lets go where the finger was: ${show(log)}`);
+  check(sameEvents(log, [at('down', 60, 700), at('move', 80, 690), at('cancel', 80, 690)]),
+        `a cancelled touch is cancelled where the finger was, not released: ${show(log)}`);
 
 
   // The top row at this width (780 drawing pixels, 2 a CSS pixel): icons of
@@ -223,6 +223,10 @@ async function phoneTest(browser, url) {
   await page.waitForTimeout(700);
   const whileHidden = await page.evaluate(() => Module.ringsmithFrames);
   check(whileHidden === before, `the game pauses while the page is hidden (${before} -> ${whileHidden})`);
+  const asleep = await page.evaluate(() => Object.values(AL.contexts).filter((c) => c && c.audioCtx)
+    .map((c) => c.audioCtx.state));
+  check(asleep.length > 0 && asleep.every((s) => s === 'suspended'),
+        `the sound device sleeps while the page is hidden: ${asleep.join(', ')}`);
   await page.evaluate(() => window.ringsmithSetHidden(false));
   const resumed = await frames(page, 3).then(() => true, () => false);
   check(resumed, 'the game runs again once the page is shown');
@@ -548,6 +552,15 @@ async function landscapeTest(browser, url) {
   const { context, page, problem } = await openGame(browser, url, phone, errors);
   if (!check(problem === '', `the page starts for the landscape test${problem ? ': ' + problem : ''}`)) return;
   await frames(page, 5);
+  // A swipe in progress when the phone turns: the hammer is wound up.
+  const cdp = await context.newCDPSession(page);
+  const touch = async (type, points) => {
+    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y]) => ({ x, y, id: 0 })) });
+    await frames(page, 2);
+  };
+  await touch('touchStart', [[200, 500]]);
+  for (let i = 1; i <= 10; ++i) await touch('touchMove', [[200 + 4 * i, 500 - 6 * i]]);
+  const buzzBefore = await page.evaluate(() => window.ringsmithVibrations.length);
   await page.setViewportSize({ width: 844, height: 390 });
   await page.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display !== 'none', null, { timeout: 5000 })
     .catch(() => {});
@@ -564,7 +577,55 @@ async function landscapeTest(browser, url) {
   const resumed = await frames(page, 5).then(() => true, () => false);
   const hidden = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none');
   check(resumed && hidden, 'upright again: the prompt goes and the game plays on');
+  // The touch the turn cut off is cancelled, not released: upright again, no strike.
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await frames(page, 60);
+  const cut = (await touchLog(page)).map((e) => e.type);
+  const buzzAfter = await page.evaluate(() => window.ringsmithVibrations.length);
+  check(cut[0] === 'down' && cut[cut.length - 1] === 'cancel' && !cut.includes('up') && buzzAfter === buzzBefore,
+        `a swipe cut off by the turn is cancelled and does not strike: ${cut.join(' ')}; vibrations ${buzzBefore} -> ${buzzAfter}`);
   check(errors.length === 0, `no page errors turning the phone${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
+// The drill's loop swells and fades with the drilling: in the browser each
+// change of its gain is a ramp of the gain node, never a jump at a frame.
+async function gainRampTest(browser, url) {
+  const errors = [];
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    const seen = { ramps: 0, jumps: 0, watch: false };
+    window.ringsmithGain = seen;
+    const make = AudioContext.prototype.createGain;
+    AudioContext.prototype.createGain = function () {
+      const node = make.call(this);
+      node.gain.ringsmithSourceGain = true;
+      return node;
+    };
+    const proto = AudioParam.prototype;
+    const ramp = proto.linearRampToValueAtTime;
+    proto.linearRampToValueAtTime = function (v, t) {
+      if (this.ringsmithSourceGain && seen.watch) seen.ramps++;
+      return ramp.call(this, v, t);
+    };
+    const value = Object.getOwnPropertyDescriptor(proto, 'value');
+    Object.defineProperty(proto, 'value', {
+      get: value.get,
+      set(v) { if (this.ringsmithSourceGain && seen.watch) seen.jumps++; value.set.call(this, v); },
+      configurable: true,
+    });
+  });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+  await page.goto(`${url}&skip-to=drilling`);
+  const problem = await gameOrMessage(page, 0, LOAD_TIMEOUT_MS);
+  if (!check(problem === '', `the page starts at the drilling${problem ? ': ' + problem : ''}`)) return;
+  await page.evaluate(() => { window.ringsmithGain.watch = true; });
+  await frames(page, 240);
+  const seen = await page.evaluate(() => ({ ...window.ringsmithGain }));
+  check(seen.ramps >= 3 && seen.jumps === 0,
+        `the drill loop's gain moves by ramps, not jumps: ${seen.ramps} ramps, ${seen.jumps} jumps`);
+  check(errors.length === 0, `no page errors drilling${errors.length ? ': ' + errors.join('; ') : ''}`);
   await context.close();
 }
 
@@ -623,6 +684,7 @@ try {
   await desktopTest(browser, url());
   await drawScaleTest(browser, url());
   await landscapeTest(browser, url());
+  await gainRampTest(browser, url());
   await twoTabsTest(browser, url());
   server = await offlineTest(browser, server);
   await noWebGlTest(url());

@@ -48,8 +48,19 @@ EM_JS(void, installWebAudioKeeper, (), {
             }
         });
     }
+    // A hidden page lets the device sleep: its sources pause, and so does the context.
+    function rest() {
+        contexts().forEach(function(c) {
+            if (c.audioCtx.state !== 'running') return;
+            var p = c.audioCtx.suspend();
+            if (p && p.catch) p.catch(function() {});
+        });
+    }
     ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'keydown'].forEach(function(type) {
         document.addEventListener(type, wake, {capture: true, passive: true});
+    });
+    document.addEventListener('visibilitychange', function() {
+        if (document.hidden) rest(); else wake();
     });
     Module['ringsmithAudioKeeper'] = wake;
     contexts().forEach(limit);

@@ -40,11 +40,11 @@ void WebInput::poll(uint64_t, std::vector<PointerEvent>& out) {
     pending_.clear();
 }
 
-void WebInput::releaseIfHeld() {
+void WebInput::cancelIfHeld() {
     if (finger_ < 0 && !mouseHeld_) return;
     finger_ = -1;
     mouseHeld_ = false;
-    emit(PointerEvent::Type::Up, last_);
+    emit(PointerEvent::Type::Cancel, last_);
 }
 
 Vec2 WebInput::toScreen(double cssX, double cssY) const {
@@ -91,10 +91,11 @@ void WebInput::touch(int type, const EmscriptenTouchEvent& e) {
                 emit(PointerEvent::Type::Up, p);
                 break;
             case EMSCRIPTEN_EVENT_TOUCHCANCEL:
-                // The system took the finger (a call, a gesture): let go where it was.
+                // The system took the finger (the screen turned, a call, a gesture):
+                // gone, not let go, so a wound-up swing does not strike.
                 if (t.identifier != finger_) break;
                 finger_ = -1;
-                emit(PointerEvent::Type::Up, last_);
+                emit(PointerEvent::Type::Cancel, last_);
                 break;
             default: break;
         }

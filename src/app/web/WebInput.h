@@ -24,8 +24,9 @@ public:
     // pixels, drawing size over CSS size, and the drawing height.
     void setLayout(double cssLeft, double cssTop, float pixelsPerCssPixel, int drawingHeight);
     void poll(uint64_t frame, std::vector<PointerEvent>& out) override;
-    // The page went away with the pointer down: the game sees it let go.
-    void releaseIfHeld();
+    // The page went away or turned with the pointer down: the game sees the
+    // touch cancelled, not released.
+    void cancelIfHeld();
     // Called at each press, inside the browser's event: what the browser lets
     // start only from a gesture (sound) starts there.
     using PressHook = void (*)(void* context);

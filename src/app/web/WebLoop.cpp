@@ -169,8 +169,13 @@ void WebLoop::readLayout() {
         deviceRatio_ = ratio;
         drawScale_.setDeviceRatio(ratio);
     }
+    const double lastWidth = cssWidth_;
     emscripten_get_element_css_size(canvas_, &cssWidth_, &cssHeight_);
     canvasOrigin(canvas_, &cssLeft_, &cssTop_);
+    // The screen turned under the finger: the touch it was part of is over,
+    // whether or not the browser says so. (A bar that comes and goes changes
+    // only the height; the draw scale only the drawing size.)
+    if (lastWidth > 0 && cssWidth_ != lastWidth) input_.cancelIfHeld();
 }
 
 void WebLoop::fitCanvas() {
@@ -227,7 +232,7 @@ void WebLoop::applyPause() {
     if (paused == paused_) return;
     paused_ = paused;
     audio_->setPaused(paused || lost_ || (app_ && app_->showcaseOpen()));  // the round's sounds wait under the showcase
-    if (paused) input_.releaseIfHeld();
+    if (paused) input_.cancelIfHeld();
     // Time stands still while paused: the first frame back is an ordinary one.
     lastMs_ = -1;
 }
@@ -246,7 +251,7 @@ int WebLoop::onContextLost(int, const void*, void* self) {
     auto* loop = static_cast<WebLoop*>(self);
     loop->lost_ = true;
     loop->audio_->setPaused(true);
-    loop->input_.releaseIfHeld();
+    loop->input_.cancelIfHeld();
     showPageMessage("The graphics were reset by the browser; getting them back...");
     return 1;
 }

@@ -10,7 +10,7 @@ EM_JS(int, touchLogWanted, (), { return Array.isArray(Module['ringsmithTouchLog'
 
 EM_JS(void, touchLogPush, (double frame, int type, double x, double y), {
     var screen = Module['ringsmithScreen'];
-    Module['ringsmithTouchLog'].push({frame: frame, type: ['down', 'move', 'up'][type], x: x, y: y,
+    Module['ringsmithTouchLog'].push({frame: frame, type: ['down', 'move', 'up', 'cancel'][type], x: x, y: y,
                                       width: screen.width, height: screen.height});
 });
 // clang-format on

@@ -55,10 +55,10 @@ void WindowInput::onCursor(GLFWwindow* w, double x, double y) {
     self->last_ = p;
 }
 
-void WindowInput::releaseIfHeld() {
+void WindowInput::cancelIfHeld() {
     if (!held_) return;
     held_ = false;
-    pending_.push_back({PointerEvent::Type::Up, last_});
+    pending_.push_back({PointerEvent::Type::Cancel, last_});
 }
 
 void WindowInput::poll(uint64_t, std::vector<PointerEvent>& out) {

@@ -17,8 +17,9 @@ public:
     WindowInput& operator=(const WindowInput&) = delete;
 
     void poll(uint64_t frame, std::vector<PointerEvent>& out) override;
-    // A released button while the window lost focus or was minimised.
-    void releaseIfHeld();
+    // The window was minimised or turned (resized) under the button: the
+    // touch is cancelled, not released.
+    void cancelIfHeld();
     bool held() const { return held_; }
 
 private:

@@ -194,7 +194,7 @@ public:
             if (!paused_) {
                 paused_ = true;
                 world.audio().setPaused(true);
-                input.releaseIfHeld();
+                input.cancelIfHeld();
             }
             glfwWaitEventsTimeout(0.25);
             return true;
@@ -269,6 +269,8 @@ int runWindow(const Options& o) {
         int fw = 0, fh = 0;
         glfwGetFramebufferSize(window.w, &fw, &fh);
         if (pause.holds(window.w, app, world, input, fw, fh, last)) continue;
+        // A turn of the screen (a change of width) under the finger ends its touch.
+        if (world.screen().width > 0 && world.screen().width != fw) input.cancelIfHeld();
         world.screen() = {fw, fh};
         const double now = glfwGetTime();
         if (designerFile && designerFile->changed(now)) app.reloadDesignerFile();

@@ -5,7 +5,7 @@
 namespace rs {
 
 void Input::beginFrame(uint64_t frame) {
-    down_ = up_ = false;
+    down_ = up_ = cancelled_ = false;
     if (source_) source_->poll(frame, queued_);
     incoming_.swap(queued_);
     queued_.clear();
@@ -27,10 +27,10 @@ void Input::beginFrame(uint64_t frame) {
                 e.type = PointerEvent::Type::Move;
             else
                 down_ = held_ = true;
-        } else if (e.type == PointerEvent::Type::Up) {
+        } else if (e.type == PointerEvent::Type::Up || e.type == PointerEvent::Type::Cancel) {
             if (!held_) continue;
             if (down_) break;  // released in the same frame: next frame
-            up_ = true;
+            (e.type == PointerEvent::Type::Up ? up_ : cancelled_) = true;
             held_ = false;
         }
         position_ = e.position;
@@ -43,8 +43,8 @@ void Input::beginFrame(uint64_t frame) {
 
 bool Input::claimedByZone(const PointerEvent& e) {
     if (touchingZone_ >= 0) {
-        if (e.type == PointerEvent::Type::Up) {
-            if (touchingZone_ < zoneCount_) zones_[touchingZone_].tapped = true;
+        if (e.type == PointerEvent::Type::Up || e.type == PointerEvent::Type::Cancel) {
+            if (e.type == PointerEvent::Type::Up && touchingZone_ < zoneCount_) zones_[touchingZone_].tapped = true;
             touchingZone_ = -1;
         }
         return true;

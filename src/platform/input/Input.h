@@ -7,7 +7,9 @@
 namespace rs {
 
 struct PointerEvent {
-    enum class Type : uint8_t { Down, Move, Up };
+    // Cancel: the system took the finger (the screen turned, the page went): it
+    // is gone without having been let go, so nothing that a release does happens.
+    enum class Type : uint8_t { Down, Move, Up, Cancel };
     Type type;
     Vec2 position;  // pixels, origin bottom-left
 };
@@ -30,9 +32,10 @@ public:
 // The one pointer (finger or mouse) as a frame sees it.
 class Input {
 public:
-    bool pointerDown() const { return down_; }  // went down this frame
-    bool pointerHeld() const { return held_; }  // is down during this frame
-    bool pointerUp() const { return up_; }      // went up this frame
+    bool pointerDown() const { return down_; }            // went down this frame
+    bool pointerHeld() const { return held_; }            // is down during this frame
+    bool pointerUp() const { return up_; }                // went up this frame
+    bool pointerCancelled() const { return cancelled_; }  // taken away this frame, not released
     Vec2 pointerPosition() const { return position_; }
     bool anyHeld() const { return held_; }
     bool anyDown() const { return down_; }
@@ -79,7 +82,7 @@ private:
     std::vector<PointerEvent> queued_;  // waiting for a frame
     std::vector<PointerEvent> incoming_;
     std::vector<PointerEvent> applied_;
-    bool down_ = false, held_ = false, up_ = false;
+    bool down_ = false, held_ = false, up_ = false, cancelled_ = false;
     Vec2 position_;
 };
 

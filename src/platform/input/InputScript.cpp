@@ -16,6 +16,7 @@ const char* typeName(PointerEvent::Type t) {
         case PointerEvent::Type::Down: return "down";
         case PointerEvent::Type::Move: return "move";
         case PointerEvent::Type::Up: return "up";
+        case PointerEvent::Type::Cancel: return "cancel";
     }
     return "?";
 }
@@ -112,7 +113,7 @@ ScriptInput ScriptInput::fromText(const std::string& text, const std::string& so
         if (first.empty()) continue;  // blank or comment
         auto fail = [&](const std::string& why) {
             throw InputScriptError(sourceName + ":" + std::to_string(lineNo) + ": " + why +
-                                   " (expected \"FRAME down|move|up X Y\")");
+                                   " (expected \"FRAME down|move|up|cancel X Y\")");
         };
         uint64_t frame = 0;
         for (char c : first)
@@ -132,6 +133,8 @@ ScriptInput ScriptInput::fromText(const std::string& text, const std::string& so
             type = PointerEvent::Type::Move;
         else if (verb == "up")
             type = PointerEvent::Type::Up;
+        else if (verb == "cancel")
+            type = PointerEvent::Type::Cancel;
         else
             fail("unknown event \"" + shown(verb) + "\"");
         if (!nextNumber(ls, x) || !nextNumber(ls, y)) fail("missing or bad coordinates");

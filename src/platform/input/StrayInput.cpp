@@ -23,7 +23,7 @@ void StrayInput::poll(uint64_t frame, std::vector<PointerEvent>& out) {
     for (size_t i = first; i < out.size(); ++i) {
         if (out[i].type == PointerEvent::Type::Down)
             innerHeld_ = true;
-        else if (out[i].type == PointerEvent::Type::Up)
+        else if (out[i].type == PointerEvent::Type::Up || out[i].type == PointerEvent::Type::Cancel)
             innerHeld_ = false;
     }
     if (random_.next() % kFramesPerStray != 0) return;

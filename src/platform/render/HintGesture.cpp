@@ -20,6 +20,7 @@ float gesturePeriod(ScreenImage::Gesture g) {
         case ScreenImage::Gesture::Hold: return 2.2f;
         case ScreenImage::Gesture::Rub: return 1.1f;
         case ScreenImage::Gesture::Drag: return 2.0f;
+        case ScreenImage::Gesture::Poke: return 2.4f;
     }
     return 1;
 }
@@ -45,6 +46,13 @@ GesturePose gesturePose(ScreenImage::Gesture g, Vec2 reach, float seconds) {
             p.press = phase(u, 0, 0.1f) * (1 - phase(u, 0.8f, 0.9f));
             p.offset = Vec2{0.004f * std::sin(u * 90), 0} * p.press;
             break;
+        case ScreenImage::Gesture::Poke: {
+            // Kept down while it steers along the path and back, nudging with each jab.
+            const float held = phase(u, 0, 0.08f) * (1 - phase(u, 0.88f, 0.96f));
+            p.press = held * (0.75f + 0.25f * std::fabs(std::sin(u * 5 * kPi)));
+            p.offset = reach * std::sin(phase(u, 0.08f, 0.88f) * kPi);
+            break;
+        }
         case ScreenImage::Gesture::Rub:
             // On the glass throughout, back and forth with a little rise and fall.
             p.press = 1;

@@ -44,7 +44,7 @@ public:
     Vec3 worldPoint;
     // The motion the finger shows, looped: a tap in place, a swipe, a press
     // held down, a rub back and forth, or a drag along gestureReach.
-    enum class Gesture { Tap, Swipe, Hold, Rub, Drag };
+    enum class Gesture { Tap, Swipe, Hold, Rub, Drag, Poke };
     Gesture gesture = Gesture::Tap;
     Vec2 gestureReach{0, 0};  // where the finger travels, in fractions of the screen height
     bool animate = true;      // shows the gesture (the other shapes pulse)

@@ -48,10 +48,10 @@ private:
     size_t next_ = 0;
 };
 
-// "D", "H", "U" for went down, held, went up, then the x position.
+// "D", "H", "U", "C" for went down, held, went up, was cancelled, then the x position.
 std::string stateOf(const Input& in) {
     return std::string(in.pointerDown() ? "D" : "") + (in.pointerHeld() ? "H" : "") + (in.pointerUp() ? "U" : "") +
-           std::to_string(static_cast<int>(in.pointerPosition().x));
+           (in.pointerCancelled() ? "C" : "") + std::to_string(static_cast<int>(in.pointerPosition().x));
 }
 
 }  // namespace
@@ -81,6 +81,15 @@ TEST(Input, AnySequenceOfEventsLeavesThePointerUsable) {
           {{T::Up, {0, nan}}},
           {{T::Up, {3, 0}}}},
          {"0", "DH1", "H2", "H2", "U3"}},
+        {"a cancel ends the touch without a release",
+         {{{T::Down, {1, 0}}}, {{T::Move, {2, 0}}}, {{T::Cancel, {2, 0}}}, {}},
+         {"DH1", "H2", "C2", "2"}},
+        {"a cancel in the frame of the down comes a frame later",
+         {{{T::Down, {1, 0}}, {T::Cancel, {1, 0}}}, {}},
+         {"DH1", "C1"}},
+        {"a cancel or an up after a cancel means nothing",
+         {{{T::Down, {1, 0}}}, {{T::Cancel, {2, 0}}}, {{T::Cancel, {3, 0}}, {T::Up, {4, 0}}}},
+         {"DH1", "C2", "2"}},
         {"many downs, then many ups",
          {{{T::Down, {1, 0}}, {T::Down, {2, 0}}, {T::Down, {3, 0}}},
           {{T::Up, {4, 0}}, {T::Up, {5, 0}}, {T::Up, {6, 0}}}},
@@ -122,6 +131,12 @@ std::vector<std::string> playScript(const char* script, int frames, std::string 
 }
 
 }  // namespace
+
+// A recorded cancel reads back as one: the replay of a turned screen does not strike.
+TEST(Input, ScriptsCarryACancelledTouch) {
+    EXPECT_EQ(playScript("0 down 5 0\n1 move 6 0\n2 cancel 6 0\n", 4, stateOf),
+              (std::vector<std::string>{"DH5", "H6", "C6", "6"}));
+}
 
 TEST(Input, ADoubleDownInAScriptDoesNotStopLaterInput) {
     const std::vector<std::string> seen =

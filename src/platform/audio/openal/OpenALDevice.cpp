@@ -30,6 +30,41 @@ AudioDevice::Voice makeVoice(size_t slot, uint32_t generation) {
 }
 
 float safeGain(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
+
+#ifdef __EMSCRIPTEN__
+// Web Audio applies a gain set on the node as a jump at the next render
+// quantum: one per frame, a stop's fade is heard as a few steps. Each change
+// is a ramp instead, over less than a frame, so the gain moves as a line
+// through the values the game sets. 0 where the source is not as expected.
+constexpr float kGainRampSeconds = 0.015f;
+// clang-format off
+EM_JS(int, rampWebGain, (unsigned source, float gain, float seconds), {
+    var ctx = typeof AL !== 'undefined' ? AL.currentCtx : null;
+    var src = ctx && ctx.sources ? ctx.sources[source] : null;
+    if (!src || !src.gain || !src.gain.gain || !ctx.audioCtx) return 0;
+    var param = src.gain.gain, now = ctx.audioCtx.currentTime;
+    param.cancelScheduledValues(now);
+    if (seconds > 0) {
+        param.setValueAtTime(param.value, now);
+        param.linearRampToValueAtTime(gain, now + seconds);
+    } else {
+        param.setValueAtTime(gain, now);
+    }
+    return 1;
+});
+// clang-format on
+#endif
+
+// A gain change on a sounding source: ramped where the device would jump.
+// A source that starts takes its gain at once, past any ramp of its last sound.
+void changeGain(ALuint source, float gain, bool ramp = true) {
+#ifdef __EMSCRIPTEN__
+    if (rampWebGain(source, gain, ramp ? kGainRampSeconds : 0.0f)) return;
+#else
+    (void)ramp;
+#endif
+    alSourcef(source, AL_GAIN, gain);
+}
 // OpenAL refuses a pitch of 0 or below.
 float safePitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.01f, 8.0f) : 1.0f; }
 
@@ -266,7 +301,7 @@ AudioDevice::Voice OpenALDevice::play(const AudioClipPtr& clip, float volume, fl
     alSourceStop(src);
     alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
     pick->gain = safeGain(volume);
-    alSourcef(src, AL_GAIN, pick->gain);
+    changeGain(src, pick->gain, false);
     pick->fading = false;
     alSourcef(src, AL_PITCH, safePitch(pitch));
     alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
@@ -313,7 +348,7 @@ void OpenALDevice::setVolume(Voice v, float volume) {
     const float gain = safeGain(volume);
     if (Slot* s = slotOf(v); s && s->gain != gain) {
         s->gain = gain;
-        alSourcef(s->source, AL_GAIN, gain);
+        changeGain(s->source, gain);
     }
 }
 
@@ -332,7 +367,7 @@ void OpenALDevice::update(float realSeconds) {
             continue;
         }
         s.fadeLeft = std::max(0.0f, s.fadeLeft - realSeconds);
-        alSourcef(s.source, AL_GAIN, s.gain * s.fadeLeft / kStopFadeSeconds);
+        changeGain(s.source, s.gain * s.fadeLeft / kStopFadeSeconds);
     }
 }
 
