@@ -9,7 +9,7 @@ class RoundContext;
 class Text;
 
 // The title over the finale, naming the ring just made: "Ring 12" and what it
-// is ("Rose gold bezel ring, cushion emerald"). It comes up once the gem is
+// is ("Gold bezel ring, cushion emerald"). It comes up once the gem is
 // set and stays until the next round; the finale's own steps go on as before.
 class FinaleTitle final : public Behaviour {
 public:

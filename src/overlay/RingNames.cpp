@@ -7,8 +7,8 @@
 namespace rs {
 namespace {
 
-// One per ring form: its metal, band and setting, as the finished rings are made.
-constexpr const char* kRingWords[3] = {"Yellow gold claw ring", "Rose gold bezel ring", "White gold crown ring"};
+// One per ring form: its band and setting, as the finished rings are made (every form is cast in the one gold).
+constexpr const char* kRingWords[3] = {"Gold claw ring", "Gold bezel ring", "Gold crown ring"};
 // One per gem form (the same index as the ring's), and one per material.
 constexpr const char* kCutWords[3] = {"round", "cushion", "oval"};
 constexpr const char* kGemWords[2] = {"ruby", "emerald"};

@@ -12,7 +12,7 @@ size_t writeGrouped(int number, char* out, size_t size);
 // "Ring 1,000" into out (always closed with a zero); the length written.
 size_t writeRingName(int number, char* out, size_t size);
 std::string ringName(int number);
-// "Rose gold bezel ring, cushion emerald": what the ring of a count is made of.
+// "Gold bezel ring, cushion emerald": what the ring of a count is made of.
 size_t writeRingMaking(int level, char* out, size_t size);
 std::string ringMaking(int level);
 

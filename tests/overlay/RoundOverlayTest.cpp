@@ -39,10 +39,13 @@ TEST(RingNames, NumberAndMakingInWords) {
     const struct {
         int level;
         const char* making;
-    } makings[] = {{0, "Yellow gold claw ring, round ruby"},          {1, "Rose gold bezel ring, cushion emerald"},
-                   {2, "White gold crown ring, oval ruby"},           {3, "Yellow gold claw ring, round emerald"},
-                   {5, "White gold crown ring, oval emerald"},        {6, "Yellow gold claw ring, round ruby"},
-                   {INT_MAX, "Rose gold bezel ring, cushion emerald"}};
+    } makings[] = {{0, "Gold claw ring, round ruby"},
+                   {1, "Gold bezel ring, cushion emerald"},
+                   {2, "Gold crown ring, oval ruby"},
+                   {3, "Gold claw ring, round emerald"},
+                   {5, "Gold crown ring, oval emerald"},
+                   {6, "Gold claw ring, round ruby"},
+                   {INT_MAX, "Gold bezel ring, cushion emerald"}};
     for (const auto& c : makings) EXPECT_EQ(ringMaking(c.level), c.making) << c.level;
     // A short buffer is cut, never overrun, and always closed.
     char small[8];
@@ -57,9 +60,9 @@ TEST(RoundOverlay, CountAndTitleNameTheRingInTheMaking) {
         int level;
         const char* count;
         const char* making;
-    } cases[] = {{0, "Ring 1", "Yellow gold claw ring, round ruby"},
-                 {11, "Ring 12", "White gold crown ring, oval emerald"},
-                 {INT_MAX, "Ring 2,147,483,647", "Rose gold bezel ring, cushion emerald"}};
+    } cases[] = {{0, "Ring 1", "Gold claw ring, round ruby"},
+                 {11, "Ring 12", "Gold crown ring, oval emerald"},
+                 {INT_MAX, "Ring 2,147,483,647", "Gold bezel ring, cushion emerald"}};
     for (const auto& c : cases) {
         RoundFixture f(c.level, false, false, 1, false, gameStages(), true);
         World& w = *f.world;
