@@ -108,6 +108,8 @@ async function storageTest(browser, url) {
     const warnings = [];
     const { context, page } = await openPage(browser, errors, warnings);
     await page.evaluateOnNewDocument((stored) => {
+      // Also run in the blank document a cross-origin isolated page replaces, which has no storage.
+      if (location.protocol !== 'http:') return;
       if (!sessionStorage.getItem('seeded')) {
         for (const [k, codes] of Object.entries(stored)) localStorage.setItem('ringsmith.' + k, String.fromCharCode(...codes));
         sessionStorage.setItem('seeded', '1');
