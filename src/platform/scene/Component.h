@@ -26,6 +26,7 @@ public:
 
 protected:
     Component() = default;
+    bool attached() const { return owner_ != nullptr; }
     // Engine hooks: attached to its object, about to leave it, enable flag changed.
     virtual void onAttach() {}
     virtual void onDetach() {}

@@ -13,6 +13,8 @@ void Transform::setLocalRotation(const Quat& q) {
     placed();
 }
 
+void Transform::placed() { placedAt_ = attached() ? world().numberPlacement() : placedAt_ + 1; }
+
 Vec3 Transform::localEulerAngles() const { return hasEulerGiven_ ? eulerGiven_ : localRotation_.eulerAngles(); }
 
 void Transform::setLocalEulerAngles(Vec3 d) {

@@ -89,9 +89,9 @@ private:
     Vec3 localScale_ = Vec3::one();
     Vec3 eulerGiven_;
     bool hasEulerGiven_ = false;
-    // Placements set anywhere are numbered in turn; this one's last number.
-    void placed() { placedAt_ = ++lastPlacement_; }
-    static inline uint64_t lastPlacement_ = 0;
+    // Placements set anywhere in the world are numbered in turn (the world's
+    // own count, so worlds on other threads never share it); this one's last number.
+    void placed();
     uint64_t placedAt_ = 0;
 };
 

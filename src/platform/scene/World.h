@@ -108,6 +108,8 @@ public:
     uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     // Counts changes of which objects are active in the hierarchy.
     uint64_t activityVersion() const { return activityVersion_; }
+    // The next number for a transform's placement (Transform::placementVersion).
+    uint64_t numberPlacement() { return ++placements_; }
     // Destroys every object of the scene at once: before its builders are replaced.
     void unloadScene() { clearScene(); }
 
@@ -213,6 +215,7 @@ private:
     int sceneLoads_ = 0;
     uint64_t hierarchyVersion_ = 0;
     uint64_t activityVersion_ = 0;
+    uint64_t placements_ = 0;
     std::function<void(World&)> render_;
 };
 
