@@ -31,17 +31,19 @@ std::string GameController::missingProps() const {
         need(static_cast<bool>(r->CamTransform), "CamTransform");
     }
     // Each stage's finger, hint line and camera key, as many as the stages ask for.
+    // The names are spelled out only for what is missing: a whole scene
+    // starts every round without the heap.
     auto needHints = [&](const Stage& s) {
         if (!r) return;
-        need(s.hints.finger >= 0 && s.hints.finger < static_cast<int>(r->Fingers.size()),
-             "Fingers " + std::to_string(s.hints.finger) + " (" + s.name + ")");
+        if (s.hints.finger < 0 || s.hints.finger >= static_cast<int>(r->Fingers.size()))
+            need(false, "Fingers " + std::to_string(s.hints.finger) + " (" + s.name + ")");
         for (const int line : {s.hints.text, s.hints.swipeText})
-            need(line < static_cast<int>(r->Tutorial_Text.size()),
-                 "Tutorial_Text " + std::to_string(line) + " (" + s.name + ")");
+            if (line >= static_cast<int>(r->Tutorial_Text.size()))
+                need(false, "Tutorial_Text " + std::to_string(line) + " (" + s.name + ")");
         const bool keyed =
             s.hints.camera.empty() || std::any_of(r->cameraKeys.begin(), r->cameraKeys.end(),
                                                   [&s](const CameraKey& k) { return k.name == s.hints.camera; });
-        need(keyed, "the camera key \"" + s.hints.camera + "\"");
+        if (!keyed) need(false, "the camera key \"" + s.hints.camera + "\"");
     };
     need(!stages.empty(), "stages");
     for (const auto& s : stages) {

@@ -4,6 +4,7 @@
 #include "core/RoundContext.h"
 #include "core/SaveController.h"
 #include "core/Stage.h"
+#include "platform/memory/BlockAllocator.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
@@ -15,7 +16,8 @@ Routine GameController::ManiAnim() {
     // The context lives on this object, as long as this routine.
     RoundContext& r = *round;
     Analytics& analytics = world().analytics();
-    const std::vector<Ref<Stage>> order = stages;
+    // A copy, from the free blocks: the round starts without the heap.
+    const std::vector<Ref<Stage>, BlockAllocator<Ref<Stage>>> order(stages.begin(), stages.end());
     for (const Ref<Stage>& s : order) s->prepare(r);
 
     Ref<Stage> previous;

@@ -1,6 +1,9 @@
 #include "core/SaveController.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
+#include <string_view>
 
 #include "platform/scene/Instance.h"
 #include "platform/services/Json.h"
@@ -14,20 +17,50 @@ void SaveController::onCreate() {
     Initialize();
 }
 
+namespace {
+constexpr std::string_view kRecordStart = "{\"level\":";
+constexpr int64_t kMaxLevel = std::numeric_limits<int32_t>::max();
+
+// The record as this controller writes it, read without building a JSON tree:
+// the end of every round reads and writes it, and a round's frames stay off
+// the heap. Anything else is left to the full parser.
+struct CompactRecord {
+    bool recognised = false;  // in the written form: level is the whole answer
+    bool readable = false;
+    int32_t level = 0;
+};
+CompactRecord parseCompact(std::string_view text) {
+    if (text.size() <= kRecordStart.size() + 1 || text.substr(0, kRecordStart.size()) != kRecordStart ||
+        text.back() != '}')
+        return {};
+    const std::string_view digits = text.substr(kRecordStart.size(), text.size() - kRecordStart.size() - 1);
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string_view::npos ||
+        (digits.size() > 1 && digits[0] == '0'))
+        return {};
+    int64_t v = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (v > kMaxLevel) return {true, false, 0};
+    return {true, true, static_cast<int32_t>(v)};
+}
+}  // namespace
+
 std::optional<int32_t> SaveController::parse(const std::string& text) {
+    if (const CompactRecord compact = parseCompact(text); compact.recognised) {
+        if (!compact.readable) return std::nullopt;
+        return compact.level;
+    }
     const Json j = Json::parse(text, nullptr, false);
     if (!j.is_object()) return std::nullopt;
     const auto it = j.find("level");
     if (it == j.end()) return std::nullopt;
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     if (it->is_number_unsigned()) {
         const uint64_t v = it->get<uint64_t>();
-        if (v > static_cast<uint64_t>(kMax)) return std::nullopt;
+        if (v > static_cast<uint64_t>(kMaxLevel)) return std::nullopt;
         return static_cast<int32_t>(v);
     }
     if (it->is_number_integer()) {
         const int64_t v = it->get<int64_t>();
-        if (v < 0 || v > kMax) return std::nullopt;
+        if (v < 0 || v > kMaxLevel) return std::nullopt;
         return static_cast<int32_t>(v);
     }
     return std::nullopt;
@@ -58,9 +91,12 @@ void SaveController::Initialize() {
 }
 
 void SaveController::SavePrefs() {
-    Json j = Json::object();
-    j["level"] = sv.level;
-    world().prefs().set(kKey, j.dump());
+    // What Json would dump for {"level": n}, written without a JSON tree.
+    char text[kRecordStart.size() + 12];
+    std::copy(kRecordStart.begin(), kRecordStart.end(), text);
+    char* end = std::to_chars(text + kRecordStart.size(), text + sizeof text - 1, sv.level).ptr;
+    *end++ = '}';
+    world().prefs().set(kKey, std::string(text, end));
 }
 
 void SaveController::AdvanceLevel() {

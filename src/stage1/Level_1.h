@@ -144,7 +144,8 @@ private:
     float surfaceScale_ = 0;  // the gold surface's size for the level last shown
     CameraShake shake;
     int stage = 0;
-    std::vector<std::unique_ptr<ObjectPool>> goldPools;    // one per gold template
+    std::vector<std::unique_ptr<ObjectPool>, BlockAllocator<std::unique_ptr<ObjectPool>>>
+        goldPools;                                         // one per gold template
     std::array<std::unique_ptr<ObjectPool>, 4> dustPools;  // one per rock type
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/math/Color.h"
+#include "platform/memory/BlockAllocator.h"
 #include "platform/render/Material.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
@@ -29,7 +30,7 @@ public:
     float SmokeDistance = 0;     // editor range 0 to 0.4
     Ref<Transform> FX_Sparks;
     Ref<Transform> RingParticles;
-    std::vector<Ref<ParticleEmitter>> FX_Smoke;  // rebuilt on the first frame
+    std::vector<Ref<ParticleEmitter>, BlockAllocator<Ref<ParticleEmitter>>> FX_Smoke;  // rebuilt on the first frame
     MaterialPtr InstrumentMaterial;
     std::vector<Color> InstrumentColors;     // [0] cold, [1] full heat
     std::vector<float> InstrumentPositions;  // [0] rest, [1] metal surface, [2] through

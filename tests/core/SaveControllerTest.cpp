@@ -89,6 +89,7 @@ TEST(SaveController, ReadableRecords) {
         {" { \"level\" : 7 }\n", 7},          // whitespace from another writer
         {"{\"level\":4,\"extra\":true}", 4},  // unknown members are ignored
         {"{\"level\":-0}", 0},
+        {"{\"level\":2147483647}", 2147483647},
     };
     for (const Case& c : cases) {
         MemoryPrefs prefs;
@@ -122,6 +123,9 @@ TEST(SaveController, BrokenRecordStartsAgainFromZeroWithOneWarning) {
         "{\"level\":2147483648}",  // beyond 32 bits
         "{\"level\":99999999999999999999999}",
         "{\"level\":[1]}",
+        "{\"level\":}",
+        "{\"level\":07}",  // a leading zero is not JSON
+        "{\"level\":1}x}",
     };
     for (const char* text : broken) {
         MemoryPrefs prefs;

@@ -620,11 +620,16 @@ async function gainRampTest(browser, url) {
   await page.goto(`${url}&skip-to=drilling`);
   const problem = await gameOrMessage(page, 0, LOAD_TIMEOUT_MS);
   if (!check(problem === '', `the page starts at the drilling${problem ? ': ' + problem : ''}`)) return;
-  // The sound device opens at the first touch, as a phone asks.
-  await page.touchscreen.tap(195, 600);
-  await frames(page, 5);
+  // The sound device opens at the first touch (its sources set their first
+  // gain as they are made): a finger held on the table drills, and lifted lets
+  // the loop fade.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 195, y: 600, id: 0 }] });
+  await frames(page, 10);
   await page.evaluate(() => { window.ringsmithGain.watch = true; });
-  await frames(page, 240);
+  await frames(page, 190);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await frames(page, 60);
   const seen = await page.evaluate(() => ({ ...window.ringsmithGain }));
   check(seen.ramps >= 3 && seen.jumps === 0,
         `the drill loop's gain moves by ramps, not jumps: ${seen.ramps} ramps, ${seen.jumps} jumps`);

@@ -33,6 +33,9 @@ constexpr std::size_t kRefillBytes = 0;
 constexpr std::size_t kRefillBytes = 4096;
 #endif
 constexpr std::size_t kMostRunBytes = 64 * 1024;
+// What each class of blocks up to this size holds at least once grown ahead
+// (about 1 MiB in all).
+constexpr std::size_t kAheadFloorBytes = 16 * 1024;
 
 std::size_t sizeClassOf(std::size_t size) {
     if (size <= kFineClasses * kGrain) return size == 0 ? 0 : (size - 1) / kGrain;
@@ -115,7 +118,11 @@ void growBlocksAhead() {
     FreeLists& lists = freeLists();
     std::lock_guard<std::mutex> hold(lists.lock);
     for (std::size_t c = 0; c < kClasses; ++c) {
-        const std::size_t want = lists.mostInUse[c] + lists.mostInUse[c] / 2;
+        // A class no round has used much yet still holds a first run: a later
+        // round's new sizes (a hull with a corner count not seen before) start
+        // without the heap.
+        const std::size_t floor = classBytes(c) <= kAheadFloorBytes ? kAheadFloorBytes / classBytes(c) : 0;
+        const std::size_t want = std::max(2 * lists.mostInUse[c], floor);
         const std::size_t held = lists.held[c] / classBytes(c);
         if (held >= want) continue;
         // The run's first block is listed free too: nobody asked for it.

@@ -97,8 +97,8 @@ TEST(FreeBlocks, AClassGrowsByRunsAsLargeAsItHolds) {
     for (uintptr_t p : blocks) giveBlock(reinterpret_cast<void*>(p), kSize);
 }
 
-// Grown ahead between rounds, a class holds half as much again as at its
-// busiest moment: a round that much busier takes no block from the heap.
+// Grown ahead between rounds, a class holds twice as much as at its busiest
+// moment: a round half as busy again takes no block from the heap.
 TEST(FreeBlocks, GrownAheadAClassServesABusierRoundFromWhatItHolds) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "under the memory checker every block comes alone";
