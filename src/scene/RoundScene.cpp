@@ -15,6 +15,7 @@
 #include "platform/fx/Animator.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/geometry/MeshBuilder.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -352,6 +353,9 @@ public:
             seat.transform().setLocalScale({0.3f, 0.3f, 0.3f});
             GameObject& band = w.createObject("Band", &ring.transform());
             band.addComponent<MeshRenderer>(finishedRings_[f], ringMetal_);
+            BlobShadow& shadow = band.addComponent<BlobShadow>();
+            shadow.radius = kRingForms[f].majorRadius + kRingForms[f].minorRadius;
+            shadow.restHeight = kRingForms[f].minorRadius;
             GameObject& claws = w.createObject("Setting", &ring.transform());
             claws.transform().setLocalPosition({0, -(kRingForms[f].majorRadius + kRingForms[f].minorRadius), 0});
             claws.transform().setLocalEulerAngles({180, 0, 0});
@@ -370,7 +374,7 @@ public:
         // The pillow hangs upside down too: local -y is up. Raised so the ring lies on it.
         GameObject& cushion = w.createObject("Cushion", &pillow.transform());
         cushion.transform().setLocalPosition({0, -0.3f, 0});
-        cushion.addComponent<MeshRenderer>(pillow_, velvet_);
+        cushion.addComponent<MeshRenderer>(pillow_, velvet_).receiveShadows = true;
         GameObject& tassel = w.createObject("Trim", &pillow.transform());
         tassel.transform().setLocalPosition({0, -0.25f, 0});
         tassel.transform().setLocalScale({1.75f, 0.1f, 1.3f});

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -114,13 +115,17 @@ TEST(ExtraSounds, HeardWhenOnAndNeverWhenOff) {
     for (int on = 0; on < 2; ++on) {
         RoundFixture f(1, true);
         instanceOf<SoundController>(*f.world)->extraSounds = on == 1;
-        std::set<const GameObject*> seen;
+        // A sound's object counts in the frame it appears: a later one may take a gone one's address.
+        std::set<std::pair<const GameObject*, std::string>> last, now;
         f.playRounds(1, 60 * 150, [&] {
+            now.clear();
             for (const Transform* t : f.world->roots()) {
                 const GameObject& o = t->gameObject();
-                if (!o.getComponent<AudioSource>() || !seen.insert(&o).second) continue;
-                ++heard[on][o.name()];
+                if (!o.getComponent<AudioSource>()) continue;
+                now.emplace(&o, o.name());
+                if (!last.count({&o, o.name()})) ++heard[on][o.name()];
             }
+            std::swap(last, now);
         });
     }
     for (const char* extra : {"pour", "poke", "fireworks"}) {
