@@ -8,8 +8,8 @@ namespace rs {
 class BlobShadow final : public Component {
 public:
     // Both before the object's scale.
-    float radius = 0.3f;   // at rest
-    float restHeight = 0;  // the origin's height above the surface when the prop rests on it
+    float radius = 0.3f;     // at rest
+    float restHeight = 0;    // the origin's height above the surface when the prop rests on it
     float strength = 0.45f;  // the disc's darkness at its centre, at rest
 };
 
