@@ -129,7 +129,8 @@ TEST(CommandLine, WhatARunCouldNotDoIsOneLineAndItsStatus) {
          "ringsmith: warning: cannot write record file /dev/full (No space left on device); lines are being lost\n"
          "ringsmith: error: the record file /dev/full is incomplete: some lines could not be written\n"},
         {"--headless --frames 5 --input " + script, 2,
-         "ringsmith: " + script + ":1: unknown event \"do\\x00wn\\x1b[2J\" (expected \"FRAME down|move|up|cancel X Y\")\n"},
+         "ringsmith: " + script +
+             ":1: unknown event \"do\\x00wn\\x1b[2J\" (expected \"FRAME down|move|up|cancel X Y\")\n"},
         {"--headless --frames 5 --data-dir /proc/no-such-folder", 0,
          "ringsmith: warning: cannot make the data folder /proc/no-such-folder (No such file or directory); progress "
          "is not saved this run (--data-dir DIR keeps it elsewhere)\n"},
