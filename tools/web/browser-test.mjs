@@ -620,6 +620,8 @@ async function gainRampTest(browser, url) {
   await page.goto(`${url}&skip-to=drilling`);
   const problem = await gameOrMessage(page, 0, LOAD_TIMEOUT_MS);
   if (!check(problem === '', `the page starts at the drilling${problem ? ': ' + problem : ''}`)) return;
+  // The sound device opens at the first touch, as a browser allows.
+  await page.touchscreen.tap(195, 600);
   await page.evaluate(() => { window.ringsmithGain.watch = true; });
   await frames(page, 240);
   const seen = await page.evaluate(() => ({ ...window.ringsmithGain }));
