@@ -49,7 +49,9 @@ inline constexpr Path kFinalRingForward{{-0.013f, -0.073f, -11}, {-0.013f, -0.07
 inline constexpr Path kFinalRingRise{{-0.013f, -0.073f, -7.689f}, {-0.109f, 1.51f, -8.074f}};
 inline constexpr Path kFinalRingTurn{{-180, 0, 0}, {-180, -30, -85.1f}};
 inline constexpr Path kPillowRise{{0.21f, -3.89f, -7.972f}, {0.21f, 0.914f, -7.972f}};
-inline constexpr float kPillowSpinFrom = -11, kPillowSpinTo = -371;
+// Under the fireworks the pillow turns the gem on across the player's view and
+// back, never away: this far, out and back.
+inline constexpr float kPillowSpinFrom = -11, kPillowSway = 40;
 
 // The camera key of the finale's view; each stage's own is in the round's stage table.
 inline constexpr const char* kFinaleCamera = "finale";

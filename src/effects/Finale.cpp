@@ -1,5 +1,7 @@
 #include "effects/Finale.h"
 
+#include <cmath>
+
 #include "core/RoundContext.h"
 #include "core/RoundLayout.h"
 #include "core/SoundController.h"
@@ -36,7 +38,9 @@ Routine Finale::enter(RoundContext& round, Stage* previous) {
     if (SoundController* sound = instanceOf<SoundController>(world())) sound->PlayExtra(ExtraSound::fireworks);
 
     co_await tween(3, [&](float t) {
-        pillow.setLocalEulerAngles({-180, smoothStep(kPillowSpinFrom, kPillowSpinTo, t / 3), 0});
+        const float swing = std::sin(smoothStep(0, 1, t / 3) * kPi);
+        const float sway = swing * swing * kPillowSway;
+        pillow.setLocalEulerAngles({-180, kPillowSpinFrom + sway, 0});
     });
     pillow.setLocalEulerAngles({-180, kPillowSpinFrom, 0});
     co_await seconds(2);

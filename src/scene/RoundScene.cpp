@@ -15,6 +15,7 @@
 #include "platform/fx/Animator.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/geometry/MeshBuilder.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -174,6 +175,8 @@ public:
         velvet_ = makeMaterial("Pillow", ShaderKind::LitMatte, {0.55f, 0.08f, 0.18f, 1});
         velvet_->smoothness = 0.2f;
         trim_ = makeMaterial("PillowTrim", ShaderKind::Metal, {0.95f, 0.75f, 0.3f, 1});
+        stand_ = makeMaterial("PillowStand", ShaderKind::LitMatte, {0.27f, 0.15f, 0.1f, 1});
+        stand_->smoothness = 0.45f;
         spark_ = makeMaterial("Spark", ShaderKind::Additive, {1, 1, 1, 1});
         sparkCore_ = makeMaterial("SparkCore", ShaderKind::Additive, {1, 1, 0.95f, 1});
         for (int f = 0; f < 3; ++f) {
@@ -189,6 +192,19 @@ public:
         MeshBuilder::transform(*stream_, {0, -0.5f, 0});  // hangs down from its top
         pillow_ = MeshBuilder::sphere(0.5f, 28, 16);
         MeshBuilder::transform(*pillow_, {}, Quat::identity(), {1.9f, 0.45f, 1.4f});
+        // A turned column under the pillow, its capital just inside the cushion,
+        // tall enough to run out of the finale's view.
+        pedestal_ = MeshBuilder::lathe({{0.001f, -7},
+                                        {0.5f, -7},
+                                        {0.5f, -0.55f},
+                                        {0.58f, -0.45f},
+                                        {0.8f, -0.32f},
+                                        {0.86f, -0.2f},
+                                        {0.82f, -0.06f},
+                                        {0.76f, 0},
+                                        {0.001f, 0}},
+                                       40);
+        pedestalRim_ = MeshBuilder::torus(0.85f, 0.035f, 40, 8);
         sparkMesh_ = MeshBuilder::icosphere(0.5f, 1);
 
         // A spark: its coloured shell, a white-hot core, a glow around it and a
@@ -352,6 +368,9 @@ public:
             seat.transform().setLocalScale({0.3f, 0.3f, 0.3f});
             GameObject& band = w.createObject("Band", &ring.transform());
             band.addComponent<MeshRenderer>(finishedRings_[f], ringMetal_);
+            BlobShadow& shadow = band.addComponent<BlobShadow>();
+            shadow.radius = kRingForms[f].majorRadius + kRingForms[f].minorRadius;
+            shadow.restHeight = kRingForms[f].minorRadius;
             GameObject& claws = w.createObject("Setting", &ring.transform());
             claws.transform().setLocalPosition({0, -(kRingForms[f].majorRadius + kRingForms[f].minorRadius), 0});
             claws.transform().setLocalEulerAngles({180, 0, 0});
@@ -370,11 +389,26 @@ public:
         // The pillow hangs upside down too: local -y is up. Raised so the ring lies on it.
         GameObject& cushion = w.createObject("Cushion", &pillow.transform());
         cushion.transform().setLocalPosition({0, -0.3f, 0});
-        cushion.addComponent<MeshRenderer>(pillow_, velvet_);
+        cushion.addComponent<MeshRenderer>(pillow_, velvet_).receiveShadows = true;
         GameObject& tassel = w.createObject("Trim", &pillow.transform());
         tassel.transform().setLocalPosition({0, -0.25f, 0});
         tassel.transform().setLocalScale({1.75f, 0.1f, 1.3f});
         tassel.addComponent<MeshRenderer>(MeshBuilder::torus(0.5f, 0.04f, 40, 8), trim_);
+        // The pillow stands on its column instead of floating over the curtain.
+        GameObject& pedestal = w.createObject("Pedestal", &pillow.transform());
+        pedestal.transform().setLocalPosition({0, -0.1f, 0});
+        pedestal.transform().setLocalEulerAngles({180, 0, 0});  // upright again
+        pedestal.addComponent<MeshRenderer>(pedestal_, stand_);
+        GameObject& rim = w.createObject("PedestalRim", &pedestal.transform());
+        rim.transform().setLocalPosition({0, -0.2f, 0});
+        rim.addComponent<MeshRenderer>(pedestalRim_, trim_);
+        // A warm pool of light behind the ring that picks it out of the curtain.
+        GameObject& glow = w.createObject("RingGlow", &pillow.transform());
+        glow.transform().setLocalPosition({0, -0.7f, 0.9f});  // above and behind, the pillow being upside down
+        SpriteRenderer& halo = glow.addComponent<SpriteRenderer>();
+        halo.size = {3.4f, 3.4f};
+        halo.additive = true;
+        halo.color = {1, 0.78f, 0.45f, 0.28f};
         pillow.setActive(false);
 
         // The fireworks launcher above the pillow; its first child is the flash.
@@ -404,10 +438,10 @@ private:
     std::vector<Color> salutColors_;
     float salutScale_ = 1;
     float salutDelay_ = 0;
-    MaterialPtr gold_, clay_, groove_, iron_, velvet_, trim_, spark_, sparkCore_;
+    MaterialPtr gold_, clay_, groove_, iron_, velvet_, trim_, stand_, spark_, sparkCore_;
     MaterialPtr ringMetal_;
     std::array<MeshPtr, 3> finishedRings_, mouldHalves_, settings_;
-    MeshPtr cupBody_, melt_, stream_, pillow_, sparkMesh_;
+    MeshPtr cupBody_, melt_, stream_, pillow_, pedestal_, pedestalRim_, sparkMesh_;
     const Template* partPrefab_ = nullptr;
     const Template* cloudPrefab_ = nullptr;
 };

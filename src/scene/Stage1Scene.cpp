@@ -5,6 +5,7 @@
 #include "core/RoundContext.h"
 #include "core/RoundLayout.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
@@ -44,12 +45,14 @@ public:
 
         GameObject& table = prop(w, "Table", g, a.table, a.table_, {0, 1.1f, -0.225f});
         table.setLayer(kTableLayer);
+        table.getComponent<MeshRenderer>()->receiveShadows = true;
         // The colliders reach far below the tops, so small fast splinters cannot pass through in one step.
         BoxCollider& tableBox = table.addComponent<BoxCollider>();
         tableBox.setSize({4.6f, 1.2f, 5.25f});
         tableBox.setCenter({0, -0.45f, 0});
         GameObject& slab = prop(w, "WorkSurface", g, a.slab, a.slab_, {0, 1.375f, -0.05f});
         slab.setLayer(kTableLayer);
+        slab.getComponent<MeshRenderer>()->receiveShadows = true;
         BoxCollider& slabBox = slab.addComponent<BoxCollider>();
         slabBox.setSize({3.4f, 1.0f, 3.5f});
         slabBox.setCenter({0, -0.375f, 0});
@@ -57,6 +60,9 @@ public:
         // The crucible stands on the table with its floor at 1.335 and its mouth at 2.0.
         MaterialPtr tigel = std::make_shared<Material>(*a.tigel);
         GameObject& crucible = prop(w, "Tigel", g, a.crucible, tigel, {0, 1.25f, -2.372f});
+        BlobShadow& potShadow = crucible.addComponent<BlobShadow>();
+        potShadow.radius = 0.42f;
+        potShadow.strength = 0.5f;
         GameObject& tigelLevel = prop(w, "TigelLevel", g, a.tigelLevel, a.molten, {0, 1.302f, -2.372f});
         tigelLevel.transform().setLocalScale({0.001f, 0.001f, 0.001f});
 
@@ -83,6 +89,12 @@ public:
         hammerCollider.setEnabled(false);
         GameObject& strike = w.createObject("StrikePoint", &head.transform());
         strike.transform().setLocalPosition({0, -1.3f, -0.25f});
+        // The head's shadow grows sharp and dark as it comes down.
+        GameObject& headShadow = w.createObject("HeadShadow", &head.transform());
+        headShadow.transform().setLocalPosition({0, -1.3f, 0});
+        BlobShadow& hs = headShadow.addComponent<BlobShadow>();
+        hs.radius = 0.3f * a.hammerScale;
+        hs.restHeight = 0.15f * a.hammerScale;
         GameObject& models = w.createObject("Models", &hammer.transform());
         models.transform().setLocalScale(Vec3{0.5f, 0.5f, 0.5f} * a.hammerScale);
         const MaterialPtr heads[] = {a.steel, a.darkWood, a.steel};

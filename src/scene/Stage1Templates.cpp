@@ -10,6 +10,7 @@
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
@@ -18,6 +19,15 @@
 
 namespace rs {
 namespace {
+
+// A stone's shadow, as wide as its mesh, from an origin that rests its lowest point on the table.
+void stoneShadow(GameObject& o, const Mesh& mesh, bool on) {
+    BlobShadow& shadow = o.addComponent<BlobShadow>();
+    const Vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+    shadow.radius = std::max(hi.x - lo.x, hi.z - lo.z) * 0.6f;
+    shadow.restHeight = -lo.y;
+    shadow.setEnabled(on);
+}
 
 // New pieces start here: they meet only the table until they settle onto the default layer.
 constexpr int kNewPieceLayer = 8;
@@ -57,6 +67,7 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
         root.setLayer(kNewPieceLayer);
         root.addComponent<Rock>().type = 0;
         root.addComponent<MeshCollider>().setSharedMesh(s.whole);
+        stoneShadow(root, *s.whole, true);
         RigidBody& body = root.addComponent<RigidBody>();
         body.setMass(4);
         // Faceted stones would roll off the surface: they tumble, then stay.
@@ -80,6 +91,8 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             r.type = 1;
             // The fragments this chunk breaks into match its size.
             r.scale = std::clamp(p.size / 0.26f, 0.7f, 1.4f);
+            // Its own shadow once it breaks away from the whole stone.
+            stoneShadow(c, *p.mesh, false);
         }
         return root;
     });
@@ -95,6 +108,7 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             c.transform().setLocalPosition(p.centre);
             c.addComponent<MeshRenderer>(p.mesh, a->stone);
             c.addComponent<MeshCollider>().setSharedMesh(p.mesh);
+            stoneShadow(c, *p.mesh, true);
             RigidBody& rb = c.addComponent<RigidBody>();
             rb.setMass(2);
             rb.drag = 0.3f;
@@ -138,6 +152,10 @@ void registerStage1Templates(World& world, const std::shared_ptr<Stage1Assets>& 
             }();
             o.addComponent<MeshRenderer>(a->gems[i], i == 0 ? a->gemPlain[m] : a->gem[m]);
             o.addComponent<Ruby>();
+            BlobShadow& shadow = o.addComponent<BlobShadow>();
+            const Vec3 lo = a->gems[i]->boundsMin(), hi = a->gems[i]->boundsMax();
+            shadow.radius = std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f;
+            shadow.restHeight = -lo.y;
             // Glints around the gem as it flies out and lies on the plate.
             GameObject& glints = w.createObject("Glints", &o.transform());
             ParticleEmitter& e = glints.addComponent<ParticleEmitter>(kGlintSeed);

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
 #include "scene/CastingLayout.h"
@@ -50,6 +51,7 @@ public:
 
         // The work table the ring is drilled over; the shavings come to rest on it.
         GameObject& table = part(w, "DrillTable", nullptr, {-1.15f, -0.92f, -4.6f}, m.plate, a.table);
+        table.getComponent<MeshRenderer>()->receiveShadows = true;
         table.addComponent<BoxCollider>().setSize({2.7f, 0.06f, 2.6f});
         table.getComponent<BoxCollider>()->setCenter({0, -0.03f, 0});
 
@@ -79,6 +81,11 @@ public:
                 part(w, kFormNames[i], &forms.transform(), kFormOffset, m.forms[static_cast<size_t>(i)], a.castGold);
             form.transform().setLocalEulerAngles(kFormEuler);
             form.addComponent<MeshCollider>().setSharedMesh(m.forms[static_cast<size_t>(i)]);
+            BlobShadow& shadow = form.addComponent<BlobShadow>();
+            const Vec3 lo = m.forms[static_cast<size_t>(i)]->boundsMin(),
+                       hi = m.forms[static_cast<size_t>(i)]->boundsMax();
+            shadow.radius = std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f;
+            shadow.restHeight = -lo.y;
             GameObject& hole = part(w, "Hole", &form.transform(), {0, RingMeshes::kHeadBottom, 0}, m.plug, a.plugGold);
             part(w, "HoleCentre", &hole.transform(), {0, kPlugHeight, 0});
             part(w, "DrillPoint", &hole.transform(), {0, kPlugHeight, 0});

@@ -12,6 +12,7 @@
 #include "platform/math/Quat.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
@@ -359,6 +360,9 @@ private:
                 form.transform().setLocalScale({n_.form2Scale, n_.form2Scale, n_.form2Scale});
             }
             form.addComponent<MeshRenderer>(shape.look, gemMaterials_[0]);
+            BlobShadow& shadow = form.addComponent<BlobShadow>();
+            shadow.radius = n_.girdle;
+            shadow.restHeight = n_.girdle * 0.5f;
             form.addComponent<MeshCollider>().setSharedMesh(shape.collider);
 
             GameObject& crust = w.createObject("Crust", &form.transform());

@@ -181,8 +181,8 @@ public:
             o.addComponent<MeshRenderer>(std::move(mesh), std::move(mat));
             return o;
         };
-        add("BenchPlanks", planks_[0], oak_[0]);
-        add("BenchPlanksDark", planks_[1], oak_[1]);
+        add("BenchPlanks", planks_[0], oak_[0]).getComponent<MeshRenderer>()->receiveShadows = true;
+        add("BenchPlanksDark", planks_[1], oak_[1]).getComponent<MeshRenderer>()->receiveShadows = true;
         add("BenchFrame", frame_, walnut_);
         add("Wall", wall_, wallWood_);
         add("Floor", floor_, floorWood_);

@@ -10,6 +10,7 @@
 #include "effects/Ruby.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/World.h"
@@ -65,6 +66,7 @@ void Rock::shedChunk(Transform& chunk, bool switchOn) {
     GameObject& obj = chunk.gameObject();
     if (auto* mc = obj.getComponent<MeshCollider>()) mc->setEnabled(true);
     if (auto* body = obj.getComponent<RigidBody>()) body->setKinematic(false);
+    if (auto* shadow = obj.getComponent<BlobShadow>()) shadow->setEnabled(true);
     if (auto* rock = obj.getComponent<Rock>()) {
         rock->type = 1;
         if (switchOn) rock->setEnabled(true);

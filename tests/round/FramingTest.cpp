@@ -88,7 +88,9 @@ TEST(Framing, EveryStagesKeyPropsAreInViewOnPhoneShapedScreens) {
                return l4 ? l4->Brush.get() : nullptr;
            }}}},
         {"setting", {{"gem", prop("Gem")}, {"ring", byName("FinalRing")}}},
-        {"none", {{"ring", byName("FinalRing")}, {"pillow", byName("Pillow")}}},  // the finale, as the fireworks go off
+        {"none",
+         {{"ring", byName("FinalRing")},
+          {"pillow", byName("Cushion")}}},  // the finale, as the fireworks go off; its column runs out of view
     };
     std::map<std::string, float> worst;  // "stage prop WxH" -> largest share off screen
     std::map<std::string, int> samples;

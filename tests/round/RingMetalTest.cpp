@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AutoplayBot.h"
@@ -114,13 +115,17 @@ TEST(ExtraSounds, HeardWhenOnAndNeverWhenOff) {
     for (int on = 0; on < 2; ++on) {
         RoundFixture f(1, true);
         instanceOf<SoundController>(*f.world)->extraSounds = on == 1;
-        std::set<const GameObject*> seen;
+        // A sound's object counts in the frame it appears: a later one may take a gone one's address.
+        std::set<std::pair<const GameObject*, std::string>> last, now;
         f.playRounds(1, 60 * 150, [&] {
+            now.clear();
             for (const Transform* t : f.world->roots()) {
                 const GameObject& o = t->gameObject();
-                if (!o.getComponent<AudioSource>() || !seen.insert(&o).second) continue;
-                ++heard[on][o.name()];
+                if (!o.getComponent<AudioSource>()) continue;
+                now.emplace(&o, o.name());
+                if (!last.count({&o, o.name()})) ++heard[on][o.name()];
             }
+            std::swap(last, now);
         });
     }
     for (const char* extra : {"pour", "poke", "fireworks"}) {
@@ -138,27 +143,36 @@ TEST(ExtraSounds, HeardWhenOnAndNeverWhenOff) {
 namespace rs::test {
 namespace {
 
-// The finale ends on the reward: once the pillow has turned and rests, the
-// gem sits on the near side of the ring, toward the player, in every form.
-TEST(Finale, TheGemFacesThePlayerAsThePillowComesToRest) {
+// The finale is the reward: all through the fireworks, and once the pillow
+// rests, the gem sits on the near side of the ring, toward the player, in every form.
+TEST(Finale, TheGemFacesThePlayerThroughTheFireworksAndAtRest) {
     for (int form = 0; form < 3; ++form) {
         SCOPED_TRACE("form " + std::to_string(form));
         RoundFixture f(form, false);
         World& w = *f.world;
-        float facing = -2;
+        float facing = -2, leastUnderFireworks = 2;
+        int fireworksFrames = 0;
         f.playRounds(1, 60 * 150, [&] {
             RoundContext* r = instanceOf<RoundContext>(w);
             const GameObject* pillow = w.find("Pillow");
             const GameObject* ring = w.find("FinalRing_" + std::to_string(form + 1));
+            const GameObject* fireworks = w.find("Salut");
             if (!r || !pillow || !pillow->activeInHierarchy() || !ring || !r->prop("Gem")) return;
-            // Kept from frame to frame: what counts is the last, the pillow at rest after its turn.
+            // Kept from frame to frame: the last is the pillow at rest.
             const Vec3 centre = ring->transform().position();
             Vec3 toGem = r->prop("Gem")->position() - centre, toEye = r->CamTransform->position() - centre;
             toGem.y = toEye.y = 0;
             facing = dot(toGem.normalized(), toEye.normalized());
+            if (fireworks && fireworks->activeInHierarchy()) {
+                ++fireworksFrames;
+                leastUnderFireworks = std::min(leastUnderFireworks, facing);
+            }
         });
-        EXPECT_GT(facing, 0.5f) << "the gem is " << std::acos(std::clamp(facing, -1.0f, 1.0f)) * 57.3f
-                                << " deg round the ring from the player";
+        const auto degrees = [](float cosine) { return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 57.3f; };
+        EXPECT_GT(fireworksFrames, 60);
+        EXPECT_GT(leastUnderFireworks, 0.75f)
+            << "under the fireworks the gem turns " << degrees(leastUnderFireworks) << " deg from the player";
+        EXPECT_GT(facing, 0.5f) << "at rest the gem is " << degrees(facing) << " deg round the ring from the player";
     }
 }
 

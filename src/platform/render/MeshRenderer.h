@@ -34,7 +34,8 @@ public:
     const MaterialList& sharedMaterials() const { return materials_; }
     void setMaterials(const std::vector<MaterialPtr>& m);
 
-    bool castShadows = false;
+    // The top of this surface takes the blob shadows of the props above it.
+    bool receiveShadows = false;
 
 private:
     Material& ownCopy(size_t i);

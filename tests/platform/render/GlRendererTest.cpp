@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/geometry/MeshBuilder.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/OffscreenGl.h"
@@ -157,6 +158,59 @@ TEST_F(GlScene, RepeatedMeshesAreInstancedEachWithItsOwnMaterial) {
     expectColor(at(lx, y), {0, 0, 1, 1}, "left, own copy");
     expectColor(at(kW / 2, y), {1, 0, 0, 1}, "middle keeps the shared one");
     EXPECT_EQ(red->color, (Color{1, 0, 0, 1}));
+}
+
+TEST_F(GlScene, BlobShadowsDarkenTheTopUnderTheirPropsInOneDraw) {
+    // Looking straight down on a white table, the light straight down too.
+    camera_->transform().setPosition({0, 6, 0});
+    camera_->transform().setLocalEulerAngles({90, 0, 0});
+    GameObject& sun = w_.createObject("Sun");
+    sun.transform().setLocalEulerAngles({90, 0, 0});
+    sun.addComponent<Light>();
+    GameObject& table = w_.createObject("Table");
+    table
+        .addComponent<MeshRenderer>(MeshBuilder::box({8, 0.2f, 8}),
+                                    makeMaterial("White", ShaderKind::Unlit, {1, 1, 1, 1}))
+        .receiveShadows = true;  // its top at y 0.1
+    const auto prop = [&](const char* name, Vec3 at) -> BlobShadow& {
+        GameObject& o = w_.createObject(name);
+        o.transform().setPosition(at);
+        BlobShadow& s = o.addComponent<BlobShadow>();
+        s.radius = 0.5f;
+        s.restHeight = 0.5f;
+        return s;
+    };
+    const auto brightnessUnder = [&](Vec3 p) {
+        const Vec3 s = camera_->worldToScreenPoint({p.x, 0.1f, p.z});
+        return at(static_cast<int>(s.x), static_cast<int>(s.y)).g;
+    };
+    BlobShadow& a = prop("Resting", {0, 0.6f, 0});
+    render();
+    EXPECT_EQ(gl_.renderer().stats().drawCalls, 2) << "the table and the shadows";
+    const int resting = brightnessUnder({0, 0, 0});
+    EXPECT_NEAR(resting, 255 * (1 - a.strength), 4) << "full strength under a prop at rest";
+    EXPECT_GT(brightnessUnder({1.5f, 0, 0}), 250) << "the table beyond the disc is untouched";
+
+    a.transform().setPosition({0, 2.1f, 0});
+    render();
+    const int lifted = brightnessUnder({0, 0, 0});
+    EXPECT_GT(lifted, resting + 40) << "fainter when lifted";
+    EXPECT_LT(lifted, 250) << "but still there";
+
+    prop("Second", {-1.5f, 0.6f, 1.5f});
+    prop("Third", {1.5f, 0.6f, -1.5f});
+    prop("OffTheTable", {6, 0.6f, 0});
+    prop("UnderTheTable", {0, -1, 2});
+    render();
+    EXPECT_EQ(gl_.renderer().stats().drawCalls, 2) << "every shadow in the one draw";
+    EXPECT_LT(brightnessUnder({-1.5f, 0, 1.5f}), 200);
+    EXPECT_GT(brightnessUnder({0, 0, 2}), 250) << "a prop below the top casts nothing onto it";
+
+    // The light's slant carries the shadow away from the prop, as far as the prop is high.
+    sun.transform().setLocalEulerAngles({45, 90, 0});  // travelling down and toward +x
+    a.transform().setPosition({0, 1.1f, 0});
+    render();
+    EXPECT_LT(brightnessUnder({1, 0, 0}), brightnessUnder({-1, 0, 0}) - 40);
 }
 
 TEST_F(GlScene, TransparentSurfacesBlendBackToFrontOverOpaque) {

@@ -8,6 +8,7 @@
 
 #include "platform/fx/ParticleEmitter.h"
 #include "platform/geometry/Mesh.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -31,6 +32,9 @@ float determinant3(const Mat4& m) {
            m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
            m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
 }
+
+// The billboard shader lays this shape flat on the ground: the blob shadows.
+constexpr float kShadowShape = 4;
 
 void setColor(GLint loc, const Color& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
 void setVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
@@ -86,7 +90,8 @@ GlRenderer::GlRenderer() {
     glGenBuffers(1, &quadVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    for (BillboardBatch& batch : billboardBatches_) {
+    for (BillboardBatch* batch_ : {&billboardBatches_[0], &billboardBatches_[1], &shadowBatch_}) {
+        BillboardBatch& batch = *batch_;
         glGenVertexArrays(1, &batch.vao);
         glGenBuffers(1, &batch.vbo);
         glBindVertexArray(batch.vao);
@@ -111,9 +116,9 @@ GlRenderer::GlRenderer() {
 
 GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &instanceTexture_);
-    for (BillboardBatch& batch : billboardBatches_) {
-        glDeleteVertexArrays(1, &batch.vao);
-        glDeleteBuffers(1, &batch.vbo);
+    for (BillboardBatch* batch : {&billboardBatches_[0], &billboardBatches_[1], &shadowBatch_}) {
+        glDeleteVertexArrays(1, &batch->vao);
+        glDeleteBuffers(1, &batch->vbo);
     }
     glDeleteBuffers(1, &quadVbo_);
     glDeleteVertexArrays(1, &backdropVao_);
@@ -151,6 +156,8 @@ void GlRenderer::collect(GameObject& obj) {
             texts_.push_back(tx);
         else if (auto* im = componentAs<ScreenImage>(comp))
             images_.push_back(im);
+        else if (auto* bs = componentAs<BlobShadow>(comp))
+            shadows_.push_back(bs);
         else if (auto* cam = componentAs<Camera>(comp)) {
             if (!camera_) camera_ = cam;
         } else if (auto* li = componentAs<Light>(comp)) {
@@ -176,6 +183,7 @@ void GlRenderer::render(World& world) {
     emitters_.clear();
     texts_.clear();
     images_.clear();
+    shadows_.clear();
     for (Transform* root : world.roots()) collect(root->gameObject());
 
     // Whatever ran since the last frame (the overlay, the app) may have changed state.
@@ -210,6 +218,7 @@ void GlRenderer::drawScene(float time) {
     // Surfaces: one item per submesh; opaque ones sorted into instanced runs.
     opaque_.clear();
     transparent_.clear();
+    shadowTops_.clear();
     for (MeshRenderer* mr : meshRenderers_) {
         const auto& mesh = mr->mesh();
         const auto& mats = mr->sharedMaterials();
@@ -218,6 +227,17 @@ void GlRenderer::drawScene(float time) {
         const Mat4 model = mr->transform().localToWorldMatrix();
         const float depth = dot(Vec3{model.m[12], model.m[13], model.m[14]} - camPos_, camForward_);
         const bool mirrored = determinant3(model) < 0;
+        if (mr->receiveShadows) {
+            ShadowTop top{model.transformPoint(g->boundsMin), model.transformPoint(g->boundsMin)};
+            for (int c = 1; c < 8; ++c) {
+                const Vec3 p = model.transformPoint({(c & 1) ? g->boundsMax.x : g->boundsMin.x,
+                                                     (c & 2) ? g->boundsMax.y : g->boundsMin.y,
+                                                     (c & 4) ? g->boundsMax.z : g->boundsMin.z});
+                top.min = {std::min(top.min.x, p.x), std::min(top.min.y, p.y), std::min(top.min.z, p.z)};
+                top.max = {std::max(top.max.x, p.x), std::max(top.max.y, p.y), std::max(top.max.z, p.z)};
+            }
+            shadowTops_.push_back(top);
+        }
         for (uint32_t s = 0; s < g->submeshes.size(); ++s) {
             if (g->submeshes[s].second == 0) continue;
             const Material* mat = mats[std::min<size_t>(s, mats.size() - 1)].get();
@@ -246,6 +266,7 @@ void GlRenderer::drawScene(float time) {
     for (const SurfaceItem& it : transparent_) pushInstance(it.model, *it.material);
     uploadInstances();
     collectBillboards();
+    collectShadows();
 
     // Opaque: depth written, back faces culled (clockwise is front, left-handed).
     state_.depthTest(true);
@@ -267,6 +288,7 @@ void GlRenderer::drawScene(float time) {
 
     // Transparent surfaces back to front, then the billboards, depth kept but not written.
     state_.depthMask(false);
+    drawBillboards(shadowBatch_, false);
     const uint32_t firstTransparent = static_cast<uint32_t>(opaque_.size());
     for (size_t k = 0, end; k < transparent_.size(); k = end) {
         end = runEnd(transparent_, k);
@@ -370,20 +392,58 @@ void GlRenderer::collectBillboards() {
     }
 }
 
+Vec3 GlRenderer::lightDirection() const {
+    return (light_ ? light_->transform().forward() : Vec3{0.35f, -0.8f, 0.5f}).normalized();
+}
+
+void GlRenderer::collectShadows() {
+    shadowBatch_.data.clear();
+    // Cast along the light, kept from grazing so a shadow stays near its prop.
+    Vec3 light = lightDirection();
+    light.y = std::min(light.y, -0.4f);
+    const float alongX = light.x / -light.y, alongZ = light.z / -light.y;
+    for (const BlobShadow* s : shadows_) {
+        const Vec3 p = s->transform().position();
+        // A prop may sink a little into its surface as it settles: still its top.
+        const float highest = p.y + 0.05f;
+        const ShadowTop* under = nullptr;
+        for (const ShadowTop& t : shadowTops_)
+            if (p.x >= t.min.x && p.x <= t.max.x && p.z >= t.min.z && p.z <= t.max.z && t.max.y <= highest &&
+                (!under || t.max.y > under->max.y))
+                under = &t;
+        if (!under) continue;
+        const float scale = std::abs(s->transform().lossyScale().x);
+        const float rest = s->radius * scale;
+        const float lift = std::max(p.y - under->max.y - s->restHeight * scale, 0.0f);
+        // Lifted, the disc spreads and fades as a real soft shadow does.
+        const float radius = rest + lift * 0.3f;
+        const float fade = std::clamp(1.0f - lift / 3.0f, 0.0f, 1.0f);
+        const float alpha = s->strength * fade * (rest / std::max(radius, 1e-4f));
+        if (alpha < 0.01f) continue;
+        // Just above the top, so that it never fights the surface for depth.
+        const float above = p.y - under->max.y;
+        shadowBatch_.data.push_back({{p.x + alongX * above, under->max.y + 0.004f, p.z + alongZ * above},
+                                     {radius * 2, radius * 2},
+                                     {0.02f, 0.015f, 0.01f, alpha},
+                                     kShadowShape});
+    }
+    if (!shadowBatch_.data.empty())
+        uploadDynamic(GL_ARRAY_BUFFER, shadowBatch_.vbo, shadowBatch_.capacity, shadowBatch_.data.data(),
+                      shadowBatch_.data.size() * sizeof(Billboard));
+}
+
 void GlRenderer::lightUniforms(const SurfaceUniforms& u, float time) {
-    Vec3 dir{0.35f, -0.8f, 0.5f};
     Color col{1, 0.97f, 0.92f, 1};
     float intensity = 1;
     Color sky{0.45f, 0.47f, 0.52f, 1}, ground{0.2f, 0.17f, 0.15f, 1};
     if (light_) {
-        dir = light_->transform().forward();
         col = light_->color;
         intensity = light_->intensity;
         sky = light_->skyAmbient;
         ground = light_->groundAmbient;
     }
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj_.m);
-    setVec3(u.lightDir, dir.normalized());
+    setVec3(u.lightDir, lightDirection());
     glUniform3f(u.lightColor, col.r * intensity, col.g * intensity, col.b * intensity);
     glUniform3f(u.sky, sky.r, sky.g, sky.b);
     glUniform3f(u.ground, ground.r, ground.g, ground.b);

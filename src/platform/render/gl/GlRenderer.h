@@ -16,6 +16,7 @@
 
 namespace rs {
 
+class BlobShadow;
 class Camera;
 class GameObject;
 class Light;
@@ -38,7 +39,8 @@ struct RenderStats {
 // matrices and materials read from one texture uploaded per frame; small
 // meshes seen once merged into one draw per shader), transparent surfaces
 // back to front, then every billboard in one draw per blend mode, then the
-// screen overlay. GL state is set only where it changes.
+// screen overlay. The props' blob shadows lie on the tables in one draw after
+// the opaque surfaces. GL state is set only where it changes.
 class GlRenderer {
 public:
     // Throws std::runtime_error when a shader fails to build.
@@ -114,6 +116,9 @@ private:
     MergedBatch& mergedBatchFor(ShaderKind kind);
     void drawMerged(float time);
     void drawBillboards(const BillboardBatch& batch, bool additive);
+    Vec3 lightDirection() const;  // the way the light travels
+    // Each blob shadow as a flat disc on the highest shadow-taking top under it.
+    void collectShadows();
 
     ShaderProgram surface_[6];
     SurfaceUniforms su_[6]{};
@@ -134,6 +139,7 @@ private:
     size_t mergedInUse_ = 0;
     GLuint quadVbo_ = 0;
     BillboardBatch billboardBatches_[2];  // alpha-blended back to front, additive
+    BillboardBatch shadowBatch_;          // drawn flat on the tables, before anything see-through
     bool billboardUniformsSet_ = false;   // this frame
 
     // Per-frame lists, kept between frames so steady state allocates nothing.
@@ -145,6 +151,11 @@ private:
     std::vector<ParticleEmitter*> emitters_;
     std::vector<Text*> texts_;
     std::vector<ScreenImage*> images_;
+    std::vector<BlobShadow*> shadows_;
+    struct ShadowTop {
+        Vec3 min, max;  // the receiver's bounds in the world
+    };
+    std::vector<ShadowTop> shadowTops_;
     std::vector<SurfaceItem> opaque_, transparent_;
     std::vector<BillboardItem> billboards_;
     std::vector<uint32_t> billboardOrder_;

@@ -34,6 +34,8 @@ MeshCache::Entry& MeshCache::get(const std::shared_ptr<Mesh>& mesh) {
     }
     g.source = mesh;
     g.version = mesh->version();
+    g.boundsMin = mesh->boundsMin();
+    g.boundsMax = mesh->boundsMax();
     const Mesh& m = *mesh;
     const size_t n = m.positions.size();
     std::vector<float>& verts = vertexScratch_;

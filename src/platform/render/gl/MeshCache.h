@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/math/Vec3.h"
 #include "platform/render/gl/Gl.h"
 
 namespace rs {
@@ -20,6 +21,7 @@ public:
         uint32_t version = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         std::vector<std::pair<uint32_t, uint32_t>> submeshes;  // first index, count
+        Vec3 boundsMin, boundsMax;                             // in mesh space
     };
 
     MeshCache() = default;

@@ -109,9 +109,13 @@ void main() {
     vec3 R = reflect(-V, n);
     float specular = pow(max(dot(n, H), 0.0), 120.0) * 4.0;
     float sparkle = pow(max(sin(uTime * 2.5 + facet * 37.0), 0.0), 40.0) * 1.6 * step(0.55, facet);
+    // Glints: a flat facet flashes white as its mirror angle sweeps through the
+    // key light or a fill above the viewer while the gem turns.
+    vec3 fill = normalize(V + vec3(-0.35, 0.8, 0.0));
+    float glints = pow(max(dot(Nf, H), 0.0), 900.0) * 8.0 + pow(max(dot(Nf, normalize(fill + V)), 0.0), 600.0) * 4.0;
     vec3 body = vColor.rgb * (0.35 + 0.75 * facet + 0.45 * ndl + 0.25 * pow(nv, 4.0));
     vec3 glint = mix(vec3(1.0), vColor.rgb, 0.25);
-    c = body * (0.7 + 0.5 * ambient(n)) + glint * (fres * 0.7 + specular + sparkle)
+    c = body * (0.7 + 0.5 * ambient(n)) + glint * (fres * 0.7 + specular + sparkle) + vec3(glints)
       + glint * studio(R) * 0.15 + vEmission.rgb;
     a = 1.0;
 #elif defined(KIND_UNLIT)
@@ -141,10 +145,13 @@ out vec2 vUv;
 out vec4 vColor;
 flat out int vShape;
 void main() {
-    vec3 p = aCenter + (uCamRight * aCorner.x * aSize.x + uCamUp * aCorner.y * aSize.y);
+    vShape = int(aShape + 0.5);
+    bool flat_ = vShape == 4;  // a shadow lies on the ground
+    vec3 right = flat_ ? vec3(1.0, 0.0, 0.0) : uCamRight;
+    vec3 up = flat_ ? vec3(0.0, 0.0, 1.0) : uCamUp;
+    vec3 p = aCenter + (right * aCorner.x * aSize.x + up * aCorner.y * aSize.y);
     vUv = aCorner * 2.0;
     vColor = aColor;
-    vShape = int(aShape + 0.5);
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
@@ -154,7 +161,7 @@ precision mediump float;
 uniform int uAdditive;
 in vec2 vUv;
 in vec4 vColor;
-flat in int vShape;     // 0 disc, 1 soft disc, 2 square, 3 star
+flat in int vShape;     // 0 disc, 1 soft disc, 2 square, 3 star, 4 shadow
 out vec4 fragColor;
 void main() {
     float r = length(vUv);
@@ -166,6 +173,8 @@ void main() {
         m = m * m * (3.0 - 2.0 * m);
     } else if (vShape == 2) {
         m = 1.0;
+    } else if (vShape == 4) {  // dark core, long soft edge
+        m = 1.0 - smoothstep(0.35, 1.0, r);
     } else {
         float ang = atan(vUv.y, vUv.x);
         float rays = pow(abs(cos(ang * 2.0)), 8.0);
