@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "GlCallCounter.h"
 #include "app/AutoplayBot.h"
 #include "platform/render/OffscreenGl.h"
@@ -23,23 +24,13 @@ using namespace rs;
 
 namespace {
 
+using bench::median;
+using bench::threadCpuMs;
+
 struct StageStats {
     std::vector<unsigned long long> draws, calls;
     std::vector<double> cpuMs;
 };
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-template <class T>
-T median(std::vector<T> v) {
-    if (v.empty()) return T{};
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchClock.h"
 #include "app/AutoplayBot.h"
 #include "platform/audio/PendingClips.h"
 #include "platform/scene/World.h"
@@ -41,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::threadCpuMs;
+
 long peakRssKb() {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -51,12 +54,6 @@ long peakRssKb() {
 
 // This thread's CPU time: on a shared machine the wall clock also counts the
 // time the frame was preempted, which is the machine's load, not the game's.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
-
 struct StageStats {
     std::vector<double> frameMs;
     std::vector<double> cpuMs;

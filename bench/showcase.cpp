@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchClock.h"
 #include "GlCallCounter.h"
 #include "overlay/ShowcaseFixture.h"
 #include "platform/render/OffscreenGl.h"
@@ -19,18 +20,8 @@ using namespace rs;
 
 namespace {
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-template <class T>
-T median(std::vector<T> v) {
-    if (v.empty()) return T{};
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::threadCpuMs;
 
 struct Frames {
     std::vector<unsigned long long> allocs, draws, calls;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SpawnProgram.h"
 #include "platform/services/TempDir.h"
 
 using namespace rs::test;
@@ -41,17 +42,7 @@ pid_t spawnGame(const std::string& dataDir, const std::vector<std::string>& flag
     all.insert(all.begin(), {"/usr/bin/timeout", "60"});
     all.insert(all.end(), {RINGSMITH_BINARY, "--headless", "--data-dir", dataDir});
     all.insert(all.end(), flags.begin(), flags.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
+    return spawnProgram(std::move(all), errFile);
 }
 
 GameRun waitForGame(pid_t pid, const std::string& errFile) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SpawnProgram.h"
 #include "platform/services/TempDir.h"
 
 using namespace rs::test;
@@ -47,17 +48,7 @@ int stepOf(const inotify_event& e) {
 pid_t spawnGame(const std::vector<std::string>& args, const std::string& errFile) {
     std::vector<std::string> all{RINGSMITH_BINARY};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int r = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    return r == 0 ? pid : -1;
+    return spawnProgram(std::move(all), errFile);
 }
 
 void spin(std::chrono::microseconds d) {
