@@ -26,6 +26,11 @@
 namespace rs {
 
 App::App(const Options& o, Services overrides, const Config* designerFile)
+    : App(StepByStep{}, o, overrides, designerFile) {
+    while (buildStep()) {}
+}
+
+App::App(StepByStep, const Options& o, Services overrides, const Config* designerFile)
     : options_(o),
       designerFilePath_(designerFile       ? designerFile->path()
                         : o.config.empty() ? defaultConfigPath()
@@ -92,15 +97,32 @@ App::App(const Options& o, Services overrides, const Config* designerFile)
         if (!recorder_->ok()) throw UsageError("cannot write the record file " + o.record);
         world_->input().setObserver(recorder_.get());
     }
+    if (designerFile) {
+        for (auto& step : gameSceneSteps(*world_, *designerFile, &pendingClips_)) buildSteps_.push_back(step);
+    } else {
+        buildSteps_.emplace_back([this] {
+            const auto steps = gameSceneSteps(*world_, Config::load(designerFilePath_), &pendingClips_);
+            buildSteps_.insert(buildSteps_.begin(), steps.begin(), steps.end());
+        });
+    }
+    buildSteps_.emplace_back([this] { loadSceneStep(); });
+}
+
+bool App::buildStep() {
+    if (buildSteps_.empty()) return false;
+    const std::function<void()> step = std::move(buildSteps_.front());
+    buildSteps_.pop_front();
     try {
-        if (designerFile)
-            registerGameScene(*world_, *designerFile, &pendingClips_);
-        else
-            registerGameScene(*world_, designerFilePath_, &pendingClips_);
+        step();
     } catch (const ConfigError& e) {
+        buildSteps_.clear();
         throw UsageError(e.what());
     }
-    world_->loadSceneNow(0);
+    return !buildSteps_.empty();
+}
+
+void App::loadSceneStep() {
+    if (world_->loadSceneStep(0)) buildSteps_.emplace_front([this] { loadSceneStep(); });
 }
 
 App::~App() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +30,19 @@ public:
     // Backends the loop provides (sound, haptics, prefs) may be passed in;
     // designerFile, when given, is used in place of reading options.config.
     explicit App(const Options& options, Services overrides = {}, const Config* designerFile = nullptr);
+    // The same game, left to be built by buildStep (a browser's start: no step
+    // holds a frame up for long). The designer file is copied.
+    struct StepByStep {};
+    App(StepByStep, const Options& options, Services overrides = {}, const Config* designerFile = nullptr);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
+
+    // Builds the next part of the game: its scene's numbers, meshes and clips,
+    // then its objects, part by part. False once it is built. Throws UsageError
+    // as the constructor does. No frame runs before it is built.
+    bool buildStep();
+    bool built() const { return buildSteps_.empty(); }
 
     World& world() { return *world_; }
     const Options& options() const { return options_; }
@@ -72,6 +83,7 @@ public:
 
 private:
     void restartRoundAt(const StageRow* stage);
+    void loadSceneStep();
     void openShowcaseIfAsked();
     void showDesignerFileProblem();
 
@@ -94,6 +106,7 @@ private:
     PendingClips pendingClips_;
     std::unique_ptr<World> world_;
     std::unique_ptr<Showcase> showcase_;
+    std::deque<std::function<void()>> buildSteps_;
     std::function<void(World&)> render_;
     uint64_t framesRun_ = 0;
 };

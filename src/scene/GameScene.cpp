@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/GameController.h"
@@ -42,25 +43,52 @@ void registerGameScene(World& world, const std::string& configPath, PendingClips
 }
 
 void registerGameScene(World& world, const Config& designerFile, PendingClips* pendingClips, const StageTable& stages) {
-    auto config = std::make_shared<Config>(designerFile);
-    const GameClips clips = makeGameClips(pendingClips);
-    auto parts = std::make_shared<std::vector<std::unique_ptr<ScenePart>>>();
-    parts->push_back(makeCoreScene(world, *config, clips, stages));
+    for (auto& step : gameSceneSteps(world, designerFile, pendingClips, stages)) step();
+}
+
+std::vector<std::function<void()>> gameSceneSteps(World& world, const Config& designerFile, PendingClips* pendingClips,
+                                                  const StageTable& stages) {
+    struct Making {
+        std::shared_ptr<Config> config;
+        GameClips clips;
+        std::vector<std::unique_ptr<ScenePart>> parts;
+    };
+    auto making = std::make_shared<Making>();
+    making->config = std::make_shared<Config>(designerFile);
+    std::vector<std::function<void()>> steps;
+    steps.emplace_back([making, pendingClips] { making->clips = makeGameClips(pendingClips); });
+    steps.emplace_back([making, &world, &stages] {
+        making->parts.push_back(makeCoreScene(world, *making->config, making->clips, stages));
+    });
     std::vector<ScenePartMaker> made;
     for (const StageRow& row : stages) {
         if (!row.part || std::find(made.begin(), made.end(), row.part) != made.end()) continue;
         made.push_back(row.part);
-        parts->push_back(row.part(world, *config, clips));
+        steps.emplace_back([making, &world, part = row.part] {
+            making->parts.push_back(part(world, *making->config, making->clips));
+        });
     }
-    parts->push_back(makeRoundScene(world, *config, clips));
-    parts->push_back(makeWorkshopScene(world, *config, clips));
-    parts->push_back(makeOverlayScene(world, *config, clips));
-    config->rejectUnknownFields();
-    world.registerScene(0, [config, parts, &stages](World& w) {
-        SceneContext ctx{w, *config};
-        for (auto& p : *parts) p->build(ctx);
-        handStagesToDirector(ctx, stages);
+    for (auto part : {makeRoundScene, makeWorkshopScene, makeOverlayScene})
+        steps.emplace_back(
+            [making, &world, part] { making->parts.push_back(part(world, *making->config, making->clips)); });
+    steps.emplace_back([making, &world, &stages] {
+        making->config->rejectUnknownFields();
+        // One build step a part, sharing what the parts hand each other.
+        auto parts = std::make_shared<std::vector<std::unique_ptr<ScenePart>>>(std::move(making->parts));
+        auto ctx = std::make_shared<std::optional<SceneContext>>();
+        World::SceneSteps build;
+        for (size_t i = 0; i < parts->size(); ++i)
+            build.emplace_back([config = making->config, parts, ctx, i](World& w) {
+                if (i == 0) ctx->emplace(w, *config);
+                (*parts)[i]->build(**ctx);
+            });
+        build.emplace_back([parts, ctx, &stages](World&) {
+            handStagesToDirector(**ctx, stages);
+            ctx->reset();
+        });
+        world.registerScene(0, std::move(build));
     });
+    return steps;
 }
 
 }  // namespace rs

@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "scene/StageTable.h"
 
@@ -24,5 +26,11 @@ void registerGameScene(World& world, const std::string& configPath, PendingClips
 // The same with a designer file already read.
 void registerGameScene(World& world, const Config& config, PendingClips* pendingClips = nullptr,
                        const StageTable& stages = gameStages());
+// The same work as steps to run in order, part by part (for a start that must
+// not hold a frame up); the file is copied. The last step registers scene 0,
+// whose load is a step a part too.
+std::vector<std::function<void()>> gameSceneSteps(World& world, const Config& config,
+                                                  PendingClips* pendingClips = nullptr,
+                                                  const StageTable& stages = gameStages());
 
 }  // namespace rs

@@ -15,6 +15,7 @@
 #include "platform/audio/LateAudioDevice.h"
 #include "platform/audio/openal/OpenALDevice.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/WarmUpDraw.h"
 #include "platform/services/Log.h"
 
 namespace rs {
@@ -37,6 +38,8 @@ EM_JS(void, reportGameTime, (double ms, const char* stage), {
     Module['ringsmithGameTimes'].push(ms);
     (Module['ringsmithGameStages'] = Module['ringsmithGameStages'] || []).push(UTF8ToString(stage));
 });
+// When the page first showed a frame of the game's (the benchmark reads it).
+EM_JS(void, reportFirstFrame, (), { Module['ringsmithFirstFrameMs'] = performance.now(); });
 EM_JS(int, gameTimesWanted, (), { return Array.isArray(Module['ringsmithGameTimes']) ? 1 : 0; });
 EM_JS(void, reportScreen, (int width, int height, double scale), {
     var screen = {width: width, height: height, scale: scale};
@@ -89,9 +92,9 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     : canvas_(canvasSelector),
       deviceRatio_(emscripten_get_device_pixel_ratio()),
       drawScale_(deviceRatio_),
-      prefs_(page.playtest ? WebPrefs::kPlaytestPrefix : WebPrefs::kPrefix),
-      input_(canvasSelector),
-      timesOneStep_(gameTimesWanted() != 0) {
+      timesOneStep_(gameTimesWanted() != 0),
+      page_(page) {
+    if (designerFile) designerFile_.emplace(*designerFile);
     // The page has usually made this context already, with these attributes:
     // keep the two alike.
     EmscriptenWebGLContextAttributes attrs;
@@ -106,23 +109,80 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     attrs.antialias = emscripten_get_device_pixel_ratio() < 2;
     attrs.preserveDrawingBuffer = false;
     attrs.failIfMajorPerformanceCaveat = false;
+    // Only the one extension the game uses: turning on every one the browser
+    // has costs the first frame a call into it for each.
+    attrs.enableExtensionsByDefault = false;
     context_ = emscripten_webgl_create_context(canvas_, &attrs);
     if (context_ <= 0) throw std::runtime_error("this browser has no WebGL2");
     emscripten_webgl_make_context_current(context_);
+    emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile");
     emscripten_set_webglcontextlost_callback(canvas_, this, true, &WebLoop::onContextLost);
     emscripten_set_webglcontextrestored_callback(canvas_, this, true, &WebLoop::onContextRestored);
     emscripten_set_visibilitychange_callback(this, true, &WebLoop::onVisibility);
     watchLayout(canvas_);
-
     fitCanvas();
-    renderer_ = std::make_unique<GlRenderer>();
+}
+
+WebLoop::~WebLoop() {
+    if (input_) input_->setOnPress(nullptr, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
+    emscripten_set_webglcontextlost_callback(canvas_, nullptr, true, nullptr);
+    emscripten_set_webglcontextrestored_callback(canvas_, nullptr, true, nullptr);
+    app_.reset();
+    warmUp_.reset();
+    renderer_.reset();
+    if (context_ > 0) emscripten_webgl_destroy_context(context_);
+}
+
+// Nothing that the first frame does not need runs before it; each frame
+// after it takes one step, or a few milliseconds' worth of the game's build.
+void WebLoop::keepStarting() {
+    switch (start_) {
+        case Start::Black:
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            reportFirstFrame();
+            start_ = Start::Services;
+            break;
+        case Start::Services:
+            makeServices();
+            // The driver compiles them while the game is built.
+            renderer_ = std::make_unique<GlRenderer>();
+            start_ = Start::Game;
+            break;
+        case Start::Game:
+            makeGame();
+            start_ = Start::Building;
+            break;
+        case Start::Building:
+            if (!buildSlice()) break;
+            warmUp_ = std::make_unique<WarmUpDraw>(*renderer_, app_->world());
+            start_ = Start::WarmingUp;
+            break;
+        case Start::WarmingUp:
+            if (!warmUp_->done()) break;
+            warmUp_.reset();
+            play();
+            break;
+        case Start::Playing: break;
+    }
+}
+
+void WebLoop::makeServices() {
+    prefs_ = std::make_unique<WebPrefs>(page_.playtest ? WebPrefs::kPlaytestPrefix : WebPrefs::kPrefix);
+    // Touches from here on wait for the game's first frame.
+    input_ = std::make_unique<WebInput>(canvas_);
+    input_->setLayout(cssLeft_, cssTop_, cssWidth_ > 0 ? static_cast<float>(width_ / cssWidth_) : 1.0f, height_);
     // Opening the sound device takes a phone's frame or more, and the browser
     // lets it sound only from a touch: it opens with the first one.
     audio_ = std::make_unique<LateAudioDevice>([] { return openAudioDevice(); });
-    input_.setOnPress(&WebLoop::onPress, this);
+    if (paused_) audio_->setPaused(true);
+    input_->setOnPress(&WebLoop::onPress, this);
     keepWebAudioRunning();
+}
 
-    Options o = page.options;
+void WebLoop::makeGame() {
+    Options o = page_.options;
     o.dataDir = "/data";  // analytics lines stay in the page's memory
     if (o.analyticsUrl.empty()) {
         char* raw = builtInAnalyticsUrl();
@@ -137,28 +197,37 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     o.screenWidth = width_;
     o.screenHeight = height_;
     Services s;
-    s.prefs = &prefs_;
+    s.prefs = prefs_.get();
     s.haptics = &haptics_;
     s.audio = audio_.get();
     s.screenOverlay = true;
-    app_ = std::make_unique<App>(o, s, designerFile);
-    World& w = app_->world();
-    app_->setPlayerInput(&input_);
-    if (WebTouchLog::wanted()) w.input().setObserver(&touchLog_);
+    app_ = std::make_unique<App>(App::StepByStep{}, o, s, designerFile_ ? &*designerFile_ : nullptr);
+}
+
+bool WebLoop::buildSlice() {
+    // A piece is never cut; the largest takes a phone about a frame.
+    const double begun = emscripten_get_now();
+    bool drawing = true, game = !app_->built();
+    while (drawing || game) {
+        const GlRenderer::Preparing p = renderer_->prepareStep();
+        drawing = p != GlRenderer::Preparing::Ready;
+        if (game)
+            game = app_->buildStep();
+        else if (p == GlRenderer::Preparing::Waiting)
+            return false;  // only the driver's compiling is left
+        if (emscripten_get_now() - begun >= kStartSliceMs) break;
+    }
+    return !drawing && !game;
+}
+
+void WebLoop::play() {
+    app_->setPlayerInput(input_.get());
+    if (WebTouchLog::wanted()) app_->world().input().setObserver(&touchLog_);
     app_->setRenderCallback([this](World& world) {
         glViewport(0, 0, width_, height_);
         renderer_->render(world);
     });
-}
-
-WebLoop::~WebLoop() {
-    input_.setOnPress(nullptr, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
-    emscripten_set_webglcontextlost_callback(canvas_, nullptr, true, nullptr);
-    emscripten_set_webglcontextrestored_callback(canvas_, nullptr, true, nullptr);
-    app_.reset();
-    renderer_.reset();
-    if (context_ > 0) emscripten_webgl_destroy_context(context_);
+    start_ = Start::Playing;
 }
 
 void WebLoop::readLayout() {
@@ -175,7 +244,7 @@ void WebLoop::readLayout() {
     // The screen turned under the finger: the touch it was part of is over,
     // whether or not the browser says so. (A bar that comes and goes changes
     // only the height; the draw scale only the drawing size.)
-    if (lastWidth > 0 && cssWidth_ != lastWidth) input_.cancelIfHeld();
+    if (lastWidth > 0 && cssWidth_ != lastWidth && input_) input_->cancelIfHeld();
 }
 
 void WebLoop::fitCanvas() {
@@ -193,8 +262,8 @@ void WebLoop::fitCanvas() {
         height_ = h;
         reportScreen(w, h, scale);
     }
-    if (resized || reread)
-        input_.setLayout(cssLeft_, cssTop_, cssWidth_ > 0 ? static_cast<float>(w / cssWidth_) : 1.0f, h);
+    if ((resized || reread) && input_)
+        input_->setLayout(cssLeft_, cssTop_, cssWidth_ > 0 ? static_cast<float>(w / cssWidth_) : 1.0f, h);
 }
 
 void WebLoop::frame() {
@@ -204,6 +273,19 @@ void WebLoop::frame() {
         applyPause();
     }
     if (paused_ || lost_) return;
+    if (start_ != Start::Playing) {
+        fitCanvas();
+        try {
+            keepStarting();
+        } catch (const UsageError& e) {
+            failToStart(std::string(designerFile_ ? "This link's designer file cannot be used: "
+                                                  : "The game's data is damaged: ") +
+                        e.what());
+        } catch (const std::exception& e) {
+            failToStart(std::string("The game could not start: ") + e.what());
+        }
+        return;
+    }
     const double now = emscripten_get_now();
     // The benchmark times one phone frame's worth of game: without a GPU the
     // drawing is slow, and real time would make each tick catch up several steps.
@@ -222,6 +304,11 @@ void WebLoop::frame() {
     reportFrames(static_cast<double>(app_->framesRun()), app_->completedRounds(), app_->showcaseOpen() ? 1 : 0);
 }
 
+void WebLoop::failToStart(const std::string& message) {
+    emscripten_cancel_main_loop();
+    showPageMessage(message);
+}
+
 void WebLoop::setHidden(bool hidden) {
     hidden_ = hidden;
     applyPause();
@@ -231,8 +318,9 @@ void WebLoop::applyPause() {
     const bool paused = hidden_ || heldByPage_;
     if (paused == paused_) return;
     paused_ = paused;
-    audio_->setPaused(paused || lost_ || (app_ && app_->showcaseOpen()));  // the round's sounds wait under the showcase
-    if (paused) input_.cancelIfHeld();
+    // The round's sounds wait under the showcase.
+    if (audio_) audio_->setPaused(paused || lost_ || (app_ && app_->showcaseOpen()));
+    if (paused && input_) input_->cancelIfHeld();
     // Time stands still while paused: the first frame back is an ordinary one.
     lastMs_ = -1;
 }
@@ -250,8 +338,8 @@ int WebLoop::onContextLost(int, const void*, void* self) {
     // asks it to).
     auto* loop = static_cast<WebLoop*>(self);
     loop->lost_ = true;
-    loop->audio_->setPaused(true);
-    loop->input_.cancelIfHeld();
+    if (loop->audio_) loop->audio_->setPaused(true);
+    if (loop->input_) loop->input_->cancelIfHeld();
     showPageMessage("The graphics were reset by the browser; getting them back...");
     return 1;
 }
@@ -261,16 +349,19 @@ int WebLoop::onContextRestored(int, const void*, void* self) {
     emscripten_webgl_make_context_current(loop->context_);
     // Everything on the GPU is made again; the game itself never stopped
     // being where it was.
+    loop->warmUp_.reset();
     loop->renderer_.reset();
     try {
-        loop->renderer_ = std::make_unique<GlRenderer>();
+        // Before the game is made, its start makes the renderer.
+        if (loop->start_ > Start::Services) loop->renderer_ = std::make_unique<GlRenderer>();
     } catch (const std::exception& e) {
         showPageMessage(std::string("The graphics could not be made again (") + e.what() + "). Reload the page.");
         return 1;
     }
     loop->lost_ = false;
     loop->lastMs_ = -1;  // the time lost is not played
-    loop->audio_->setPaused(loop->paused_);
+    if (loop->audio_) loop->audio_->setPaused(loop->paused_);
+    if (loop->start_ == Start::WarmingUp) loop->start_ = Start::Building;  // drawn off screen once more
     hidePageMessage();
     return 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/DrawScale.h"
 #include "app/PageOptions.h"
@@ -7,23 +9,26 @@
 #include "app/web/WebInput.h"
 #include "app/web/WebPrefs.h"
 #include "app/web/WebTouchLog.h"
+#include "scene/designer/Config.h"
 
 struct EmscriptenVisibilityChangeEvent;
 
 namespace rs {
 
 class App;
-class Config;
 class LateAudioDevice;
 class GlRenderer;
+class WarmUpDraw;
 
 // The game in a browser page: a WebGL2 context on the page's canvas, touch and
 // mouse, local storage, vibration and Web Audio, and one App::frame per
 // animation frame of the browser.
 class WebLoop {
 public:
-    // Throws std::runtime_error when there is no WebGL2, UsageError for a bad scene file.
-    // designerFile, when given, is a playtest link's in place of the built-in one.
+    // Throws std::runtime_error when there is no WebGL2. The game is built in
+    // the frames after the first, which shows the page's black at once; a bad
+    // scene file then shows its message on the page. designerFile, when
+    // given, is a playtest link's in place of the built-in one (copied).
     WebLoop(const char* canvasSelector, const PageOptions& page, const Config* designerFile = nullptr);
     ~WebLoop();
     WebLoop(const WebLoop&) = delete;
@@ -34,6 +39,15 @@ public:
     static void frameOf(void* loop) { static_cast<WebLoop*>(loop)->frame(); }
 
 private:
+    // What the frames before the game's first do, in this order.
+    enum class Start {
+        Black,      // the first frame: the page's own black, drawn at once
+        Services,   // storage, touch, sound; the shaders are asked for
+        Game,       // the game's services and world
+        Building,   // its scene and the shaders, a slice a frame
+        WarmingUp,  // the built scene drawn once off screen, which the driver waits for
+        Playing,
+    };
     static int onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
     static int onContextLost(int type, const void* e, void* self);
     static int onContextRestored(int type, const void* e, void* self);
@@ -43,6 +57,12 @@ private:
     void readLayout();
     // Sizes the drawing buffer to the CSS size at the draw scale.
     void fitCanvas();
+    void keepStarting();
+    void makeServices();
+    void makeGame();
+    bool buildSlice();  // true once the game and the shaders are ready
+    void play();
+    void failToStart(const std::string& message);
     void setHidden(bool hidden);
     void applyPause();
 
@@ -58,11 +78,17 @@ private:
     bool paused_ = false;      // hidden or held
     double deviceRatio_;
     DrawScale drawScale_;
-    bool lost_ = false;  // the WebGL context is gone, until the browser gives it back
-    WebPrefs prefs_;
-    WebHaptics haptics_;
-    WebInput input_;
+    bool lost_ = false;        // the WebGL context is gone, until the browser gives it back
     const bool timesOneStep_;  // the benchmark: every frame advances the game 1/60 s
+    PageOptions page_;
+    std::optional<Config> designerFile_;  // a playtest link's
+    Start start_ = Start::Black;
+    std::unique_ptr<WarmUpDraw> warmUp_;
+    // A start's slice: about a phone's frame at a quarter of this machine's speed.
+    static constexpr double kStartSliceMs = 12;
+    std::unique_ptr<WebPrefs> prefs_;
+    WebHaptics haptics_;
+    std::unique_ptr<WebInput> input_;
     WebTouchLog touchLog_;
     std::unique_ptr<LateAudioDevice> audio_;  // opened at the first touch
     std::unique_ptr<GlRenderer> renderer_;

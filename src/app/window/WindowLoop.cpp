@@ -63,7 +63,8 @@ GLFWwindow* openWindow(const Options& o) {
     return w;
 }
 
-// Start-up, step by step, for --stats: launch to the first frame on screen.
+// Start-up, step by step, for --stats: launch to the first frame on screen
+// (the window's black), then to the first frame of the game.
 class StartupLaps {
 public:
     using Clock = std::chrono::steady_clock;
@@ -75,13 +76,19 @@ public:
                       std::chrono::duration<double, std::milli>(now - mark_).count());
         mark_ = now;
     }
-    void print(double loadMs) const {
-        std::printf("stats: first frame shown %.1f ms after start (%s; alongside: sound and game %.1f ms)\n",
-                    std::chrono::duration<double, std::milli>(Clock::now() - launched_).count(), text_, loadMs);
+    void printFirstFrame() {
+        std::printf("stats: first frame shown %.1f ms after start (%s)\n", sinceLaunch(), text_);
+        std::fflush(stdout);
+        text_[0] = 0;
+    }
+    void printGameFrame(double loadMs) const {
+        std::printf("stats: game shown %.1f ms after start (then %s; alongside: sound and game %.1f ms)\n",
+                    sinceLaunch(), text_, loadMs);
         std::fflush(stdout);
     }
 
 private:
+    double sinceLaunch() const { return std::chrono::duration<double, std::milli>(Clock::now() - launched_).count(); }
     Clock::time_point launched_ = Clock::now();
     Clock::time_point mark_ = launched_;
     char text_[256] = "";
@@ -232,10 +239,20 @@ int runWindow(const Options& o) {
     startup.lap("window");
     Screenshots shots(o);
     glfwSwapInterval(shots.wanted() ? 0 : 1);
+    // The window shows black at once, not whatever its memory held, while
+    // the shaders compile and the game is built.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glfwSwapBuffers(window.w);
+    if (o.stats) {
+        startup.lap("black and swap");
+        startup.printFirstFrame();
+    }
 
     std::unique_ptr<GlRenderer> renderer;
     try {
         renderer = std::make_unique<GlRenderer>();
+        renderer->prepare();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ringsmith: the renderer failed to start: %s\n", e.what());
         return 1;
@@ -288,7 +305,7 @@ int runWindow(const Options& o) {
         if (o.stats && !firstShown) {
             firstShown = true;
             startup.lap("swap");
-            startup.print(loader.loadMs());
+            startup.printGameFrame(loader.loadMs());
         }
         if (o.stats) stats.add(*renderer, now, frameEnd);
         if (!more) break;

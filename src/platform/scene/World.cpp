@@ -439,7 +439,9 @@ void World::tick(float realDt) {
 
 // ---- scenes ----------------------------------------------------------------
 
-void World::registerScene(int index, std::function<void(World&)> build) { scenes_[index] = std::move(build); }
+void World::registerScene(int index, std::function<void(World&)> build) { registerScene(index, SceneSteps{build}); }
+
+void World::registerScene(int index, SceneSteps steps) { scenes_[index] = std::move(steps); }
 
 void World::loadScene(int index) {
     if (!scenes_.count(index)) {
@@ -463,21 +465,31 @@ void World::clearScene() {
 }
 
 void World::loadSceneNow(int index) {
+    while (loadSceneStep(index)) {}
+}
+
+bool World::loadSceneStep(int index) {
     auto it = scenes_.find(index);
     if (it == scenes_.end()) {
         logError("no scene with index " + std::to_string(index) + "; staying in the current scene");
-        return;
+        return false;
     }
-    clearScene();
-    // The frame of a reload may take its time; the frames of play after it
-    // should find the memory a busy round needs already there.
-    growBlocksAhead();
-    time_.resetSceneTime();
-    input_.setScreen({static_cast<float>(screen_.width), static_cast<float>(screen_.height)});
-    beginBuild();
-    it->second(*this);
+    if (nextSceneStep_ == 0) {
+        clearScene();
+        // The frame of a reload may take its time; the frames of play after it
+        // should find the memory a busy round needs already there.
+        growBlocksAhead();
+        time_.resetSceneTime();
+        input_.setScreen({static_cast<float>(screen_.width), static_cast<float>(screen_.height)});
+        beginBuild();
+    }
+    const SceneSteps& steps = it->second;
+    if (nextSceneStep_ < steps.size()) steps[nextSceneStep_](*this);
+    if (++nextSceneStep_ < steps.size()) return true;
+    nextSceneStep_ = 0;
     endBuild();
     ++sceneLoads_;
+    return false;
 }
 
 }  // namespace rs

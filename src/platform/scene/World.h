@@ -99,9 +99,16 @@ public:
     void setRenderCallback(std::function<void(World&)> f) { render_ = std::move(f); }
 
     // Scenes: loaded by index at the end of the frame; everything goes first.
+    // A scene is built by its steps in order, all in one go or (a browser's
+    // start, which must not hold a frame up) a step at a time.
+    using SceneSteps = std::vector<std::function<void(World&)>>;
     void registerScene(int index, std::function<void(World&)> build);
+    void registerScene(int index, SceneSteps steps);
     void loadScene(int index);
     void loadSceneNow(int index);  // for the app's start and for tests
+    // The same load, a step a call: the old scene goes at the first call. No
+    // frame runs until it is over. False once the scene is built (or unknown).
+    bool loadSceneStep(int index);
     int sceneLoads() const { return sceneLoads_; }
     // Counts every change of parent anywhere: what depends on the hierarchy
     // looks again only when it moved.
@@ -210,8 +217,9 @@ private:
     std::vector<Component*> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
 
-    std::map<int, std::function<void(World&)>> scenes_;
+    std::map<int, SceneSteps> scenes_;
     int pendingScene_ = -1;
+    size_t nextSceneStep_ = 0;  // of the load under way; 0 when none is
     int sceneLoads_ = 0;
     uint64_t hierarchyVersion_ = 0;
     uint64_t activityVersion_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +43,8 @@ void setVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 }  // namespace
 
 GlRenderer::GlRenderer() {
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    parallelCompile_ = extensions && std::strstr(extensions, "GL_KHR_parallel_shader_compile");
     // Every program is asked for before any is waited for, so that the driver
     // compiles them side by side.
     for (int k = 0; k < 6; ++k)
@@ -51,32 +54,7 @@ GlRenderer::GlRenderer() {
                                shaders::withHeader(shaders::kBillboardFragment), "billboard");
     backdrop_ = ShaderProgram(shaders::withHeader(shaders::kBackdropVertex),
                               shaders::withHeader(shaders::kBackdropFragment), "backdrop");
-    for (int k = 0; k < 6; ++k) {
-        ShaderProgram& p = surface_[k];
-        su_[k] = {p.uniform("uViewProj"), p.uniform("uLightDir"),  p.uniform("uLightColor"),
-                  p.uniform("uSky"),      p.uniform("uGround"),    p.uniform("uCamPos"),
-                  p.uniform("uTime"),     p.uniform("uInstances"), p.uniform("uInstanceBase")};
-        // The instances always sit on texture unit 1 (the overlay's atlas on 0).
-        glUseProgram(p.id());
-        glUniform1i(su_[k].instances, 1);
-    }
-    glUseProgram(0);
-    bbViewProj_ = billboard_.uniform("uViewProj");
-    bbRight_ = billboard_.uniform("uCamRight");
-    bbUp_ = billboard_.uniform("uCamUp");
-    bbAdditive_ = billboard_.uniform("uAdditive");
-    bdMode_ = backdrop_.uniform("uMode");
-    bdTop_ = backdrop_.uniform("uTop");
-    bdBottom_ = backdrop_.uniform("uBottom");
-    bdStrength_ = backdrop_.uniform("uStrength");
     glGenVertexArrays(1, &backdropVao_);
-    try {
-        font_ = std::make_unique<FontAtlas>();
-    } catch (const std::exception& e) {
-        logWarning(std::string("text is not drawn: ") + e.what());
-    }
-    overlay_ = std::make_unique<ScreenOverlay>(font_.get());
-
     glGenTextures(1, &instanceTexture_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, instanceTexture_);
@@ -112,6 +90,59 @@ GlRenderer::GlRenderer() {
         }
     }
     glBindVertexArray(0);
+}
+
+GlRenderer::Preparing GlRenderer::prepareStep() {
+    if (prepared_ < kPrograms) {
+        ShaderProgram& p = *program(prepared_);
+        if (parallelCompile_ && !p.compiled()) return Preparing::Waiting;
+        p.check();
+    } else if (prepared_ == kPrograms) {
+        lookUpUniforms();
+    } else if (prepared_ == kPrograms + 1) {
+        makeFont();
+    } else {
+        return Preparing::Ready;
+    }
+    ++prepared_;
+    return prepared_ > kPrograms + 1 ? Preparing::Ready : Preparing::More;
+}
+
+void GlRenderer::prepare() {
+    while (prepared_ <= kPrograms + 1) {
+        if (prepared_ < kPrograms) program(prepared_)->check();  // waits
+        prepareStep();
+    }
+}
+
+void GlRenderer::lookUpUniforms() {
+    for (int k = 0; k < 6; ++k) {
+        ShaderProgram& p = surface_[k];
+        su_[k] = {p.uniform("uViewProj"), p.uniform("uLightDir"),  p.uniform("uLightColor"),
+                  p.uniform("uSky"),      p.uniform("uGround"),    p.uniform("uCamPos"),
+                  p.uniform("uTime"),     p.uniform("uInstances"), p.uniform("uInstanceBase")};
+        // The instances always sit on texture unit 1 (the overlay's atlas on 0).
+        glUseProgram(p.id());
+        glUniform1i(su_[k].instances, 1);
+    }
+    glUseProgram(0);
+    bbViewProj_ = billboard_.uniform("uViewProj");
+    bbRight_ = billboard_.uniform("uCamRight");
+    bbUp_ = billboard_.uniform("uCamUp");
+    bbAdditive_ = billboard_.uniform("uAdditive");
+    bdMode_ = backdrop_.uniform("uMode");
+    bdTop_ = backdrop_.uniform("uTop");
+    bdBottom_ = backdrop_.uniform("uBottom");
+    bdStrength_ = backdrop_.uniform("uStrength");
+}
+
+void GlRenderer::makeFont() {
+    try {
+        font_ = std::make_unique<FontAtlas>();
+    } catch (const std::exception& e) {
+        logWarning(std::string("text is not drawn: ") + e.what());
+    }
+    overlay_ = std::make_unique<ScreenOverlay>(font_.get());
 }
 
 GlRenderer::~GlRenderer() {
@@ -168,6 +199,7 @@ void GlRenderer::collect(GameObject& obj) {
 }
 
 void GlRenderer::render(World& world) {
+    prepare();
     world_ = &world;
     stats_ = {};
     const Screen scr = world.screen();

@@ -34,7 +34,8 @@ struct RenderStats {
 };
 
 // The forward renderer on OpenGL ES 3.0 / WebGL2. Needs a current context;
-// compiles every shader and bakes the font in its constructor.
+// its constructor asks for every shader, prepareStep waits for them and
+// makes the font a piece at a time (the first render() does what is left).
 // A frame: opaque surfaces in instanced runs (one draw each, the instances'
 // matrices and materials read from one texture uploaded per frame; small
 // meshes seen once merged into one draw per shader), transparent surfaces
@@ -43,17 +44,31 @@ struct RenderStats {
 // the opaque surfaces. GL state is set only where it changes.
 class GlRenderer {
 public:
-    // Throws std::runtime_error when a shader fails to build.
     GlRenderer();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    enum class Preparing {
+        Ready,    // nothing left: the next frame draws with no shader to wait for
+        More,     // a piece was done; more are left
+        Waiting,  // the driver is still compiling (parallel compile): try again next frame
+    };
+    // Takes the next piece of the start: waits for one shader (only once the
+    // driver says it is compiled, where it can say), looks up the uniforms,
+    // makes the font. Throws std::runtime_error when a shader fails to build.
+    Preparing prepareStep();
+    // All of it, waiting for the driver where needed.
+    void prepare();
+
     // Draws the world's active scene into the bound framebuffer, sized world.screen().
     void render(World& world);
     const RenderStats& stats() const { return stats_; }
     size_t cachedMeshes() const { return meshes_.size(); }
-    bool hasFont() const { return font_ != nullptr; }
+    bool hasFont() {
+        prepare();
+        return font_ != nullptr;
+    }
 
 private:
     struct SurfaceItem {
@@ -120,6 +135,14 @@ private:
     // Each blob shadow as a flat disc on the highest shadow-taking top under it.
     void collectShadows();
 
+    // The programs in the order prepareStep waits for them.
+    ShaderProgram* program(int i) { return i < 6 ? &surface_[i] : i == 6 ? &billboard_ : &backdrop_; }
+    static constexpr int kPrograms = 8;
+    void lookUpUniforms();
+    void makeFont();
+
+    int prepared_ = 0;              // pieces done: the programs, the uniforms, the font
+    bool parallelCompile_ = false;  // the driver says when a program is compiled
     ShaderProgram surface_[6];
     SurfaceUniforms su_[6]{};
     bool frameUniformsSet_[6]{};  // per program, this frame

@@ -68,6 +68,14 @@ void ShaderProgram::check() {
     }
 }
 
+bool ShaderProgram::compiled() const {
+    if (!vertex_) return true;
+    constexpr GLenum kCompletionStatus = 0x91B1;  // GL_COMPLETION_STATUS_KHR
+    GLint done = 0;
+    glGetProgramiv(id_, kCompletionStatus, &done);
+    return done != 0;
+}
+
 ShaderProgram::~ShaderProgram() { release(); }
 
 void ShaderProgram::release() {

@@ -25,6 +25,9 @@ public:
 
     // Waits for the link; throws std::runtime_error with the log on failure.
     void check();
+    // Whether check would not wait: asks the driver, which must offer
+    // KHR_parallel_shader_compile.
+    bool compiled() const;
 
     GLuint id() {
         check();
