@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/App.h"
 #include "platform/services/TempDir.h"
 
 namespace {
@@ -90,6 +91,47 @@ TEST_P(Replay, SameEventsOnSameFramesAndSameSavedCount) {
 
     const nlohmann::json prefs = nlohmann::json::parse(readFile(dir / "data" / "prefs.json"));
     EXPECT_EQ(prefs.at("sv").get<std::string>(), "{\"level\":3}");
+    fs::remove_all(dir);
+}
+
+// The browser builds the game a step a frame before its first frame of play:
+// built that way, in this process, each recorded game plays the same events on
+// the same frames.
+TEST_P(Replay, BuiltStepByStepThePlayIsTheSame) {
+    const RecordedGame& g = GetParam();
+    const fs::path dir = fs::temp_directory_path() / ("ringsmith-steps-" + std::to_string(::getpid()) + "-" + g.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    nlohmann::json config = nlohmann::json::parse(readFile(fs::path(RINGSMITH_ASSETS_DIR) / "scene.json"));
+    config["director"]["TEST_level_3"] = g.freeing;
+    config["stage2"]["mechanicType"] = g.mechanicDrill;
+    std::ofstream(dir / "scene.json") << config.dump(2);
+    const std::vector<nlohmann::json> want = events(kFixtures / (g.name + ".analytics.jsonl"));
+    ASSERT_FALSE(want.empty());
+
+    rs::Options o;
+    o.headless = true;
+    o.rounds = 3;
+    o.frames = want.back().at("frame").get<uint64_t>() + 3600;
+    o.seed = static_cast<uint64_t>(g.seed);
+    o.input = (kFixtures / (g.name + ".input")).string();
+    o.config = (dir / "scene.json").string();
+    o.dataDir = (dir / "data").string();
+    {
+        rs::App app(rs::App::StepByStep{}, o);
+        int steps = 0;
+        while (app.buildStep()) {
+            ++steps;
+            ASSERT_EQ(app.world().sceneLoads(), 0) << "the scene counted as loaded before its last step";
+        }
+        EXPECT_GT(steps, 10) << "built in one piece";
+        EXPECT_EQ(app.world().sceneLoads(), 1);
+        EXPECT_EQ(app.framesRun(), 0u);
+        while (app.frame(o.frameTime())) {}
+    }
+    const std::vector<nlohmann::json> got = events(dir / "data" / "analytics.jsonl");
+    for (size_t i = 0; i < want.size() && i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "event " << i;
+    EXPECT_EQ(got.size(), want.size());
     fs::remove_all(dir);
 }
 

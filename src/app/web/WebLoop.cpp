@@ -141,8 +141,8 @@ void WebLoop::keepStarting() {
         case Start::Black:
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            reportFirstFrame();
-            start_ = Start::Services;
+            if (++blackFrames_ == 1) reportFirstFrame();
+            if (blackFrames_ == kBlackFrames) start_ = Start::Services;
             break;
         case Start::Services:
             makeServices();

@@ -41,7 +41,7 @@ public:
 private:
     // What the frames before the game's first do, in this order.
     enum class Start {
-        Black,      // the first frame: the page's own black, drawn at once
+        Black,      // the first frames: the page's own black, drawn at once
         Services,   // storage, touch, sound; the shaders are asked for
         Game,       // the game's services and world
         Building,   // its scene and the shaders, a slice a frame
@@ -83,6 +83,10 @@ private:
     PageOptions page_;
     std::optional<Config> designerFile_;  // a playtest link's
     Start start_ = Start::Black;
+    int blackFrames_ = 0;
+    // The page's drawing buffers are made in the first frames it is shown,
+    // each a phone's frame or more: black frames take that, not the game's.
+    static constexpr int kBlackFrames = 3;
     std::unique_ptr<WarmUpDraw> warmUp_;
     // A start's slice: about a phone's frame at a quarter of this machine's speed.
     static constexpr double kStartSliceMs = 12;

@@ -69,6 +69,25 @@ protected:
     std::vector<uint8_t> pixels_;
 };
 
+// The browser prepares the renderer a piece a frame, polling the driver: it
+// gets to the end and then draws with nothing left to wait for.
+TEST_F(GlScene, PreparedStepByStepItDrawsAsPreparedAtOnce) {
+    GlRenderer stepped;
+    int pieces = 0, polls = 0;
+    for (GlRenderer::Preparing p; (p = stepped.prepareStep()) != GlRenderer::Preparing::Ready && polls < 100000;)
+        p == GlRenderer::Preparing::More ? ++pieces : ++polls;
+    ASSERT_LT(polls, 100000) << "the driver never said the shaders were compiled";
+    EXPECT_EQ(pieces, 9) << "each program, the uniforms, then the font";
+    EXPECT_EQ(stepped.prepareStep(), GlRenderer::Preparing::Ready);
+    const Color red{1, 0.25f, 0, 1};
+    quad("Quad", {0, 0, 5}, makeMaterial("Red", ShaderKind::Unlit, red));
+    stepped.render(w_);
+    pixels_ = readFramebuffer(kW, kH);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    expectColor(at(kW / 2, kH / 2), red, "centre");
+    expectColor(at(0, 0), kBackground, "corner");
+}
+
 TEST_F(GlScene, UnlitQuadAtTheCentreAndTheClearColourAtTheCorners) {
     const Color red{1, 0.25f, 0, 1};
     quad("Quad", {0, 0, 5}, makeMaterial("Red", ShaderKind::Unlit, red));

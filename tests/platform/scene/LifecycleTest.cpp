@@ -211,6 +211,36 @@ TEST(Lifecycle, SceneLoadHappensAtTheEndOfTheFrameAndUnknownIndicesChangeNothing
     EXPECT_EQ(w.objectCount(), 1u);
 }
 
+// A scene built a step at a time (the browser's start) is the scene built in
+// one go: nothing is created before its last step, the old scene goes at the
+// first, and the load counts once it is whole. Loaded again, it starts over.
+TEST(Lifecycle, ASceneBuiltStepByStepCreatesItsObjectsOnceWhole) {
+    World w;
+    Events events;
+    const auto probe = [&](const char* label) {
+        return [&events, label](World& world) {
+            Probe& p = world.createObject(label).addComponent<Probe>();
+            p.events = &events;
+            p.label = label;
+        };
+    };
+    w.registerScene(0, World::SceneSteps{probe("a"), probe("b"), probe("c")});
+    w.registerScene(1, [](World& world) { world.createObject("old"); });
+    w.loadSceneNow(1);
+    EXPECT_TRUE(w.loadSceneStep(0));
+    EXPECT_EQ(w.find("old"), nullptr) << "the old scene goes at the first step";
+    EXPECT_TRUE(w.loadSceneStep(0));
+    EXPECT_TRUE(events.list.empty()) << "created before the scene was whole";
+    EXPECT_EQ(w.sceneLoads(), 1);
+    EXPECT_FALSE(w.loadSceneStep(0));
+    EXPECT_EQ(events.list, (std::vector<std::string>{"a create", "b create", "c create"}));
+    EXPECT_EQ(w.sceneLoads(), 2);
+    w.loadSceneNow(0);
+    EXPECT_EQ(w.objectCount(), 3u);
+    EXPECT_EQ(w.sceneLoads(), 3);
+    EXPECT_FALSE(w.loadSceneStep(5)) << "an unknown scene has no steps";
+}
+
 // A scene built again takes the memory of the one before: the old handles
 // must still read null and the new objects must start as built.
 TEST(Lifecycle, AReloadedSceneReusesTheLastOnesMemoryWithoutWakingItsHandles) {
