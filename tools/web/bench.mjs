@@ -65,13 +65,16 @@ async function firstFrame(browser, url, withOffline = true) {
     await context.close();
     return { first };
   }
+  // The game's first frame is the page's black; its first frame of play follows once it is built.
+  await page.waitForFunction(() => Module.ringsmithReadyMs > 0, null, { timeout: 60000 });
+  const played = await page.evaluate(() => Module.ringsmithReadyMs);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
   await context.setOffline(true);
   await page.reload();
   const offline = await read();
   await context.close();
-  return { first, offline };
+  return { first, offline, played };
 }
 
 const percentile = (xs, p) => {
@@ -195,7 +198,8 @@ try {
   if (!gameOnly) {
     const first = median(firstFrames.map((t) => t.first));
     console.log(`first frame ${first.toFixed(0)} ms after navigation ` +
-                `(offline start ${median(firstFrames.map((t) => t.offline)).toFixed(0)} ms), median of ${runs}`);
+                `(offline start ${median(firstFrames.map((t) => t.offline)).toFixed(0)} ms), median of ${runs}; ` +
+                `first frame of play ${median(firstFrames.map((t) => t.played)).toFixed(0)} ms`);
     if (baseline) {
       const base = median(baseFirstFrames.map((t) => t.first));
       console.log(`  baseline page ${base.toFixed(0)} ms: ${(first / base).toFixed(2)}x (goal <= 1.3)`);

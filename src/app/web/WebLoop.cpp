@@ -39,7 +39,10 @@ EM_JS(void, reportGameTime, (double ms, const char* stage), {
     (Module['ringsmithGameStages'] = Module['ringsmithGameStages'] || []).push(UTF8ToString(stage));
 });
 // When the page first showed a frame of the game's (the benchmark reads it).
-EM_JS(void, reportFirstFrame, (), { Module['ringsmithFirstFrameMs'] = performance.now(); });
+EM_JS(void, reportFirstFrame, (), {
+    Module['ringsmithFirstFrameMs'] = performance.now();
+    if (performance.mark) performance.mark('ringsmith-first-frame');
+});
 EM_JS(int, gameTimesWanted, (), { return Array.isArray(Module['ringsmithGameTimes']) ? 1 : 0; });
 EM_JS(void, reportScreen, (int width, int height, double scale), {
     var screen = {width: width, height: height, scale: scale};

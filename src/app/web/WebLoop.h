@@ -88,8 +88,9 @@ private:
     // each a phone's frame or more: black frames take that, not the game's.
     static constexpr int kBlackFrames = 3;
     std::unique_ptr<WarmUpDraw> warmUp_;
-    // A start's slice: about a phone's frame at a quarter of this machine's speed.
-    static constexpr double kStartSliceMs = 12;
+    // A start's slice: with its last piece (the largest takes a phone at a
+    // quarter of this machine's speed about 30 ms) a frame stays under 50 ms.
+    static constexpr double kStartSliceMs = 6;
     std::unique_ptr<WebPrefs> prefs_;
     WebHaptics haptics_;
     std::unique_ptr<WebInput> input_;
