@@ -16,6 +16,7 @@ class App;
 class Config;
 class LateAudioDevice;
 class GlRenderer;
+class ScaledTarget;
 
 // The game in a browser page: a WebGL2 context on the page's canvas, touch and
 // mouse, local storage, vibration and Web Audio, and one App::frame per
@@ -65,6 +66,7 @@ private:
     const bool timesOneStep_;  // the benchmark: every frame advances the game 1/60 s
     WebTouchLog touchLog_;
     std::unique_ptr<LateAudioDevice> audio_;  // opened at the first touch
+    std::unique_ptr<ScaledTarget> target_;    // made with the context
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<App> app_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -128,7 +129,8 @@ bool GlRenderer::runOrder(const SurfaceItem& a, const SurfaceItem& b) {
     if (a.material->shader != b.material->shader) return a.material->shader < b.material->shader;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.submesh != b.submesh) return a.submesh < b.submesh;
-    return a.mirrored < b.mirrored;
+    if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+    return a.depth < b.depth;
 }
 
 size_t GlRenderer::runEnd(const std::vector<SurfaceItem>& items, size_t first) {
@@ -198,7 +200,6 @@ void GlRenderer::render(World& world) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float time = static_cast<float>(world.time().realtime());
-    if (camera_ && camera_->gradient) drawBackdrop(0);
     if (camera_) drawScene(time);
     if (camera_ && camera_->vignette > 0) drawBackdrop(1);
     drawScreen(static_cast<float>(scr.width), static_cast<float>(scr.height), time);
@@ -226,6 +227,9 @@ void GlRenderer::drawScene(float time) {
         MeshCache::Entry* g = &meshes_.get(mesh);
         const Mat4 model = mr->transform().localToWorldMatrix();
         const float depth = dot(Vec3{model.m[12], model.m[13], model.m[14]} - camPos_, camForward_);
+        // Opaque surfaces are ordered by their middle, which a large floor's origin may be far from.
+        const float centreDepth =
+            dot(model.transformPoint((g->boundsMin + g->boundsMax) * 0.5f) - camPos_, camForward_);
         const bool mirrored = determinant3(model) < 0;
         if (mr->receiveShadows) {
             ShadowTop top{model.transformPoint(g->boundsMin), model.transformPoint(g->boundsMin)};
@@ -242,7 +246,10 @@ void GlRenderer::drawScene(float time) {
             if (g->submeshes[s].second == 0) continue;
             const Material* mat = mats[std::min<size_t>(s, mats.size() - 1)].get();
             if (!mat) continue;
-            (mat->isTransparent() ? transparent_ : opaque_).push_back({g, mesh.get(), s, mat, model, depth, mirrored});
+            if (mat->isTransparent())
+                transparent_.push_back({g, mesh.get(), s, mat, model, depth, mirrored});
+            else
+                opaque_.push_back({g, mesh.get(), s, mat, model, centreDepth, mirrored});
         }
     }
     state_.vertexArrayUnknown();  // uploads bound the meshes' arrays
@@ -275,16 +282,35 @@ void GlRenderer::drawScene(float time) {
     state_.cullFace(true);
     glCullFace(GL_BACK);
     state_.blend(GlState::Blend::Off);
+    // Near to far, each run and each merged batch by its nearest surface, so
+    // that what lies behind fails the depth test before it is shaded.
     mergedInUse_ = 0;
+    opaqueDraws_.clear();
     for (size_t i = 0, j; i < opaque_.size(); i = j) {
         j = runEnd(opaque_, i);
         const SurfaceItem& a = opaque_[i];
-        if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices)
-            mergedBatchFor(a.material->shader).add(*a.source, a.submesh, static_cast<uint32_t>(i), a.mirrored);
-        else
-            drawSurface(a, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), time);
+        if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices) {
+            const size_t batch = mergedBatchFor(a.material->shader);
+            merged_[batch]->add(*a.source, a.submesh, static_cast<uint32_t>(i), a.mirrored);
+            mergedDepth_[batch] = std::min(mergedDepth_[batch], a.depth);
+        } else {
+            opaqueDraws_.push_back({a.depth, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), -1});
+        }
     }
-    drawMerged(time);
+    for (size_t k = 0; k < mergedInUse_; ++k) opaqueDraws_.push_back({mergedDepth_[k], 0, 0, static_cast<int>(k)});
+    std::sort(opaqueDraws_.begin(), opaqueDraws_.end(),
+              [](const OpaqueDraw& x, const OpaqueDraw& y) { return x.depth < y.depth; });
+    for (const OpaqueDraw& d : opaqueDraws_) {
+        if (d.merged >= 0)
+            drawMerged(*merged_[static_cast<size_t>(d.merged)], time);
+        else
+            drawSurface(opaque_[d.first], d.first, d.count, time);
+    }
+    // The backdrop only where no surface is: behind everything, at the far plane.
+    if (camera_->gradient) {
+        drawBackdrop(0);
+        state_.cullFace(true);
+    }
 
     // Transparent surfaces back to front, then the billboards, depth kept but not written.
     state_.depthMask(false);
@@ -460,27 +486,27 @@ void GlRenderer::useSurfaceProgram(ShaderKind shader, float time) {
     }
 }
 
-MergedBatch& GlRenderer::mergedBatchFor(ShaderKind shader) {
+size_t GlRenderer::mergedBatchFor(ShaderKind shader) {
     const int kind = static_cast<int>(shader);
     for (size_t k = 0; k < mergedInUse_; ++k)
-        if (merged_[k]->shaderKind() == kind) return *merged_[k];
-    if (mergedInUse_ == merged_.size()) merged_.push_back(std::make_unique<MergedBatch>());
-    MergedBatch& batch = *merged_[mergedInUse_++];
-    batch.clear(kind);
-    return batch;
+        if (merged_[k]->shaderKind() == kind) return k;
+    if (mergedInUse_ == merged_.size()) {
+        merged_.push_back(std::make_unique<MergedBatch>());
+        mergedDepth_.push_back(0);
+    }
+    merged_[mergedInUse_]->clear(kind);
+    mergedDepth_[mergedInUse_] = std::numeric_limits<float>::max();
+    return mergedInUse_++;
 }
 
-void GlRenderer::drawMerged(float time) {
-    for (size_t k = 0; k < mergedInUse_; ++k) {
-        MergedBatch& batch = *merged_[k];
-        if (batch.empty()) continue;
-        useSurfaceProgram(static_cast<ShaderKind>(batch.shaderKind()), time);
-        state_.frontFace(GL_CW);  // mirrored pieces had their winding turned back
-        batch.draw();
-        state_.vertexArrayUnknown();
-        ++stats_.drawCalls;
-        stats_.triangles += batch.triangles();
-    }
+void GlRenderer::drawMerged(MergedBatch& batch, float time) {
+    if (batch.empty()) return;
+    useSurfaceProgram(static_cast<ShaderKind>(batch.shaderKind()), time);
+    state_.frontFace(GL_CW);  // mirrored pieces had their winding turned back
+    batch.draw();
+    state_.vertexArrayUnknown();
+    ++stats_.drawCalls;
+    stats_.triangles += batch.triangles();
 }
 
 void GlRenderer::drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time) {
@@ -517,7 +543,9 @@ void GlRenderer::drawBillboards(const BillboardBatch& batch, bool additive) {
 }
 
 void GlRenderer::drawBackdrop(int mode) {
-    state_.depthTest(false);
+    // The gradient is tested against the surfaces' depth (it lies at the far
+    // plane); the vignette covers everything.
+    state_.depthTest(mode == 0);
     state_.depthMask(false);
     state_.cullFace(false);
     state_.blend(mode == 0 ? GlState::Blend::Off : GlState::Blend::OverOpaque);

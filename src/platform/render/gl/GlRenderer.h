@@ -37,9 +37,10 @@ struct RenderStats {
 // compiles every shader and bakes the font in its constructor.
 // A frame: opaque surfaces in instanced runs (one draw each, the instances'
 // matrices and materials read from one texture uploaded per frame; small
-// meshes seen once merged into one draw per shader), transparent surfaces
-// back to front, then every billboard in one draw per blend mode, then the
-// screen overlay. The props' blob shadows lie on the tables in one draw after
+// meshes seen once merged into one draw per shader), near to far so that
+// hidden pixels are not shaded, the backdrop only where they left the far
+// plane, transparent surfaces back to front, then every billboard in one draw
+// per blend mode, then the screen overlay. The props' blob shadows lie on the tables in one draw after
 // the opaque surfaces. GL state is set only where it changes.
 class GlRenderer {
 public:
@@ -64,6 +65,12 @@ private:
         Mat4 model;
         float depth;
         bool mirrored;
+    };
+    // An opaque draw: an instanced run of opaque_ or a merged batch.
+    struct OpaqueDraw {
+        float depth;  // of its nearest surface
+        uint32_t first, count;
+        int merged;  // the batch's index; -1 for a run
     };
     struct BillboardItem {
         Mat4 model;  // local-space particles; identity otherwise
@@ -113,8 +120,9 @@ private:
     void lightUniforms(const SurfaceUniforms& u, float time);
     void useSurfaceProgram(ShaderKind kind, float time);
     void drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time);
-    MergedBatch& mergedBatchFor(ShaderKind kind);
-    void drawMerged(float time);
+    // The index of this frame's merged batch for the shader, begun when there is none yet.
+    size_t mergedBatchFor(ShaderKind kind);
+    void drawMerged(MergedBatch& batch, float time);
     void drawBillboards(const BillboardBatch& batch, bool additive);
     Vec3 lightDirection() const;  // the way the light travels
     // Each blob shadow as a flat disc on the highest shadow-taking top under it.
@@ -136,6 +144,7 @@ private:
     GLuint instanceTexture_ = 0;
     int instanceRows_ = 0;  // allocated height of the instance texture
     std::vector<std::unique_ptr<MergedBatch>> merged_;
+    std::vector<float> mergedDepth_;  // each batch's nearest surface, this frame
     size_t mergedInUse_ = 0;
     GLuint quadVbo_ = 0;
     BillboardBatch billboardBatches_[2];  // alpha-blended back to front, additive
@@ -157,6 +166,7 @@ private:
     };
     std::vector<ShadowTop> shadowTops_;
     std::vector<SurfaceItem> opaque_, transparent_;
+    std::vector<OpaqueDraw> opaqueDraws_;
     std::vector<BillboardItem> billboards_;
     std::vector<uint32_t> billboardOrder_;
     std::vector<Instance> instances_;

@@ -176,8 +176,14 @@ void main() {
     } else if (vShape == 4) {  // dark core, long soft edge
         m = 1.0 - smoothstep(0.35, 1.0, r);
     } else {
-        float ang = atan(vUv.y, vUv.x);
-        float rays = pow(abs(cos(ang * 2.0)), 8.0);
+        // Four rays: |cos 2a|^8 for the angle a of vUv, as (x^2 - y^2) / r^2
+        // squared three times; a software GPU runs every branch for every pixel
+        // of every billboard, so this one stays free of trigonometry and pow.
+        vec2 q = vUv * vUv;
+        float c = (q.x - q.y) / max(q.x + q.y, 1e-8);
+        float rays = c * c;
+        rays *= rays;
+        rays *= rays;
         m = clamp(1.0 - r / (0.25 + 0.75 * rays), 0.0, 1.0) + clamp(1.0 - r * 2.2, 0.0, 1.0);
         m = clamp(m, 0.0, 1.0);
     }
