@@ -2,13 +2,12 @@
 // canvas at its own size, the rest of the canvas left alone; without samples
 // the frame is drawn on the canvas itself.
 #ifdef RINGSMITH_HAS_WINDOW
-#include "platform/render/gl/ScaledTarget.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/render/OffscreenGl.h"
+#include "platform/render/gl/ScaledTarget.h"
 #include "platform/render/gl/Screenshot.h"
 
 namespace rs {

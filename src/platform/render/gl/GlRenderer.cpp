@@ -267,9 +267,38 @@ void GlRenderer::drawScene(float time) {
         stretch = std::find_if(stretchEnd, transparent_.end(), isAdditive);
     }
 
-    // Instance data for the whole frame, uploaded once.
+    // Opaque draws near to far, each run and each merged batch by its nearest
+    // surface, so that what lies behind fails the depth test before it is shaded.
+    mergedInUse_ = 0;
+    opaqueDraws_.clear();
+    for (size_t i = 0, j; i < opaque_.size(); i = j) {
+        j = runEnd(opaque_, i);
+        const SurfaceItem& a = opaque_[i];
+        if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices) {
+            MergedSlot& m = mergedBatchFor(a.material->shader);
+            m.batch->add(*a.mesh, *a.source, a.submesh, a.mirrored);
+            m.items.push_back(static_cast<uint32_t>(i));
+            m.depth = std::min(m.depth, a.depth);
+        } else {
+            opaqueDraws_.push_back({a.depth, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), -1, 0});
+        }
+    }
+    for (size_t k = 0; k < mergedInUse_; ++k) opaqueDraws_.push_back({merged_[k].depth, 0, 0, static_cast<int>(k), 0});
+    std::sort(opaqueDraws_.begin(), opaqueDraws_.end(),
+              [](const OpaqueDraw& x, const OpaqueDraw& y) { return x.depth < y.depth; });
+
+    // Instance data for the whole frame, in the order drawn, uploaded once.
     instances_.clear();
-    for (const SurfaceItem& it : opaque_) pushInstance(it.model, *it.material);
+    for (OpaqueDraw& d : opaqueDraws_) {
+        d.firstInstance = static_cast<uint32_t>(instances_.size());
+        if (d.merged >= 0) {
+            for (uint32_t item : merged_[static_cast<size_t>(d.merged)].items)
+                pushInstance(opaque_[item].model, *opaque_[item].material);
+        } else {
+            for (uint32_t k = d.first; k < d.first + d.count; ++k) pushInstance(opaque_[k].model, *opaque_[k].material);
+        }
+    }
+    const uint32_t firstTransparent = static_cast<uint32_t>(instances_.size());
     for (const SurfaceItem& it : transparent_) pushInstance(it.model, *it.material);
     uploadInstances();
     collectBillboards();
@@ -282,29 +311,11 @@ void GlRenderer::drawScene(float time) {
     state_.cullFace(true);
     glCullFace(GL_BACK);
     state_.blend(GlState::Blend::Off);
-    // Near to far, each run and each merged batch by its nearest surface, so
-    // that what lies behind fails the depth test before it is shaded.
-    mergedInUse_ = 0;
-    opaqueDraws_.clear();
-    for (size_t i = 0, j; i < opaque_.size(); i = j) {
-        j = runEnd(opaque_, i);
-        const SurfaceItem& a = opaque_[i];
-        if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices) {
-            const size_t batch = mergedBatchFor(a.material->shader);
-            merged_[batch]->add(*a.source, a.submesh, static_cast<uint32_t>(i), a.mirrored);
-            mergedDepth_[batch] = std::min(mergedDepth_[batch], a.depth);
-        } else {
-            opaqueDraws_.push_back({a.depth, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), -1});
-        }
-    }
-    for (size_t k = 0; k < mergedInUse_; ++k) opaqueDraws_.push_back({mergedDepth_[k], 0, 0, static_cast<int>(k)});
-    std::sort(opaqueDraws_.begin(), opaqueDraws_.end(),
-              [](const OpaqueDraw& x, const OpaqueDraw& y) { return x.depth < y.depth; });
     for (const OpaqueDraw& d : opaqueDraws_) {
         if (d.merged >= 0)
-            drawMerged(*merged_[static_cast<size_t>(d.merged)], time);
+            drawMerged(*merged_[static_cast<size_t>(d.merged)].batch, d.firstInstance, time);
         else
-            drawSurface(opaque_[d.first], d.first, d.count, time);
+            drawSurface(opaque_[d.first], d.firstInstance, d.count, time);
     }
     // The backdrop only where no surface is: behind everything, at the far plane.
     if (camera_->gradient) {
@@ -315,7 +326,6 @@ void GlRenderer::drawScene(float time) {
     // Transparent surfaces back to front, then the billboards, depth kept but not written.
     state_.depthMask(false);
     drawBillboards(shadowBatch_, false);
-    const uint32_t firstTransparent = static_cast<uint32_t>(opaque_.size());
     for (size_t k = 0, end; k < transparent_.size(); k = end) {
         end = runEnd(transparent_, k);
         const SurfaceItem& it = transparent_[k];
@@ -486,23 +496,27 @@ void GlRenderer::useSurfaceProgram(ShaderKind shader, float time) {
     }
 }
 
-size_t GlRenderer::mergedBatchFor(ShaderKind shader) {
+GlRenderer::MergedSlot& GlRenderer::mergedBatchFor(ShaderKind shader) {
     const int kind = static_cast<int>(shader);
     for (size_t k = 0; k < mergedInUse_; ++k)
-        if (merged_[k]->shaderKind() == kind) return k;
-    if (mergedInUse_ == merged_.size()) {
-        merged_.push_back(std::make_unique<MergedBatch>());
-        mergedDepth_.push_back(0);
-    }
-    merged_[mergedInUse_]->clear(kind);
-    mergedDepth_[mergedInUse_] = std::numeric_limits<float>::max();
-    return mergedInUse_++;
+        if (merged_[k].batch->shaderKind() == kind) return merged_[k];
+    // A kind keeps its batch from frame to frame, where its geometry stays uploaded.
+    size_t k = mergedInUse_;
+    while (k < merged_.size() && merged_[k].batch->shaderKind() != kind) ++k;
+    if (k == merged_.size()) merged_.push_back({std::make_unique<MergedBatch>(), {}, 0});
+    std::swap(merged_[k], merged_[mergedInUse_]);
+    MergedSlot& m = merged_[mergedInUse_++];
+    m.batch->clear(kind);
+    m.items.clear();
+    m.depth = std::numeric_limits<float>::max();
+    return m;
 }
 
-void GlRenderer::drawMerged(MergedBatch& batch, float time) {
+void GlRenderer::drawMerged(MergedBatch& batch, uint32_t firstInstance, float time) {
     if (batch.empty()) return;
     useSurfaceProgram(static_cast<ShaderKind>(batch.shaderKind()), time);
     state_.frontFace(GL_CW);  // mirrored pieces had their winding turned back
+    glUniform1i(su_[batch.shaderKind()].instanceBase, static_cast<GLint>(firstInstance));
     batch.draw();
     state_.vertexArrayUnknown();
     ++stats_.drawCalls;

@@ -71,6 +71,7 @@ private:
         float depth;  // of its nearest surface
         uint32_t first, count;
         int merged;  // the batch's index; -1 for a run
+        uint32_t firstInstance;
     };
     struct BillboardItem {
         Mat4 model;  // local-space particles; identity otherwise
@@ -120,9 +121,14 @@ private:
     void lightUniforms(const SurfaceUniforms& u, float time);
     void useSurfaceProgram(ShaderKind kind, float time);
     void drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time);
-    // The index of this frame's merged batch for the shader, begun when there is none yet.
-    size_t mergedBatchFor(ShaderKind kind);
-    void drawMerged(MergedBatch& batch, float time);
+    struct MergedSlot {
+        std::unique_ptr<MergedBatch> batch;
+        std::vector<uint32_t> items;  // into opaque_, in the batch's order
+        float depth;                  // of its nearest surface
+    };
+    // This frame's merged batch for the shader, begun when there is none yet.
+    MergedSlot& mergedBatchFor(ShaderKind kind);
+    void drawMerged(MergedBatch& batch, uint32_t firstInstance, float time);
     void drawBillboards(const BillboardBatch& batch, bool additive);
     Vec3 lightDirection() const;  // the way the light travels
     // Each blob shadow as a flat disc on the highest shadow-taking top under it.
@@ -142,9 +148,8 @@ private:
     MeshCache meshes_;
     GlState state_;
     GLuint instanceTexture_ = 0;
-    int instanceRows_ = 0;  // allocated height of the instance texture
-    std::vector<std::unique_ptr<MergedBatch>> merged_;
-    std::vector<float> mergedDepth_;  // each batch's nearest surface, this frame
+    int instanceRows_ = 0;            // allocated height of the instance texture
+    std::vector<MergedSlot> merged_;  // the first mergedInUse_ are this frame's
     size_t mergedInUse_ = 0;
     GLuint quadVbo_ = 0;
     BillboardBatch billboardBatches_[2];  // alpha-blended back to front, additive
