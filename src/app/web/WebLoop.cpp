@@ -91,7 +91,7 @@ EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
 bool multisampled(double deviceRatio) { return deviceRatio < 2; }
 
 std::unique_ptr<ScaledTarget> makeTarget(double deviceRatio) {
-    return std::make_unique<ScaledTarget>(multisampled(deviceRatio) ? 4 : 0);
+    return std::make_unique<ScaledTarget>(multisampled(deviceRatio) ? 4 : 0, 0, GL_RGB8);  // the canvas has no alpha
 }
 
 }  // namespace

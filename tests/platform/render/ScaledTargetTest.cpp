@@ -26,7 +26,7 @@ TEST_P(ScaledTarget, ResolvesTheFrameIntoTheCanvasCorner) {
     test::OffscreenGl gl;
     if (const std::string why = gl.open(kW, kH); !why.empty()) GTEST_SKIP() << why;
     const Case c = GetParam();
-    rs::ScaledTarget target(c.samples, gl.framebuffer());
+    rs::ScaledTarget target(c.samples, gl.framebuffer(), GL_RGBA8);
     target.reserve(kW, kH);
     // The canvas before the frame: blue all over.
     glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer());

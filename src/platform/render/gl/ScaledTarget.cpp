@@ -4,7 +4,7 @@
 
 namespace rs {
 
-ScaledTarget::ScaledTarget(int samples, GLuint canvas) : canvas_(canvas) {
+ScaledTarget::ScaledTarget(int samples, GLuint canvas, GLenum canvasFormat) : canvas_(canvas), format_(canvasFormat) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples_ = std::clamp(samples, 0, static_cast<int>(most));
@@ -30,7 +30,7 @@ void ScaledTarget::reserve(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glGenRenderbuffers(1, &color_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, format_, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);

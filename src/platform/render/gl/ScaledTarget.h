@@ -13,8 +13,10 @@ namespace rs {
 class ScaledTarget {
 public:
     // samples: 0 for none; more are capped at what the driver has. canvas:
-    // its framebuffer (0, the default one), sized as the frame.
-    explicit ScaledTarget(int samples, GLuint canvas = 0);
+    // its framebuffer (0, the default one), sized as the frame, and its colour
+    // format, which a multisampled frame must share to resolve into it (a
+    // WebGL canvas without alpha is GL_RGB8).
+    ScaledTarget(int samples, GLuint canvas, GLenum canvasFormat);
     ~ScaledTarget();
     ScaledTarget(const ScaledTarget&) = delete;
     ScaledTarget& operator=(const ScaledTarget&) = delete;
@@ -34,6 +36,7 @@ private:
 
     int samples_ = 0;
     GLuint canvas_ = 0;
+    GLenum format_;
     int maxWidth_ = 0, maxHeight_ = 0;
     int width_ = 0, height_ = 0;  // of the frame being drawn
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
