@@ -17,6 +17,8 @@ public:
     // A new device ratio (zoom, a window moved to another screen): starts over.
     void setDeviceRatio(double deviceRatio);
     double scale() const { return scale_; }
+    // The most the scale reaches at this device ratio.
+    double ceiling() const { return ceiling_; }
 
     static constexpr double kMostPerCssPixel = 2.0;
     static constexpr double kStep = 0.25;

@@ -356,6 +356,10 @@ async function desktopTest(browser, url) {
   await frames(page, 5);
   const screen = await page.evaluate(() => Module.ringsmithScreenLog[0]);
   check(screen.width === 540 && screen.height === 960 && screen.scale === 1, `ratio 1 draws at 1: ${JSON.stringify(screen)}`);
+  // Below ratio 2 frames are multisampled in a buffer of the game's own and resolved into the canvas.
+  const pic = await pictureStats(page);
+  check(pic.colours >= 12 && pic.topShare < 0.9 && pic.darkShare < 0.9,
+        `multisampled at ratio 1, it draws a picture (${pic.colours} colours, dark ${(pic.darkShare * 100).toFixed(1)}%)`);
   const noPrompt = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none');
   check(noPrompt, 'a desktop window gets no prompt to turn it');
   await page.mouse.move(200, 300);

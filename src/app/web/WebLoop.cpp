@@ -15,6 +15,7 @@
 #include "platform/audio/LateAudioDevice.h"
 #include "platform/audio/openal/OpenALDevice.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/ScaledTarget.h"
 #include "platform/render/gl/WarmUpDraw.h"
 #include "platform/services/Log.h"
 
@@ -89,6 +90,16 @@ EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
 });
 // clang-format on
 
+// At two or more device pixels per CSS pixel edges are sharp already;
+// multisampling there only costs a phone's fill rate. A multisampled frame is
+// drawn in a ScaledTarget, so that the canvas has only its colour to reallocate
+// at a step of the draw scale.
+bool multisampled(double deviceRatio) { return deviceRatio < 2; }
+
+std::unique_ptr<ScaledTarget> makeTarget(double deviceRatio) {
+    return std::make_unique<ScaledTarget>(multisampled(deviceRatio) ? 4 : 0, 0, GL_RGB8);  // the canvas has no alpha
+}
+
 }  // namespace
 
 WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Config* designerFile)
@@ -105,11 +116,9 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = false;
-    attrs.depth = true;
+    attrs.depth = !multisampled(deviceRatio_);
     attrs.stencil = false;
-    // At two or more device pixels per CSS pixel edges are sharp already;
-    // multisampling there only costs a phone's fill rate.
-    attrs.antialias = emscripten_get_device_pixel_ratio() < 2;
+    attrs.antialias = false;
     attrs.preserveDrawingBuffer = false;
     attrs.failIfMajorPerformanceCaveat = false;
     // Only the one extension the game uses: turning on every one the browser
@@ -134,6 +143,7 @@ WebLoop::~WebLoop() {
     app_.reset();
     warmUp_.reset();
     renderer_.reset();
+    target_.reset();
     if (context_ > 0) emscripten_webgl_destroy_context(context_);
 }
 
@@ -227,8 +237,9 @@ void WebLoop::play() {
     app_->setPlayerInput(input_.get());
     if (WebTouchLog::wanted()) app_->world().input().setObserver(&touchLog_);
     app_->setRenderCallback([this](World& world) {
-        glViewport(0, 0, width_, height_);
+        target_->begin(width_, height_);
         renderer_->render(world);
+        target_->finish();
     });
     start_ = Start::Playing;
 }
@@ -255,9 +266,13 @@ void WebLoop::fitCanvas() {
     // draw scale, so the picture is as sharp as the frame rate allows.
     const bool reread = layoutStale_ || layoutChanged() != 0;
     if (reread) readLayout();
+    if (!target_) target_ = makeTarget(deviceRatio_);
+    const auto pixels = [](double css, double scale) {
+        return std::max(1, static_cast<int>(std::lround(css * scale)));
+    };
+    if (reread) target_->reserve(pixels(cssWidth_, drawScale_.ceiling()), pixels(cssHeight_, drawScale_.ceiling()));
     const double scale = drawScale_.scale();
-    const int w = std::max(1, static_cast<int>(std::lround(cssWidth_ * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(cssHeight_ * scale)));
+    const int w = pixels(cssWidth_, scale), h = pixels(cssHeight_, scale);
     const bool resized = w != width_ || h != height_;
     if (resized) {
         emscripten_set_canvas_element_size(canvas_, w, h);
@@ -354,6 +369,8 @@ int WebLoop::onContextRestored(int, const void*, void* self) {
     // being where it was.
     loop->warmUp_.reset();
     loop->renderer_.reset();
+    loop->target_.reset();  // made again by the next frame's fitCanvas, with the layout read again
+    loop->layoutStale_ = true;
     try {
         // Before the game is made, its start makes the renderer.
         if (loop->start_ > Start::Services) loop->renderer_ = std::make_unique<GlRenderer>();

@@ -18,6 +18,7 @@ namespace rs {
 class App;
 class LateAudioDevice;
 class GlRenderer;
+class ScaledTarget;
 class WarmUpDraw;
 
 // The game in a browser page: a WebGL2 context on the page's canvas, touch and
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<WebInput> input_;
     WebTouchLog touchLog_;
     std::unique_ptr<LateAudioDevice> audio_;  // opened at the first touch
+    std::unique_ptr<ScaledTarget> target_;    // made with the context
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<App> app_;
 };

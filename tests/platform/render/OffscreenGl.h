@@ -24,7 +24,8 @@ public:
     OffscreenGl& operator=(const OffscreenGl&) = delete;
 
     // Empty when ready, else why not: the test skips with that reason.
-    std::string open(int width, int height) {
+    // samples > 0: a multisampled target, as a browser's antialiased canvas.
+    std::string open(int width, int height, int samples = 0) {
         width_ = width;
         height_ = height;
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -42,9 +43,9 @@ public:
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(2, rbo_);
         glBindRenderbuffer(GL_RENDERBUFFER, rbo_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, rbo_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo_[0]);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rbo_[1]);
@@ -73,6 +74,7 @@ public:
         return pixels_;
     }
     GLenum error() const { return error_; }
+    GLuint framebuffer() const { return fbo_; }
     GlRenderer& renderer() { return *renderer_; }
 
 private:

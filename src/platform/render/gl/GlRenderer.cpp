@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -159,7 +160,8 @@ bool GlRenderer::runOrder(const SurfaceItem& a, const SurfaceItem& b) {
     if (a.material->shader != b.material->shader) return a.material->shader < b.material->shader;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.submesh != b.submesh) return a.submesh < b.submesh;
-    return a.mirrored < b.mirrored;
+    if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+    return a.depth < b.depth;
 }
 
 size_t GlRenderer::runEnd(const std::vector<SurfaceItem>& items, size_t first) {
@@ -230,7 +232,6 @@ void GlRenderer::render(World& world) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float time = static_cast<float>(world.time().realtime());
-    if (camera_ && camera_->gradient) drawBackdrop(0);
     if (camera_) drawScene(time);
     if (camera_ && camera_->vignette > 0) drawBackdrop(1);
     drawScreen(static_cast<float>(scr.width), static_cast<float>(scr.height), time);
@@ -258,6 +259,9 @@ void GlRenderer::drawScene(float time) {
         MeshCache::Entry* g = &meshes_.get(mesh);
         const Mat4 model = mr->transform().localToWorldMatrix();
         const float depth = dot(Vec3{model.m[12], model.m[13], model.m[14]} - camPos_, camForward_);
+        // Opaque surfaces are ordered by their middle, which a large floor's origin may be far from.
+        const float centreDepth =
+            dot(model.transformPoint((g->boundsMin + g->boundsMax) * 0.5f) - camPos_, camForward_);
         const bool mirrored = determinant3(model) < 0;
         if (mr->receiveShadows) {
             ShadowTop top{model.transformPoint(g->boundsMin), model.transformPoint(g->boundsMin)};
@@ -274,7 +278,10 @@ void GlRenderer::drawScene(float time) {
             if (g->submeshes[s].second == 0) continue;
             const Material* mat = mats[std::min<size_t>(s, mats.size() - 1)].get();
             if (!mat) continue;
-            (mat->isTransparent() ? transparent_ : opaque_).push_back({g, mesh.get(), s, mat, model, depth, mirrored});
+            if (mat->isTransparent())
+                transparent_.push_back({g, mesh.get(), s, mat, model, depth, mirrored});
+            else
+                opaque_.push_back({g, mesh.get(), s, mat, model, centreDepth, mirrored});
         }
     }
     state_.vertexArrayUnknown();  // uploads bound the meshes' arrays
@@ -292,9 +299,38 @@ void GlRenderer::drawScene(float time) {
         stretch = std::find_if(stretchEnd, transparent_.end(), isAdditive);
     }
 
-    // Instance data for the whole frame, uploaded once.
+    // Opaque draws near to far, each run and each merged batch by its nearest
+    // surface, so that what lies behind fails the depth test before it is shaded.
+    mergedInUse_ = 0;
+    opaqueDraws_.clear();
+    for (size_t i = 0, j; i < opaque_.size(); i = j) {
+        j = runEnd(opaque_, i);
+        const SurfaceItem& a = opaque_[i];
+        if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices) {
+            MergedSlot& m = mergedBatchFor(a.material->shader);
+            m.batch->add(*a.mesh, *a.source, a.submesh, a.mirrored);
+            m.items.push_back(static_cast<uint32_t>(i));
+            m.depth = std::min(m.depth, a.depth);
+        } else {
+            opaqueDraws_.push_back({a.depth, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), -1, 0});
+        }
+    }
+    for (size_t k = 0; k < mergedInUse_; ++k) opaqueDraws_.push_back({merged_[k].depth, 0, 0, static_cast<int>(k), 0});
+    std::sort(opaqueDraws_.begin(), opaqueDraws_.end(),
+              [](const OpaqueDraw& x, const OpaqueDraw& y) { return x.depth < y.depth; });
+
+    // Instance data for the whole frame, in the order drawn, uploaded once.
     instances_.clear();
-    for (const SurfaceItem& it : opaque_) pushInstance(it.model, *it.material);
+    for (OpaqueDraw& d : opaqueDraws_) {
+        d.firstInstance = static_cast<uint32_t>(instances_.size());
+        if (d.merged >= 0) {
+            for (uint32_t item : merged_[static_cast<size_t>(d.merged)].items)
+                pushInstance(opaque_[item].model, *opaque_[item].material);
+        } else {
+            for (uint32_t k = d.first; k < d.first + d.count; ++k) pushInstance(opaque_[k].model, *opaque_[k].material);
+        }
+    }
+    const uint32_t firstTransparent = static_cast<uint32_t>(instances_.size());
     for (const SurfaceItem& it : transparent_) pushInstance(it.model, *it.material);
     uploadInstances();
     collectBillboards();
@@ -307,21 +343,21 @@ void GlRenderer::drawScene(float time) {
     state_.cullFace(true);
     glCullFace(GL_BACK);
     state_.blend(GlState::Blend::Off);
-    mergedInUse_ = 0;
-    for (size_t i = 0, j; i < opaque_.size(); i = j) {
-        j = runEnd(opaque_, i);
-        const SurfaceItem& a = opaque_[i];
-        if (j - i == 1 && a.source->positions.size() <= MergedBatch::kMaxVertices)
-            mergedBatchFor(a.material->shader).add(*a.source, a.submesh, static_cast<uint32_t>(i), a.mirrored);
+    for (const OpaqueDraw& d : opaqueDraws_) {
+        if (d.merged >= 0)
+            drawMerged(*merged_[static_cast<size_t>(d.merged)].batch, d.firstInstance, time);
         else
-            drawSurface(a, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), time);
+            drawSurface(opaque_[d.first], d.firstInstance, d.count, time);
     }
-    drawMerged(time);
+    // The backdrop only where no surface is: behind everything, at the far plane.
+    if (camera_->gradient) {
+        drawBackdrop(0);
+        state_.cullFace(true);
+    }
 
     // Transparent surfaces back to front, then the billboards, depth kept but not written.
     state_.depthMask(false);
     drawBillboards(shadowBatch_, false);
-    const uint32_t firstTransparent = static_cast<uint32_t>(opaque_.size());
     for (size_t k = 0, end; k < transparent_.size(); k = end) {
         end = runEnd(transparent_, k);
         const SurfaceItem& it = transparent_[k];
@@ -492,27 +528,31 @@ void GlRenderer::useSurfaceProgram(ShaderKind shader, float time) {
     }
 }
 
-MergedBatch& GlRenderer::mergedBatchFor(ShaderKind shader) {
+GlRenderer::MergedSlot& GlRenderer::mergedBatchFor(ShaderKind shader) {
     const int kind = static_cast<int>(shader);
     for (size_t k = 0; k < mergedInUse_; ++k)
-        if (merged_[k]->shaderKind() == kind) return *merged_[k];
-    if (mergedInUse_ == merged_.size()) merged_.push_back(std::make_unique<MergedBatch>());
-    MergedBatch& batch = *merged_[mergedInUse_++];
-    batch.clear(kind);
-    return batch;
+        if (merged_[k].batch->shaderKind() == kind) return merged_[k];
+    // A kind keeps its batch from frame to frame, where its geometry stays uploaded.
+    size_t k = mergedInUse_;
+    while (k < merged_.size() && merged_[k].batch->shaderKind() != kind) ++k;
+    if (k == merged_.size()) merged_.push_back({std::make_unique<MergedBatch>(), {}, 0});
+    std::swap(merged_[k], merged_[mergedInUse_]);
+    MergedSlot& m = merged_[mergedInUse_++];
+    m.batch->clear(kind);
+    m.items.clear();
+    m.depth = std::numeric_limits<float>::max();
+    return m;
 }
 
-void GlRenderer::drawMerged(float time) {
-    for (size_t k = 0; k < mergedInUse_; ++k) {
-        MergedBatch& batch = *merged_[k];
-        if (batch.empty()) continue;
-        useSurfaceProgram(static_cast<ShaderKind>(batch.shaderKind()), time);
-        state_.frontFace(GL_CW);  // mirrored pieces had their winding turned back
-        batch.draw();
-        state_.vertexArrayUnknown();
-        ++stats_.drawCalls;
-        stats_.triangles += batch.triangles();
-    }
+void GlRenderer::drawMerged(MergedBatch& batch, uint32_t firstInstance, float time) {
+    if (batch.empty()) return;
+    useSurfaceProgram(static_cast<ShaderKind>(batch.shaderKind()), time);
+    state_.frontFace(GL_CW);  // mirrored pieces had their winding turned back
+    glUniform1i(su_[batch.shaderKind()].instanceBase, static_cast<GLint>(firstInstance));
+    batch.draw();
+    state_.vertexArrayUnknown();
+    ++stats_.drawCalls;
+    stats_.triangles += batch.triangles();
 }
 
 void GlRenderer::drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time) {
@@ -549,7 +589,9 @@ void GlRenderer::drawBillboards(const BillboardBatch& batch, bool additive) {
 }
 
 void GlRenderer::drawBackdrop(int mode) {
-    state_.depthTest(false);
+    // The gradient is tested against the surfaces' depth (it lies at the far
+    // plane); the vignette covers everything.
+    state_.depthTest(mode == 0);
     state_.depthMask(false);
     state_.cullFace(false);
     state_.blend(mode == 0 ? GlState::Blend::Off : GlState::Blend::OverOpaque);

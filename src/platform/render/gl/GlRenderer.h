@@ -38,9 +38,10 @@ struct RenderStats {
 // makes the font a piece at a time (the first render() does what is left).
 // A frame: opaque surfaces in instanced runs (one draw each, the instances'
 // matrices and materials read from one texture uploaded per frame; small
-// meshes seen once merged into one draw per shader), transparent surfaces
-// back to front, then every billboard in one draw per blend mode, then the
-// screen overlay. The props' blob shadows lie on the tables in one draw after
+// meshes seen once merged into one draw per shader), near to far so that
+// hidden pixels are not shaded, the backdrop only where they left the far
+// plane, transparent surfaces back to front, then every billboard in one draw
+// per blend mode, then the screen overlay. The props' blob shadows lie on the tables in one draw after
 // the opaque surfaces. GL state is set only where it changes.
 class GlRenderer {
 public:
@@ -79,6 +80,13 @@ private:
         Mat4 model;
         float depth;
         bool mirrored;
+    };
+    // An opaque draw: an instanced run of opaque_ or a merged batch.
+    struct OpaqueDraw {
+        float depth;  // of its nearest surface
+        uint32_t first, count;
+        int merged;  // the batch's index; -1 for a run
+        uint32_t firstInstance;
     };
     struct BillboardItem {
         Mat4 model;  // local-space particles; identity otherwise
@@ -128,8 +136,14 @@ private:
     void lightUniforms(const SurfaceUniforms& u, float time);
     void useSurfaceProgram(ShaderKind kind, float time);
     void drawSurface(const SurfaceItem& it, uint32_t firstInstance, uint32_t count, float time);
-    MergedBatch& mergedBatchFor(ShaderKind kind);
-    void drawMerged(float time);
+    struct MergedSlot {
+        std::unique_ptr<MergedBatch> batch;
+        std::vector<uint32_t> items;  // into opaque_, in the batch's order
+        float depth;                  // of its nearest surface
+    };
+    // This frame's merged batch for the shader, begun when there is none yet.
+    MergedSlot& mergedBatchFor(ShaderKind kind);
+    void drawMerged(MergedBatch& batch, uint32_t firstInstance, float time);
     void drawBillboards(const BillboardBatch& batch, bool additive);
     Vec3 lightDirection() const;  // the way the light travels
     // Each blob shadow as a flat disc on the highest shadow-taking top under it.
@@ -157,8 +171,8 @@ private:
     MeshCache meshes_;
     GlState state_;
     GLuint instanceTexture_ = 0;
-    int instanceRows_ = 0;  // allocated height of the instance texture
-    std::vector<std::unique_ptr<MergedBatch>> merged_;
+    int instanceRows_ = 0;            // allocated height of the instance texture
+    std::vector<MergedSlot> merged_;  // the first mergedInUse_ are this frame's
     size_t mergedInUse_ = 0;
     GLuint quadVbo_ = 0;
     BillboardBatch billboardBatches_[2];  // alpha-blended back to front, additive
@@ -180,6 +194,7 @@ private:
     };
     std::vector<ShadowTop> shadowTops_;
     std::vector<SurfaceItem> opaque_, transparent_;
+    std::vector<OpaqueDraw> opaqueDraws_;
     std::vector<BillboardItem> billboards_;
     std::vector<uint32_t> billboardOrder_;
     std::vector<Instance> instances_;

@@ -34,6 +34,7 @@ MeshCache::Entry& MeshCache::get(const std::shared_ptr<Mesh>& mesh) {
     }
     g.source = mesh;
     g.version = mesh->version();
+    g.upload = ++uploads_;
     g.boundsMin = mesh->boundsMin();
     g.boundsMax = mesh->boundsMax();
     const Mesh& m = *mesh;

@@ -19,6 +19,7 @@ public:
     struct Entry {
         std::weak_ptr<Mesh> source;
         uint32_t version = 0;
+        uint64_t upload = 0;  // which upload of the cache's the buffers hold
         GLuint vao = 0, vbo = 0, ibo = 0;
         std::vector<std::pair<uint32_t, uint32_t>> submeshes;  // first index, count
         Vec3 boundsMin, boundsMax;                             // in mesh space
@@ -38,6 +39,7 @@ public:
 private:
     static void release(Entry& e);
     std::unordered_map<const Mesh*, Entry> entries_;
+    uint64_t uploads_ = 0;
     std::vector<float> vertexScratch_;
     std::vector<uint32_t> indexScratch_;
 };

@@ -11,8 +11,8 @@ std::string withHeader(const char* src, const char* define) {
 // Each instance is 9 texels of uInstances, 112 to a row: its model matrix's
 // four columns, its normal matrix's three (the first's w its smoothness), its
 // colour and its emission. A draw's instances are consecutive from
-// uInstanceBase; merged geometry names each vertex's instance in aSlot
-// (otherwise -1, the attribute's constant value).
+// uInstanceBase; merged geometry names each vertex's piece in aSlot, counted
+// from there (otherwise -1, the attribute's constant value).
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -28,7 +28,7 @@ flat out vec4 vColor;
 flat out vec4 vEmission;
 flat out float vSmooth;
 void main() {
-    int i = aSlot >= 0.0 ? int(aSlot + 0.5) : uInstanceBase + gl_InstanceID;
+    int i = uInstanceBase + (aSlot >= 0.0 ? int(aSlot + 0.5) : gl_InstanceID);
     ivec2 at = ivec2((i % 112) * 9, i / 112);
     mat4 model = mat4(texelFetch(uInstances, at, 0), texelFetch(uInstances, at + ivec2(1, 0), 0),
                       texelFetch(uInstances, at + ivec2(2, 0), 0), texelFetch(uInstances, at + ivec2(3, 0), 0));
@@ -144,8 +144,13 @@ uniform vec3 uCamUp;
 out vec2 vUv;
 out vec4 vColor;
 flat out int vShape;
+flat out vec2 vEdge;  // a round shape fades out from vEdge.x to vEdge.y of its radius
 void main() {
     vShape = int(aShape + 0.5);
+    // Disc, soft disc (all the way from the centre), square (never fades
+    // inside its corners, at most 1.42 out), star (its own), shadow (dark core).
+    const vec2 edges[5] = vec2[5](vec2(0.9, 1.0), vec2(0.0, 1.0), vec2(2.0, 3.0), vec2(2.0, 3.0), vec2(0.35, 1.0));
+    vEdge = edges[clamp(vShape, 0, 4)];
     bool flat_ = vShape == 4;  // a shadow lies on the ground
     vec3 right = flat_ ? vec3(1.0, 0.0, 0.0) : uCamRight;
     vec3 up = flat_ ? vec3(0.0, 0.0, 1.0) : uCamUp;
@@ -162,22 +167,21 @@ uniform int uAdditive;
 in vec2 vUv;
 in vec4 vColor;
 flat in int vShape;     // 0 disc, 1 soft disc, 2 square, 3 star, 4 shadow
+flat in vec2 vEdge;
 out vec4 fragColor;
 void main() {
+    // A software GPU runs every branch for every pixel of every billboard:
+    // the round shapes share one fade, and the star stays free of
+    // trigonometry and pow.
     float r = length(vUv);
-    float m;
-    if (vShape == 0) {
-        m = 1.0 - smoothstep(0.9, 1.0, r);
-    } else if (vShape == 1) {
-        m = clamp(1.0 - r, 0.0, 1.0);
-        m = m * m * (3.0 - 2.0 * m);
-    } else if (vShape == 2) {
-        m = 1.0;
-    } else if (vShape == 4) {  // dark core, long soft edge
-        m = 1.0 - smoothstep(0.35, 1.0, r);
-    } else {
-        float ang = atan(vUv.y, vUv.x);
-        float rays = pow(abs(cos(ang * 2.0)), 8.0);
+    float m = 1.0 - smoothstep(vEdge.x, vEdge.y, r);
+    if (vShape == 3) {
+        // Four rays: |cos 2a|^8 for the angle a of vUv, as (x^2 - y^2) / r^2 squared three times.
+        vec2 q = vUv * vUv;
+        float c = (q.x - q.y) / max(q.x + q.y, 1e-8);
+        float rays = c * c;
+        rays *= rays;
+        rays *= rays;
         m = clamp(1.0 - r / (0.25 + 0.75 * rays), 0.0, 1.0) + clamp(1.0 - r * 2.2, 0.0, 1.0);
         m = clamp(m, 0.0, 1.0);
     }
