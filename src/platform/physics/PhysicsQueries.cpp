@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/physics/Physics.h"
 #include "platform/physics/bullet/BulletBackend.h"
@@ -97,7 +98,7 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = be->colliderOf(r.m_collisionObject, index);
-        if (!c) return m_closestHitFraction;
+        if (!c || !c->isRayTarget()) return m_closestHitFraction;
         const btVector3 n = normalInWorldSpace
                                 ? r.m_hitNormalLocal
                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -195,8 +196,10 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     const Physics::Backend* be = nullptr;
     const btCollisionObject* self = nullptr;
     std::vector<Collider*>* out = nullptr;
+    size_t enough = SIZE_MAX;  // no more is asked for: the rest is not looked at
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (out->size() >= enough) return false;
         const UnitTag* t = tagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return t && !t->empty;
     }
@@ -223,6 +226,10 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 centre, float radius) {
 }
 
 void Physics::overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out) {
+    overlapSphereUpTo(centre, radius, SIZE_MAX, out);
+}
+
+void Physics::overlapSphereUpTo(Vec3 centre, float radius, size_t enough, std::vector<Collider*>& out) {
     out.clear();
     Backend& be = *backend_;
     syncForQuery();
@@ -232,10 +239,16 @@ void Physics::overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& o
     oc.be = &be;
     oc.self = &be.queryObject;
     oc.out = &out;
+    oc.enough = enough;
     be.world.contactTest(&be.queryObject, oc);
 }
 
 size_t Physics::overlapSphereCount(Vec3 centre, float radius) { return overlapping(centre, radius).size(); }
+
+size_t Physics::overlapSphereCount(Vec3 centre, float radius, size_t enough) {
+    overlapSphereUpTo(centre, radius, enough, backend_->overlapScratch);
+    return backend_->overlapScratch.size();
+}
 
 const std::vector<Collider*>& Physics::overlapping(Vec3 centre, float radius) {
     overlapSphere(centre, radius, backend_->overlapScratch);

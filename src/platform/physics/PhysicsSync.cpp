@@ -25,6 +25,15 @@ bool simulated(const RigidBody& b) { return !b.isKinematic() && b.gameObject().a
 // A body the step must look at: one Bullet is to move, or one still in its world.
 bool inPlay(const RigidBody::Backend& B) { return B.wantDynamic || B.inWorld || B.frozen; }
 
+// Neither the game nor a query changed anything of a frozen body that would
+// wake it or that the sync applies: shapes, switches and parents coming and
+// going make a full pass anyway.
+bool restsUntouched(const RigidBody& b) {
+    const RigidBody::Backend& B = *b.backend();
+    return !B.membersDirty && B.pendingForce == Vec3{} && !b.isKinematic() && b.mass() == B.appliedMass &&
+           b.gameObject().layer() == B.tag.layer && b.transform().placementVersion() == B.seenAt;
+}
+
 bool nearPose(const btTransform& a, const btTransform& b) {
     return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
            std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1) < 1e-7f;
@@ -139,6 +148,7 @@ void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t ac
         for (RigidBody* b : bodies) {
             b->backend()->wantDynamic = simulated(*b);
             b->backend()->live = false;
+            b->backend()->restsUntouched = false;
         }
         liveColliders.clear();
         for (Collider* c : colliders)
@@ -159,11 +169,25 @@ void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t ac
         // Nothing was switched on since: what was not live still is not, and
         // may still be passed over. What was live may have left the simulation;
         // syncing it once more finds that out.
-        for (RigidBody* b : liveBodies) b->backend()->wantDynamic = simulated(*b);
-        for (Collider* c : liveColliders) syncCollider(*c, hierarchyVersion);
+        // A frozen piece that nothing touched since is passed over, with the
+        // collider on its own object: a heap at rest costs a glance a piece.
+        for (RigidBody* b : liveBodies) {
+            RigidBody::Backend& B = *b->backend();
+            B.restsUntouched = B.frozen && restsUntouched(*b);
+            if (!B.restsUntouched) B.wantDynamic = simulated(*b);
+        }
+        for (Collider* c : liveColliders) {
+            const Collider::Backend& cb = *c->backend();
+            const RigidBody* body = cb.placedBody;
+            if (cb.placement == Placement::InBody && body->backend()->restsUntouched &&
+                &c->gameObject() == &body->gameObject())
+                continue;
+            syncCollider(*c, hierarchyVersion);
+        }
     }
     for (RigidBody* b : liveBodies) {
         RigidBody::Backend& B = *b->backend();
+        if (B.restsUntouched) continue;
         if (inPlay(B))
             syncBody(*b, gravity);
         else

@@ -170,6 +170,9 @@ TEST_F(Queries, OverlapSphereCountsEveryColliderItTouchesTheCallersOwnIncluded) 
         // The physics' own list holds the same, and so does the count.
         EXPECT_EQ(physics().overlapping(c.centre, c.radius), found) << c.radius;
         EXPECT_EQ(physics().overlapSphereCount(c.centre, c.radius), c.count) << c.radius;
+        // Counting stops at what was asked for, never short of it.
+        for (size_t enough : {size_t{1}, size_t{2}, size_t{3}, size_t{5}})
+            EXPECT_EQ(physics().overlapSphereCount(c.centre, c.radius, enough), std::min(enough, c.count)) << c.radius;
         if (c.count) {
             EXPECT_NE(std::find(found.begin(), found.end(), self.getComponent<SphereCollider>()), found.end());
         }

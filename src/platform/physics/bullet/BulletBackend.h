@@ -124,7 +124,8 @@ struct RigidBody::Backend : Recycled {
     // or a moving body disturbs it, so a heap of pieces costs nothing.
     int calmSteps = 0;
     bool frozen = false;
-    btTransform restPose;  // where the current calm stretch began
+    bool restsUntouched = false;  // frozen, and passed over by this step's sync
+    btTransform restPose;         // where the current calm stretch began
 };
 
 // World poses during one sync pass: bodies and colliders mostly hang from a
