@@ -27,6 +27,10 @@
 #include <thread>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+
 #include "AllocationCounter.h"
 #include "BenchClock.h"
 #include "app/AutoplayBot.h"
@@ -65,24 +69,33 @@ struct StageStats {
 
 }  // namespace
 
-// Switches perf's sampling on in the frames of one stage and off in the others.
+// Switches perf's sampling on in the frames of one stage and off in the
+// others, or under callgrind (RINGSMITH_CALLGRIND set) its counting.
 class StageProfiler {
 public:
     StageProfiler() {
         const char* stage = std::getenv("RINGSMITH_PROFILE_STAGE");
         const char* fifo = std::getenv("RINGSMITH_PERF_FIFO");
-        if (stage && fifo) {
-            stage_ = stage;
-            control_ = std::fopen(fifo, "w");
-        }
+        if (!stage) return;
+        stage_ = stage;
+#ifdef CALLGRIND_TOGGLE_COLLECT
+        callgrind_ = std::getenv("RINGSMITH_CALLGRIND") != nullptr;
+#endif
+        if (fifo && !callgrind_) control_ = std::fopen(fifo, "w");
     }
     ~StageProfiler() {
         if (control_) std::fclose(control_);
     }
-    bool active() const { return control_ != nullptr; }
+    bool active() const { return control_ != nullptr || callgrind_; }
     void frameOf(const std::string& stage) {
-        if (!control_ || (stage == stage_) == sampling_) return;
+        if (!active() || (stage == stage_) == sampling_) return;
         sampling_ = !sampling_;
+#ifdef CALLGRIND_TOGGLE_COLLECT
+        if (callgrind_) {
+            CALLGRIND_TOGGLE_COLLECT;
+            return;
+        }
+#endif
         std::fputs(sampling_ ? "enable\n" : "disable\n", control_);
         std::fflush(control_);
     }
@@ -90,6 +103,7 @@ public:
 private:
     std::string stage_;
     std::FILE* control_ = nullptr;
+    bool callgrind_ = false;
     bool sampling_ = false;
 };
 

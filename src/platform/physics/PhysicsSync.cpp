@@ -122,6 +122,11 @@ void Physics::Backend::rebuildBody(RigidBody& b) {
     }
     B.tag.empty = B.members.empty();
     B.body->setCollisionShape(shape);
+    // A ball's inertia is the same about every axis: it has no gyroscopic
+    // torque, and working out none costs a shaving's step a fifth.
+    const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    B.body->setFlags(shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE ? B.body->getFlags() & ~gyroscopic
+                                                                     : B.body->getFlags() | gyroscopic);
     B.appliedMass = -1;  // inertia follows the new shape
     B.membersDirty = false;
     if (was) {

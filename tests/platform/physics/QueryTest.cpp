@@ -211,3 +211,25 @@ TEST_F(Queries, UnlimitedRaysKeepPreciseHitPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scenery that only holds things up: rays go on to what lies behind it, while
+// the overlap queries (a shaving's check for neighbours) still find it.
+TEST_F(Queries, RaysPassThroughWhatIsNoRayTarget) {
+    GameObject& bench = box("Bench", {0, -0.5f, 0}, {4, 1, 4});
+    bench.getComponent<BoxCollider>()->setRayTarget(false);
+    GameObject& floor = box("Floor", {0, -3, 0}, {4, 1, 4});
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({{0, 5, 0}, {0, -1, 0}}, 20, hit));
+    EXPECT_EQ(hit.gameObject, &floor);
+    const std::vector<RaycastHit> all = physics().raycastAll({{0, 5, 0}, {0, -1, 0}}, 20);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].gameObject, &floor);
+    EXPECT_FALSE(physics().raycast({{0, 5, 0}, {0, -1, 0}}, 6, hit)) << "the floor lies beyond this reach";
+    const std::vector<Collider*> near = physics().overlapSphere({0, 0.05f, 0}, 0.1f);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0], bench.getComponent<BoxCollider>());
+}
+
+}  // namespace
