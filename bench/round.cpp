@@ -87,6 +87,7 @@ public:
         if (control_) std::fclose(control_);
     }
     bool active() const { return control_ != nullptr || callgrind_; }
+    const std::string& stage() const { return stage_; }
     void frameOf(const std::string& stage) {
         if (!active() || (stage == stage_) == sampling_) return;
         sampling_ = !sampling_;
@@ -271,12 +272,13 @@ int main(int argc, char** argv) {
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     StageProfiler profiler;
     const Config asItIs = Config::load(defaultConfigPath());
-    Pass warm = play(asItIs, rounds, seed, false, &profiler);
+    const Config freeing = withFreeing(true);
+    // Freeing is played only with the gem to free.
+    Pass warm = play(profiler.stage() == "freeing" ? freeing : asItIs, rounds, seed, false, &profiler);
     report("round", warm, seed);
     std::printf("  peak memory: %ld KiB\n", peakRssKb());
     // A profile samples the rounds above only.
     if (profiler.active()) return 0;
-    const Config freeing = withFreeing(true);
     Pass freeingWarm = play(freeing, rounds, seed, false, nullptr);
     report("round with the gem to free", freeingWarm, seed);
     Pass cold = play(asItIs, rounds, seed, true, nullptr);

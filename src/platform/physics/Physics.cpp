@@ -11,48 +11,9 @@
 
 namespace rs {
 
-// ---- filter ------------------------------------------------------------------
-
-bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    const UnitTag* a = tagOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-    const UnitTag* b = tagOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-    if (!a || !b || a->empty || b->empty) return false;
-    // Static and kinematic pieces never push each other; only triggers care.
-    // Frozen bodies rest like static ones: nothing to do between them.
-    const bool movingA = a->dynamic && !a->frozen, movingB = b->dynamic && !b->frozen;
-    if (!movingA && !movingB && !a->trigger && !b->trigger) return false;
-    if (a->body && a->body == b->body) return false;
-    return layersMeet(a->layer, b->layer);
-}
-
 // ---- backend bookkeeping -----------------------------------------------------
 
-namespace {
-int layerOfUnit(const void* clientObject) {
-    const UnitTag* tag = tagOf(static_cast<const btCollisionObject*>(clientObject));
-    return tag ? tag->layer : -1;
-}
-}  // namespace
-
-Physics::Backend::Backend(const uint32_t* layerMask) : broadphase(&pairCache, layerMask, &layerOfUnit) {
-    filter.mask = layerMask;
-    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    // How much of an overlap every contact pushes out a step (Bullet's default
-    // is 0.2): a piece that was passing through others when it turned solid is
-    // out of them in a few steps rather than a dozen. Deeper than 4 cm the push
-    // gives no speed (split impulse); shallower it does, so more makes resting
-    // heaps jitter. Contacts of hull on hull, hull on box and ball on box ask for
-    // more themselves (ConvexPair.cpp).
-    world.getSolverInfo().m_erp2 = 0.5f;
-    // Bounds are brought up to date for what can move only: a body at rest, a
-    // frozen piece and the table cost nothing a step. Whatever the game moves is
-    // woken (or made kinematic) by the sync, which brings its bounds along.
-    world.setForceUpdateAllAabbs(false);
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &hullOnBox);
-    dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &hullOnBox);
-    dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &convexPair);
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &sphereOnBox);
-    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereOnBox);
+Physics::Backend::Backend(const uint32_t* layerMask) : BulletWorld(layerMask) {
     queryObject.setCollisionShape(&querySphere);
     // About twice what the busiest rounds hold, so that no step grows them.
     colliders.reserve(2048);
@@ -66,11 +27,6 @@ Physics::Backend::Backend(const uint32_t* layerMask) : broadphase(&pairCache, la
     toThaw.reserve(64);
     rawHits.reserve(32);
     overlapScratch.reserve(128);
-}
-
-Physics::Backend::~Backend() {
-    for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
-        world.removeCollisionObject(world.getCollisionObjectArray()[i]);
 }
 
 void Physics::Backend::addToWorld(btRigidBody& o) {
@@ -256,7 +212,10 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
         layerMask_[a] |= 1u << b;
         layerMask_[b] |= 1u << a;
     }
-    if (layerMask_[a] != before) backend_->matrixDirty = backend_->structureDirty = true;
+    if (layerMask_[a] != before) {
+        backend_->matrixDirty = backend_->structureDirty = true;
+        backend_->changedLayers |= 1u << a | 1u << b;
+    }
 }
 
 bool Physics::layersCollide(int a, int b) const {

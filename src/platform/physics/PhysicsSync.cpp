@@ -122,11 +122,7 @@ void Physics::Backend::rebuildBody(RigidBody& b) {
     }
     B.tag.empty = B.members.empty();
     B.body->setCollisionShape(shape);
-    // A ball's inertia is the same about every axis: it has no gyroscopic
-    // torque, and working out none costs a shaving's step a fifth.
-    const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-    B.body->setFlags(shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE ? B.body->getFlags() & ~gyroscopic
-                                                                     : B.body->getFlags() | gyroscopic);
+    fitToShape(*B.body);
     B.appliedMass = -1;  // inertia follows the new shape
     B.membersDirty = false;
     if (was) {
@@ -402,7 +398,7 @@ void Physics::Backend::createBody(RigidBody& b) {
     B.body = std::make_unique<btRigidBody>(info);
     B.body->setLinearVelocity(toBt(B.velocity));
     B.body->setAngularVelocity(toBt(B.angularVelocity));
-    B.body->setSleepingThresholds(0.2f, 0.25f);
+    setUpBody(*B.body);
     B.tag.body = &b;
     B.tag.dynamic = true;
     B.body->setUserPointer(&B.tag);
@@ -454,11 +450,7 @@ void Physics::Backend::syncBodyProperties(RigidBody& b, Vec3 gravity) {
         B.appliedGravity = g;
     }
     if (b.drag != B.appliedDrag || b.angularDrag != B.appliedAngularDrag) {
-        // Bullet scales velocity by (1 - d)^dt; match v / (1 + drag dt) over one fixed step.
-        auto bulletDamping = [](float drag) {
-            return drag <= 0 ? 0.0f : 1.0f - std::pow(1.0f + drag * kFixedStep, -1.0f / kFixedStep);
-        };
-        o.setDamping(bulletDamping(b.drag), bulletDamping(b.angularDrag));
+        o.setDamping(damping(b.drag), damping(b.angularDrag));
         B.appliedDrag = b.drag;
         B.appliedAngularDrag = b.angularDrag;
     }
@@ -476,25 +468,29 @@ void Physics::Backend::syncBodyProperties(RigidBody& b, Vec3 gravity) {
 }
 
 void Physics::Backend::reenterAll() {
-    // What rested may no longer be held up.
+    // Only what lies on a layer whose row of the matrix changed meets anything
+    // differently: a pair's fate is the same unless both its layers changed.
+    auto changed = [&](int layer) { return isLayer(layer) && (changedLayers >> layer & 1u); };
+    // What rested there may no longer be held up, or now lies inside something.
     for (RigidBody* b : bodies)
-        if (b->backend()->frozen) thaw(*b);
-    // Pairs the old matrix refused must be found again: re-enter everything.
+        if (b->backend()->frozen && changed(b->backend()->tag.layer)) thaw(*b);
+    // Pairs the old matrix refused must be found again: re-enter what it concerns.
     for (Collider* c : colliders) {
         Collider::Backend& cb = *c->backend();
-        if (cb.placement == Placement::Own && cb.inWorld) {
+        if (cb.placement == Placement::Own && cb.inWorld && changed(cb.tag.layer)) {
             removeFromWorld(*cb.object);
             addToWorld(*cb.object);
         }
     }
     for (RigidBody* b : bodies) {
         RigidBody::Backend& B = *b->backend();
-        if (B.inWorld) {
+        if (B.inWorld && changed(B.tag.layer)) {
             removeFromWorld(*B.body);
             addToWorld(*B.body);
         }
     }
     matrixDirty = false;
+    changedLayers = 0;
 }
 
 void Physics::Backend::writeBack() {

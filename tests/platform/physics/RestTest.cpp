@@ -199,3 +199,21 @@ TEST_F(Rest, RestingPiecesFollowTheirHolder) {
     EXPECT_EQ(frozen(), 6) << "back at rest on the table";
     for (GameObject* g : heap) EXPECT_NEAR(g->transform().position().y, 0.0075f, 0.005f);
 }
+
+// A change of the layer matrix wakes only what lies on the layers it concerns:
+// the drill's heap sleeps on when the freeing stage lets rocks meet again, and
+// pieces whose table they no longer meet fall.
+TEST_F(Rest, AChangedLayerMatrixWakesOnlyTheLayersItConcerns) {
+    dropHeap(20);
+    for (GameObject* g : heap) g->setLayer(3);
+    steps(100);
+    ASSERT_EQ(frozen(), 20);
+    physics().ignoreLayerCollision(5, 6);
+    physics().ignoreLayerCollision(0, 8, false);
+    steps(1);
+    EXPECT_EQ(frozen(), 20);
+    physics().ignoreLayerCollision(0, 3);
+    steps(25);
+    EXPECT_EQ(frozen(), 0);
+    for (GameObject* g : heap) EXPECT_LT(g->transform().position().y, -0.5f) << "through the table";
+}
