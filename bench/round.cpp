@@ -13,7 +13,9 @@
 // The rock heaps differ from seed to seed, and with them the worst frames of
 // smashing: compare a change over several seeds, not one.
 // tools/profile-stage.sh samples one stage's frames with perf: it names the
-// stage and a perf control fifo in RINGSMITH_PROFILE_STAGE and RINGSMITH_PERF_FIFO.
+// stage and a perf control fifo in RINGSMITH_PROFILE_STAGE and RINGSMITH_PERF_FIFO
+// (or, under callgrind, sets RINGSMITH_CALLGRIND); RINGSMITH_PROFILE_COLD makes
+// the profiled rounds cold ones.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -168,8 +170,11 @@ Pass play(const Config& config, int rounds, uint64_t seed, bool cold, StageProfi
     const int cap = 60 * 300 * rounds;
     for (int f = 0; f < cap && world.sceneLoads() - 1 < rounds; ++f) {
         const std::string stage = AutoplayBot::stageName(bot.stage());
+        if (cold) {
+            if (profiler) profiler->frameOf("");  // the sweep is no frame's work
+            goCold(sweep);
+        }
         if (profiler) profiler->frameOf(stage);
-        if (cold) goCold(sweep);
         const unsigned long long before = heapAllocations();
         const double cpu0 = threadCpuMs();
         const auto a = Clock::now();
@@ -274,7 +279,9 @@ int main(int argc, char** argv) {
     const Config asItIs = Config::load(defaultConfigPath());
     const Config freeing = withFreeing(true);
     // Freeing is played only with the gem to free.
-    Pass warm = play(profiler.stage() == "freeing" ? freeing : asItIs, rounds, seed, false, &profiler);
+    // A profile of cold frames (RINGSMITH_PROFILE_COLD set) plays cold rounds only.
+    const bool profileCold = profiler.active() && std::getenv("RINGSMITH_PROFILE_COLD");
+    Pass warm = play(profiler.stage() == "freeing" ? freeing : asItIs, rounds, seed, profileCold, &profiler);
     report("round", warm, seed);
     std::printf("  peak memory: %ld KiB\n", peakRssKb());
     // A profile samples the rounds above only.

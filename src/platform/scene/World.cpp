@@ -169,6 +169,7 @@ void World::onComponentAdded(Component& c) {
     if (!b) return;
     b->worldSlot_ = behaviours_.size();
     behaviours_.push_back(b);
+    ++startablesVersion_;
     if (building())
         pendingCreate_.push_back(b);
     else
@@ -178,6 +179,7 @@ void World::onComponentAdded(Component& c) {
 void World::createIfActive(Behaviour& b) {
     if (b.created_ || !b.gameObject().activeInHierarchy()) return;
     b.created_ = true;
+    ++startablesVersion_;
     b.onCreate();
 }
 
@@ -244,6 +246,7 @@ void World::revive(GameObject& obj) {
         behaviours_.push_back(b);
         b->created_ = false;
         b->started_ = false;
+        ++startablesVersion_;
     }
     behaviourScratch_ = std::move(list);
     reviveEmitters(obj.transform());
@@ -260,6 +263,11 @@ void World::reviveEmitters(Transform& t) {
 }
 
 void World::runStarts() {
+    // Whatever could start was started by the last pass, unless a behaviour
+    // came, was created or switched on, or an object switched on since.
+    const uint64_t now = startablesVersion_ + activityVersion_;
+    if (now == startsSeen_) return;
+    startsSeen_ = now;
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];

@@ -154,6 +154,7 @@ public:
 private:
     friend class Transform;   // counts the hierarchy's changes
     friend class GameObject;  // counts the changes of what is active
+    friend class Component;   // counts the behaviours switched on
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -215,6 +216,10 @@ private:
     int sceneLoads_ = 0;
     uint64_t hierarchyVersion_ = 0;
     uint64_t activityVersion_ = 0;
+    // Behaviours added, created or switched on: with the activity version, the
+    // last start pass's figure tells whether another can find anything to start.
+    uint64_t startablesVersion_ = 0;
+    uint64_t startsSeen_ = ~0ull;
     uint64_t placements_ = 0;
     std::function<void(World&)> render_;
 };

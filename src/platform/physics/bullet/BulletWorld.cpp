@@ -18,6 +18,14 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
     return layersMeet(a->layer, b->layer);
 }
 
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
+}
+
 namespace {
 int layerOfUnit(const void* clientObject) {
     const UnitTag* tag = tagOf(static_cast<const btCollisionObject*>(clientObject));

@@ -39,6 +39,16 @@ struct LayerFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet's world but for one pass: the kinematic bodies' poses are saved from
+// the bodies that can move, not from every object (a thousand resting pieces).
+// The engine sets a body's kind only while it is out of the world, so those
+// lists agree.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void saveKinematicState(btScalar timeStep) override;
+};
+
 // The game's Bullet world: its pools, its own contact algorithms (hull on box,
 // ball on box, hull on hull), a broadphase that keeps each self-passing layer
 // in a tree of its own, pairs filtered by layer, its solver settings, and bounds
@@ -71,7 +81,7 @@ struct BulletWorld {
     PairCache pairCache;
     CrowdBroadphase broadphase;  // given the layer matrix by the constructor
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
 
     // A dynamic body as the game makes one: when it may sleep.

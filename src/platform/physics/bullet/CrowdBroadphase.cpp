@@ -178,11 +178,14 @@ bool visitUntil(const btDbvt& tree, const btDbvtVolume& bounds, btBroadphaseAabb
 
 void CrowdBroadphase::aabbTestUntil(const btVector3& aabbMin, const btVector3& aabbMax,
                                     btBroadphaseAabbCallback& callback) {
+    // The crowds first: a piece asking after its neighbours finds itself and
+    // the next piece of its heap there, balls and hulls that meet in a few
+    // instructions, before the table it lies on.
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    if (!visitUntil(m_sets[DYNAMIC_SET], bounds, callback, boxStack_)) return;
-    if (!visitUntil(m_sets[FIXED_SET], bounds, callback, boxStack_)) return;
     for (const btDbvt& crowd : crowds_)
         if (!visitUntil(crowd, bounds, callback, boxStack_)) return;
+    if (!visitUntil(m_sets[DYNAMIC_SET], bounds, callback, boxStack_)) return;
+    visitUntil(m_sets[FIXED_SET], bounds, callback, boxStack_);
 }
 
 void CrowdBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
