@@ -18,6 +18,8 @@ Physics::Backend::Backend(const uint32_t* layerMask) : BulletWorld(layerMask) {
     // About twice what the busiest rounds hold, so that no step grows them.
     colliders.reserve(2048);
     bodies.reserve(2048);
+    colliderSlots.reserve(2048);
+    bodySlots.reserve(2048);
     liveColliders.reserve(1024);
     liveBodies.reserve(1024);
     pairs.reserve(128);
@@ -42,6 +44,7 @@ void Physics::Backend::addCollider(Collider& c) {
     c.backend()->registryIndex = colliders.size();
     c.backend()->serial = nextSerial++;
     colliders.push_back(&c);
+    colliderSlots.push_back({&c.gameObject(), false});
     structureDirty = liveListsStale = true;
 }
 
@@ -51,6 +54,8 @@ void Physics::Backend::removeCollider(Collider& c) {
     colliders[i] = colliders.back();
     colliders[i]->backend()->registryIndex = i;
     colliders.pop_back();
+    colliderSlots[i] = colliderSlots.back();
+    colliderSlots.pop_back();
     liveListsStale = true;
 }
 
@@ -59,6 +64,7 @@ void Physics::Backend::addBody(RigidBody& b) {
     // Room for its colliders: a pooled body is first placed here, in play.
     b.backend()->members.reserve(kUsualMembers);
     bodies.push_back(&b);
+    bodySlots.push_back({&b.gameObject(), false});
     // Colliders at or below its object may move with this body from here on.
     markSubtreeForResolve(b.transform());
     structureDirty = liveListsStale = true;
@@ -90,6 +96,8 @@ void Physics::Backend::removeBody(RigidBody& b) {
     bodies[i] = bodies.back();
     bodies[i]->backend()->registryIndex = i;
     bodies.pop_back();
+    bodySlots[i] = bodySlots.back();
+    bodySlots.pop_back();
     structureDirty = liveListsStale = true;
 }
 

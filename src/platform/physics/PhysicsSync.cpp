@@ -133,6 +133,10 @@ void Physics::Backend::rebuildBody(RigidBody& b) {
 
 // ---- per-step sync -----------------------------------------------------------
 
+// Its object still off: nothing of it can have come into play since (a push
+// given to a parked body unparks it).
+bool Physics::Backend::Slot::passedOver() const { return parked && !object->activeInHierarchy(); }
+
 void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t activityVersion) {
     if (!(gravity == appliedGravity)) {
         world.setGravity(toBt(gravity));
@@ -146,24 +150,34 @@ void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t ac
         liveListsStale = false;
         liveActivitySeen = activityVersion;
         liveHierarchySeen = hierarchyVersion;
-        for (RigidBody* b : bodies) {
-            b->backend()->wantDynamic = simulated(*b);
-            b->backend()->live = false;
-            b->backend()->restsUntouched = false;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (bodySlots[i].passedOver()) continue;
+            RigidBody::Backend& B = *bodies[i]->backend();
+            B.wantDynamic = simulated(*bodies[i]);
+            B.live = false;
+            B.restsUntouched = false;
         }
         liveColliders.clear();
-        for (Collider* c : colliders)
-            if (c->backend()->placement != Placement::None || (c->enabled() && c->gameObject().activeInHierarchy()))
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            Slot& slot = colliderSlots[i];
+            if (slot.passedOver()) continue;
+            Collider* c = colliders[i];
+            slot.parked = c->backend()->placement == Placement::None && !slot.object->activeInHierarchy();
+            if (c->backend()->placement != Placement::None || (c->enabled() && slot.object->activeInHierarchy()))
                 liveColliders.push_back(c);
+        }
         for (Collider* c : liveColliders) syncCollider(*c, hierarchyVersion);
         liveBodies.clear();
-        for (RigidBody* b : bodies) {
-            RigidBody::Backend& B = *b->backend();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            Slot& slot = bodySlots[i];
+            if (slot.passedOver()) continue;
+            RigidBody::Backend& B = *bodies[i]->backend();
             if (inPlay(B)) {
-                liveBodies.push_back(b);
+                liveBodies.push_back(bodies[i]);
                 B.live = true;
             } else {
                 B.pendingForce = {};  // a body out of the simulation keeps no push for later
+                slot.parked = !slot.object->activeInHierarchy();
             }
         }
     } else {

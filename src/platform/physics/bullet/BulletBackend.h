@@ -179,6 +179,15 @@ struct Physics::Backend : BulletWorld {
     TriangleTrees trees;
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
+    // Beside each registry entry: its object, and whether the last full pass
+    // found it parked (switched off and out of play, as the pools' pieces are).
+    // A parked one whose object is still off is passed over at a glance.
+    struct Slot {
+        const GameObject* object;
+        bool parked;
+        bool passedOver() const;
+    };
+    std::vector<Slot> colliderSlots, bodySlots;
     bool structureDirty = true;  // something must be placed before a query
     // What the last full pass found worth syncing, in registry order: the
     // rest (the switched-off pools and stages) is passed over until something
