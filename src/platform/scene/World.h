@@ -193,6 +193,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Behaviour*> behaviours_;  // creation order; null once gone
+    // Beside each slot: its behaviour has started, so the passes over every
+    // behaviour need not reach the many that never did (the pools' pieces).
+    std::vector<uint8_t> startedSlots_;
     size_t deadBehaviours_ = 0;
     std::vector<Behaviour*> pendingCreate_;
     int buildDepth_ = 0;
