@@ -13,7 +13,9 @@
 // The rock heaps differ from seed to seed, and with them the worst frames of
 // smashing: compare a change over several seeds, not one.
 // tools/profile-stage.sh samples one stage's frames with perf: it names the
-// stage and a perf control fifo in RINGSMITH_PROFILE_STAGE and RINGSMITH_PERF_FIFO.
+// stage and a perf control fifo in RINGSMITH_PROFILE_STAGE and RINGSMITH_PERF_FIFO
+// (or, under callgrind, sets RINGSMITH_CALLGRIND); RINGSMITH_PROFILE_COLD makes
+// the profiled rounds cold ones.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -26,6 +28,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #include "AllocationCounter.h"
 #include "BenchClock.h"
@@ -65,24 +71,34 @@ struct StageStats {
 
 }  // namespace
 
-// Switches perf's sampling on in the frames of one stage and off in the others.
+// Switches perf's sampling on in the frames of one stage and off in the
+// others, or under callgrind (RINGSMITH_CALLGRIND set) its counting.
 class StageProfiler {
 public:
     StageProfiler() {
         const char* stage = std::getenv("RINGSMITH_PROFILE_STAGE");
         const char* fifo = std::getenv("RINGSMITH_PERF_FIFO");
-        if (stage && fifo) {
-            stage_ = stage;
-            control_ = std::fopen(fifo, "w");
-        }
+        if (!stage) return;
+        stage_ = stage;
+#ifdef CALLGRIND_TOGGLE_COLLECT
+        callgrind_ = std::getenv("RINGSMITH_CALLGRIND") != nullptr;
+#endif
+        if (fifo && !callgrind_) control_ = std::fopen(fifo, "w");
     }
     ~StageProfiler() {
         if (control_) std::fclose(control_);
     }
-    bool active() const { return control_ != nullptr; }
+    bool active() const { return control_ != nullptr || callgrind_; }
+    const std::string& stage() const { return stage_; }
     void frameOf(const std::string& stage) {
-        if (!control_ || (stage == stage_) == sampling_) return;
+        if (!active() || (stage == stage_) == sampling_) return;
         sampling_ = !sampling_;
+#ifdef CALLGRIND_TOGGLE_COLLECT
+        if (callgrind_) {
+            CALLGRIND_TOGGLE_COLLECT;
+            return;
+        }
+#endif
         std::fputs(sampling_ ? "enable\n" : "disable\n", control_);
         std::fflush(control_);
     }
@@ -90,6 +106,7 @@ public:
 private:
     std::string stage_;
     std::FILE* control_ = nullptr;
+    bool callgrind_ = false;
     bool sampling_ = false;
 };
 
@@ -153,8 +170,11 @@ Pass play(const Config& config, int rounds, uint64_t seed, bool cold, StageProfi
     const int cap = 60 * 300 * rounds;
     for (int f = 0; f < cap && world.sceneLoads() - 1 < rounds; ++f) {
         const std::string stage = AutoplayBot::stageName(bot.stage());
+        if (cold) {
+            if (profiler) profiler->frameOf("");  // the sweep is no frame's work
+            goCold(sweep);
+        }
         if (profiler) profiler->frameOf(stage);
-        if (cold) goCold(sweep);
         const unsigned long long before = heapAllocations();
         const double cpu0 = threadCpuMs();
         const auto a = Clock::now();
@@ -257,12 +277,15 @@ int main(int argc, char** argv) {
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     StageProfiler profiler;
     const Config asItIs = Config::load(defaultConfigPath());
-    Pass warm = play(asItIs, rounds, seed, false, &profiler);
+    const Config freeing = withFreeing(true);
+    // Freeing is played only with the gem to free.
+    // A profile of cold frames (RINGSMITH_PROFILE_COLD set) plays cold rounds only.
+    const bool profileCold = profiler.active() && std::getenv("RINGSMITH_PROFILE_COLD");
+    Pass warm = play(profiler.stage() == "freeing" ? freeing : asItIs, rounds, seed, profileCold, &profiler);
     report("round", warm, seed);
     std::printf("  peak memory: %ld KiB\n", peakRssKb());
     // A profile samples the rounds above only.
     if (profiler.active()) return 0;
-    const Config freeing = withFreeing(true);
     Pass freeingWarm = play(freeing, rounds, seed, false, nullptr);
     report("round with the gem to free", freeingWarm, seed);
     Pass cold = play(asItIs, rounds, seed, true, nullptr);

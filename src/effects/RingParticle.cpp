@@ -12,7 +12,7 @@ Routine RingParticle::MainAnim() {
     for (;;) {
         co_await seconds(3);
         // Its own collider counts as one: alone means nothing else is this close.
-        if (world().physics().overlapSphereCount(transform().position(), 0.1f) <= 1) {
+        if (world().physics().overlapSphereCount(transform().position(), 0.1f, 2) <= 1) {
             destroy(gameObject());
             co_return;
         }

@@ -16,7 +16,7 @@ namespace rs {
 namespace {
 constexpr int kShavingLayer = 10;
 // Against the ring's friction: a rolling ball stops within a few centimetres.
-constexpr float kShavingRollingFriction = 0.002f;
+constexpr float kShavingRollingFriction = 0.05f;
 }  // namespace
 
 void registerStage2Templates(World& world, const Stage2Assets& a) {

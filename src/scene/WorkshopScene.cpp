@@ -9,6 +9,7 @@
 
 #include "platform/geometry/MeshBuilder.h"
 #include "platform/math/Math.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -42,6 +43,7 @@ constexpr float kDrapeX = 2.3f;
 // past the bench's front on tall screens. The gem cameras see the drape's
 // foot (y -3.5) before it.
 constexpr float kFloorY = -3.5f;
+constexpr float kFloorX0 = -6.5f, kFloorX1 = 6.5f, kFloorZ0 = -14.0f;
 
 // Every other plank of the bench top, as one mesh: planks run away from the
 // pouring camera, with thin dark gaps between them.
@@ -101,7 +103,7 @@ MeshPtr wallMesh() {
 MeshPtr floorMesh() {
     auto m = std::make_shared<Mesh>();
     constexpr int kBoards = 16;
-    constexpr float x0 = -6.5f, x1 = 6.5f, z0 = -14.0f, z1 = kWallZ;
+    constexpr float x0 = kFloorX0, x1 = kFloorX1, z0 = kFloorZ0, z1 = kWallZ;
     const float pitch = (x1 - x0) / kBoards;
     for (int i = 0; i < kBoards; ++i) {
         MeshPtr b = MeshBuilder::box({pitch - 0.03f, 0.1f, z1 - z0});
@@ -192,6 +194,22 @@ public:
         for (const Vec3& p : tins) add("Tin", tin_, tinMetal_, p);
         add("ToolBox", box_, boxWood_, {3.0f, kBenchTop + 0.17f, 2.3f}).transform().setLocalEulerAngles({0, -8, 0});
         add("Drape", drape_, velvet_, {kDrapeX, 0, 0});
+
+        // The bench top and the floor hold up what falls on them (shavings off
+        // the drill's plate, splinters off the table), so it comes to rest there
+        // and stops costing a step; rays pass through them to what the game aims at.
+        auto solid = [&](const char* name, Vec3 lo, Vec3 hi) {
+            GameObject& o = w.createObject(name, &root.transform());
+            o.transform().setPosition((lo + hi) * 0.5f);
+            BoxCollider& box = o.addComponent<BoxCollider>();
+            box.setSize(hi - lo);
+            box.setRayTarget(false);
+        };
+        // The planks' tops lie within 4 mm of this; thick, so nothing fast passes in one step.
+        constexpr float kBenchSurface = kBenchTop + 0.004f, kSolidDepth = 0.3f;
+        solid("BenchTopSolid", {kBenchX0, kBenchSurface - kSolidDepth, kNotchZ}, {kBenchX1, kBenchSurface, kBenchZ1});
+        solid("BenchBackSolid", {kBenchX0, kBenchSurface - kSolidDepth, kBenchZ0}, {kNotchX, kBenchSurface, kNotchZ});
+        solid("FloorSolid", {kFloorX0, kFloorY + 0.01f - kSolidDepth, kFloorZ0}, {kFloorX1, kFloorY + 0.01f, kWallZ});
 
         // A warm pool of lamp light on the drape behind the gem and the ring; it
         // hangs well in front of the folds so a tilted camera's billboard stays

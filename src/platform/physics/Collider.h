@@ -19,6 +19,10 @@ public:
 
     bool isTrigger() const { return trigger_; }
     void setTrigger(bool t);
+    // Rays pass through a collider that is no ray target (scenery that only
+    // holds things up); overlap queries still find it.
+    bool isRayTarget() const { return rayTarget_; }
+    void setRayTarget(bool t) { rayTarget_ = t; }
     // The body this collider moves with: on its object or the nearest parent.
     RigidBody* attachedRigidbody() const;
     // Where the shape sits in the object's frame, before scaling.
@@ -38,6 +42,7 @@ protected:
 private:
     friend class Physics;
     bool trigger_ = false;
+    bool rayTarget_ = true;
     std::unique_ptr<Backend> backend_;
 };
 

@@ -11,52 +11,15 @@
 
 namespace rs {
 
-// ---- filter ------------------------------------------------------------------
-
-bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    const UnitTag* a = tagOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-    const UnitTag* b = tagOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-    if (!a || !b || a->empty || b->empty) return false;
-    // Static and kinematic pieces never push each other; only triggers care.
-    // Frozen bodies rest like static ones: nothing to do between them.
-    const bool movingA = a->dynamic && !a->frozen, movingB = b->dynamic && !b->frozen;
-    if (!movingA && !movingB && !a->trigger && !b->trigger) return false;
-    if (a->body && a->body == b->body) return false;
-    return layersMeet(a->layer, b->layer);
-}
-
 // ---- backend bookkeeping -----------------------------------------------------
 
-namespace {
-int layerOfUnit(const void* clientObject) {
-    const UnitTag* tag = tagOf(static_cast<const btCollisionObject*>(clientObject));
-    return tag ? tag->layer : -1;
-}
-}  // namespace
-
-Physics::Backend::Backend(const uint32_t* layerMask) : broadphase(&pairCache, layerMask, &layerOfUnit) {
-    filter.mask = layerMask;
-    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    // How much of an overlap every contact pushes out a step (Bullet's default
-    // is 0.2): a piece that was passing through others when it turned solid is
-    // out of them in a few steps rather than a dozen. Deeper than 4 cm the push
-    // gives no speed (split impulse); shallower it does, so more makes resting
-    // heaps jitter. Contacts of hull on hull, hull on box and ball on box ask for
-    // more themselves (ConvexPair.cpp).
-    world.getSolverInfo().m_erp2 = 0.5f;
-    // Bounds are brought up to date for what can move only: a body at rest, a
-    // frozen piece and the table cost nothing a step. Whatever the game moves is
-    // woken (or made kinematic) by the sync, which brings its bounds along.
-    world.setForceUpdateAllAabbs(false);
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &hullOnBox);
-    dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &hullOnBox);
-    dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &convexPair);
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &sphereOnBox);
-    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereOnBox);
+Physics::Backend::Backend(const uint32_t* layerMask) : BulletWorld(layerMask) {
     queryObject.setCollisionShape(&querySphere);
     // About twice what the busiest rounds hold, so that no step grows them.
     colliders.reserve(2048);
     bodies.reserve(2048);
+    colliderSlots.reserve(2048);
+    bodySlots.reserve(2048);
     liveColliders.reserve(1024);
     liveBodies.reserve(1024);
     pairs.reserve(128);
@@ -66,11 +29,6 @@ Physics::Backend::Backend(const uint32_t* layerMask) : broadphase(&pairCache, la
     toThaw.reserve(64);
     rawHits.reserve(32);
     overlapScratch.reserve(128);
-}
-
-Physics::Backend::~Backend() {
-    for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
-        world.removeCollisionObject(world.getCollisionObjectArray()[i]);
 }
 
 void Physics::Backend::addToWorld(btRigidBody& o) {
@@ -86,6 +44,7 @@ void Physics::Backend::addCollider(Collider& c) {
     c.backend()->registryIndex = colliders.size();
     c.backend()->serial = nextSerial++;
     colliders.push_back(&c);
+    colliderSlots.push_back({&c.gameObject(), false});
     structureDirty = liveListsStale = true;
 }
 
@@ -95,6 +54,8 @@ void Physics::Backend::removeCollider(Collider& c) {
     colliders[i] = colliders.back();
     colliders[i]->backend()->registryIndex = i;
     colliders.pop_back();
+    colliderSlots[i] = colliderSlots.back();
+    colliderSlots.pop_back();
     liveListsStale = true;
 }
 
@@ -103,6 +64,7 @@ void Physics::Backend::addBody(RigidBody& b) {
     // Room for its colliders: a pooled body is first placed here, in play.
     b.backend()->members.reserve(kUsualMembers);
     bodies.push_back(&b);
+    bodySlots.push_back({&b.gameObject(), false});
     // Colliders at or below its object may move with this body from here on.
     markSubtreeForResolve(b.transform());
     structureDirty = liveListsStale = true;
@@ -134,6 +96,8 @@ void Physics::Backend::removeBody(RigidBody& b) {
     bodies[i] = bodies.back();
     bodies[i]->backend()->registryIndex = i;
     bodies.pop_back();
+    bodySlots[i] = bodySlots.back();
+    bodySlots.pop_back();
     structureDirty = liveListsStale = true;
 }
 
@@ -256,7 +220,10 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
         layerMask_[a] |= 1u << b;
         layerMask_[b] |= 1u << a;
     }
-    if (layerMask_[a] != before) backend_->matrixDirty = backend_->structureDirty = true;
+    if (layerMask_[a] != before) {
+        backend_->matrixDirty = backend_->structureDirty = true;
+        backend_->changedLayers |= 1u << a | 1u << b;
+    }
 }
 
 bool Physics::layersCollide(int a, int b) const {

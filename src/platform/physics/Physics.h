@@ -57,6 +57,9 @@ public:
     void overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out);
     // How many colliders overlapSphere would list, without a list.
     size_t overlapSphereCount(Vec3 centre, float radius);
+    // The same, counting no further than enough: a heap's neighbours past
+    // that are not looked at.
+    size_t overlapSphereCount(Vec3 centre, float radius, size_t enough);
     // The same list in the physics' own memory, good until the next query
     // (for a caller that asks every frame or many times in one).
     const std::vector<Collider*>& overlapping(Vec3 centre, float radius);
@@ -72,6 +75,7 @@ private:
     void step();
     // Places what changed since the last step, so a query sees it.
     void syncForQuery();
+    void overlapSphereUpTo(Vec3 centre, float radius, size_t enough, std::vector<Collider*>& out);
     void deliver(const Ref<Collider>& self, const Ref<Collider>& other, bool enter);
     World& world_;
     std::unique_ptr<Backend> backend_;

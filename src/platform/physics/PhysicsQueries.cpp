@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/physics/Physics.h"
 #include "platform/physics/bullet/BulletBackend.h"
@@ -97,7 +98,7 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = be->colliderOf(r.m_collisionObject, index);
-        if (!c) return m_closestHitFraction;
+        if (!c || !c->isRayTarget()) return m_closestHitFraction;
         const btVector3 n = normalInWorldSpace
                                 ? r.m_hitNormalLocal
                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -195,8 +196,10 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     const Physics::Backend* be = nullptr;
     const btCollisionObject* self = nullptr;
     std::vector<Collider*>* out = nullptr;
+    size_t enough = SIZE_MAX;  // no more is asked for: the rest is not looked at
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (out->size() >= enough) return false;
         const UnitTag* t = tagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return t && !t->empty;
     }
@@ -214,6 +217,55 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Bullet's contact test of one object against each one the broadphase finds,
+// stopping once the collector has enough.
+struct SphereContacts final : btBroadphaseAabbCallback {
+    btCollisionObject& query;
+    btCollisionWorld& world;
+    OverlapCollector& result;
+    SphereContacts(btCollisionObject& query, btCollisionWorld& world, OverlapCollector& result)
+        : query(query), world(world), result(result) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other == &query || !result.needsCollision(other->getBroadphaseHandle())) return true;
+        btCollisionObjectWrapper w0(nullptr, query.getCollisionShape(), &query, query.getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper w1(nullptr, other->getCollisionShape(), other, other->getWorldTransform(), -1, -1);
+        btDispatcher& dispatcher = *world.getDispatcher();
+        if (btCollisionAlgorithm* algorithm =
+                dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CLOSEST_POINT_ALGORITHMS)) {
+            btCollisionWorld::ContactResultCallback& callback = result;
+            struct Bridge final : btManifoldResult {
+                btCollisionWorld::ContactResultCallback& callback;
+                Bridge(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                       btCollisionWorld::ContactResultCallback& callback)
+                    : btManifoldResult(a, b), callback(callback) {}
+                // As Bullet's own contact test reports a point.
+                void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld,
+                                     btScalar depth) override {
+                    const bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+                    const btCollisionObjectWrapper* a = swapped ? m_body1Wrap : m_body0Wrap;
+                    const btCollisionObjectWrapper* b = swapped ? m_body0Wrap : m_body1Wrap;
+                    const btVector3 pointA = pointInWorld + normalOnBInWorld * depth;
+                    btManifoldPoint pt(a->getCollisionObject()->getWorldTransform().invXform(pointA),
+                                       b->getCollisionObject()->getWorldTransform().invXform(pointInWorld),
+                                       normalOnBInWorld, depth);
+                    pt.m_positionWorldOnA = pointA;
+                    pt.m_positionWorldOnB = pointInWorld;
+                    pt.m_partId0 = swapped ? m_partId1 : m_partId0;
+                    pt.m_partId1 = swapped ? m_partId0 : m_partId1;
+                    pt.m_index0 = swapped ? m_index1 : m_index0;
+                    pt.m_index1 = swapped ? m_index0 : m_index1;
+                    callback.addSingleResult(pt, a, pt.m_partId0, pt.m_index0, b, pt.m_partId1, pt.m_index1);
+                }
+            } bridge(&w0, &w1, callback);
+            algorithm->processCollision(&w0, &w1, world.getDispatchInfo(), &bridge);
+            algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(algorithm);
+        }
+        return result.out->size() < result.enough;
+    }
+};
+
 }  // namespace
 
 std::vector<Collider*> Physics::overlapSphere(Vec3 centre, float radius) {
@@ -223,6 +275,10 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 centre, float radius) {
 }
 
 void Physics::overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out) {
+    overlapSphereUpTo(centre, radius, SIZE_MAX, out);
+}
+
+void Physics::overlapSphereUpTo(Vec3 centre, float radius, size_t enough, std::vector<Collider*>& out) {
     out.clear();
     Backend& be = *backend_;
     syncForQuery();
@@ -232,10 +288,19 @@ void Physics::overlapSphere(Vec3 centre, float radius, std::vector<Collider*>& o
     oc.be = &be;
     oc.self = &be.queryObject;
     oc.out = &out;
-    be.world.contactTest(&be.queryObject, oc);
+    oc.enough = enough;
+    btVector3 lo, hi;
+    be.querySphere.getAabb(be.queryObject.getWorldTransform(), lo, hi);
+    SphereContacts contacts(be.queryObject, be.world, oc);
+    be.broadphase.aabbTestUntil(lo, hi, contacts);
 }
 
 size_t Physics::overlapSphereCount(Vec3 centre, float radius) { return overlapping(centre, radius).size(); }
+
+size_t Physics::overlapSphereCount(Vec3 centre, float radius, size_t enough) {
+    overlapSphereUpTo(centre, radius, enough, backend_->overlapScratch);
+    return backend_->overlapScratch.size();
+}
 
 const std::vector<Collider*>& Physics::overlapping(Vec3 centre, float radius) {
     overlapSphere(centre, radius, backend_->overlapScratch);

@@ -11,10 +11,12 @@ namespace {
 // A body that stays within kRestDrift and kRestTurn of where it was for
 // kCalmSteps steps is resting, however it jitters meanwhile; a moving body
 // faster than kDisturbingSpeed that touches a frozen one wakes it.
-constexpr float kRestDrift = 0.004f;        // m
-constexpr float kRestTurn = 0.06f;          // rad, about 3.4 degrees
-constexpr float kFlyingSpeed = 0.6f;        // m/s: nothing this fast is resting
-constexpr int kCalmSteps = 10;              // 0.2 s
+constexpr float kRestDrift = 0.004f;  // m
+constexpr float kRestTurn = 0.06f;    // rad, about 3.4 degrees
+constexpr float kFlyingSpeed = 0.6f;  // m/s: nothing this fast is resting
+constexpr int kCalmSteps = 10;        // 0.2 s
+// A ball cannot teeter on an edge: once still, it stays so.
+constexpr int kCalmStepsOfABall = 5;        // 0.1 s
 constexpr float kDisturbingSpeed = 2.5f;    // m/s
 constexpr float kDisturbingImpulse = 2.5f;  // N s in one step: a unit mass stopped from 2.5 m/s
 // Nothing of the room lies this low (its floor is above -5 m): a piece that
@@ -166,7 +168,8 @@ void Physics::Backend::settle() {
         if (!still) {
             B.restPose = pose;
             B.calmSteps = 1;
-        } else if (++B.calmSteps >= kCalmSteps) {
+        } else if (++B.calmSteps >=
+                   (o.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE ? kCalmStepsOfABall : kCalmSteps)) {
             freeze(*b);
         }
     }

@@ -25,6 +25,15 @@ bool simulated(const RigidBody& b) { return !b.isKinematic() && b.gameObject().a
 // A body the step must look at: one Bullet is to move, or one still in its world.
 bool inPlay(const RigidBody::Backend& B) { return B.wantDynamic || B.inWorld || B.frozen; }
 
+// Neither the game nor a query changed anything of a frozen body that would
+// wake it or that the sync applies: shapes, switches and parents coming and
+// going make a full pass anyway.
+bool restsUntouched(const RigidBody& b) {
+    const RigidBody::Backend& B = *b.backend();
+    return !B.membersDirty && B.pendingForce == Vec3{} && !b.isKinematic() && b.mass() == B.appliedMass &&
+           b.gameObject().layer() == B.tag.layer && b.transform().placementVersion() == B.seenAt;
+}
+
 bool nearPose(const btTransform& a, const btTransform& b) {
     return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
            std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1) < 1e-7f;
@@ -113,6 +122,7 @@ void Physics::Backend::rebuildBody(RigidBody& b) {
     }
     B.tag.empty = B.members.empty();
     B.body->setCollisionShape(shape);
+    fitToShape(*B.body);
     B.appliedMass = -1;  // inertia follows the new shape
     B.membersDirty = false;
     if (was) {
@@ -122,6 +132,10 @@ void Physics::Backend::rebuildBody(RigidBody& b) {
 }
 
 // ---- per-step sync -----------------------------------------------------------
+
+// Its object still off: nothing of it can have come into play since (a push
+// given to a parked body unparks it).
+bool Physics::Backend::Slot::passedOver() const { return parked && !object->activeInHierarchy(); }
 
 void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t activityVersion) {
     if (!(gravity == appliedGravity)) {
@@ -136,34 +150,59 @@ void Physics::Backend::sync(Vec3 gravity, uint64_t hierarchyVersion, uint64_t ac
         liveListsStale = false;
         liveActivitySeen = activityVersion;
         liveHierarchySeen = hierarchyVersion;
-        for (RigidBody* b : bodies) {
-            b->backend()->wantDynamic = simulated(*b);
-            b->backend()->live = false;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (bodySlots[i].passedOver()) continue;
+            RigidBody::Backend& B = *bodies[i]->backend();
+            B.wantDynamic = simulated(*bodies[i]);
+            B.live = false;
+            B.restsUntouched = false;
         }
         liveColliders.clear();
-        for (Collider* c : colliders)
-            if (c->backend()->placement != Placement::None || (c->enabled() && c->gameObject().activeInHierarchy()))
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            Slot& slot = colliderSlots[i];
+            if (slot.passedOver()) continue;
+            Collider* c = colliders[i];
+            slot.parked = c->backend()->placement == Placement::None && !slot.object->activeInHierarchy();
+            if (c->backend()->placement != Placement::None || (c->enabled() && slot.object->activeInHierarchy()))
                 liveColliders.push_back(c);
+        }
         for (Collider* c : liveColliders) syncCollider(*c, hierarchyVersion);
         liveBodies.clear();
-        for (RigidBody* b : bodies) {
-            RigidBody::Backend& B = *b->backend();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            Slot& slot = bodySlots[i];
+            if (slot.passedOver()) continue;
+            RigidBody::Backend& B = *bodies[i]->backend();
             if (inPlay(B)) {
-                liveBodies.push_back(b);
+                liveBodies.push_back(bodies[i]);
                 B.live = true;
             } else {
                 B.pendingForce = {};  // a body out of the simulation keeps no push for later
+                slot.parked = !slot.object->activeInHierarchy();
             }
         }
     } else {
         // Nothing was switched on since: what was not live still is not, and
         // may still be passed over. What was live may have left the simulation;
         // syncing it once more finds that out.
-        for (RigidBody* b : liveBodies) b->backend()->wantDynamic = simulated(*b);
-        for (Collider* c : liveColliders) syncCollider(*c, hierarchyVersion);
+        // A frozen piece that nothing touched since is passed over, with the
+        // collider on its own object: a heap at rest costs a glance a piece.
+        for (RigidBody* b : liveBodies) {
+            RigidBody::Backend& B = *b->backend();
+            B.restsUntouched = B.frozen && restsUntouched(*b);
+            if (!B.restsUntouched) B.wantDynamic = simulated(*b);
+        }
+        for (Collider* c : liveColliders) {
+            const Collider::Backend& cb = *c->backend();
+            const RigidBody* body = cb.placedBody;
+            if (cb.placement == Placement::InBody && body->backend()->restsUntouched &&
+                &c->gameObject() == &body->gameObject())
+                continue;
+            syncCollider(*c, hierarchyVersion);
+        }
     }
     for (RigidBody* b : liveBodies) {
         RigidBody::Backend& B = *b->backend();
+        if (B.restsUntouched) continue;
         if (inPlay(B))
             syncBody(*b, gravity);
         else
@@ -373,7 +412,7 @@ void Physics::Backend::createBody(RigidBody& b) {
     B.body = std::make_unique<btRigidBody>(info);
     B.body->setLinearVelocity(toBt(B.velocity));
     B.body->setAngularVelocity(toBt(B.angularVelocity));
-    B.body->setSleepingThresholds(0.2f, 0.25f);
+    setUpBody(*B.body);
     B.tag.body = &b;
     B.tag.dynamic = true;
     B.body->setUserPointer(&B.tag);
@@ -425,11 +464,7 @@ void Physics::Backend::syncBodyProperties(RigidBody& b, Vec3 gravity) {
         B.appliedGravity = g;
     }
     if (b.drag != B.appliedDrag || b.angularDrag != B.appliedAngularDrag) {
-        // Bullet scales velocity by (1 - d)^dt; match v / (1 + drag dt) over one fixed step.
-        auto bulletDamping = [](float drag) {
-            return drag <= 0 ? 0.0f : 1.0f - std::pow(1.0f + drag * kFixedStep, -1.0f / kFixedStep);
-        };
-        o.setDamping(bulletDamping(b.drag), bulletDamping(b.angularDrag));
+        o.setDamping(damping(b.drag), damping(b.angularDrag));
         B.appliedDrag = b.drag;
         B.appliedAngularDrag = b.angularDrag;
     }
@@ -447,25 +482,29 @@ void Physics::Backend::syncBodyProperties(RigidBody& b, Vec3 gravity) {
 }
 
 void Physics::Backend::reenterAll() {
-    // What rested may no longer be held up.
+    // Only what lies on a layer whose row of the matrix changed meets anything
+    // differently: a pair's fate is the same unless both its layers changed.
+    auto changed = [&](int layer) { return isLayer(layer) && (changedLayers >> layer & 1u); };
+    // What rested there may no longer be held up, or now lies inside something.
     for (RigidBody* b : bodies)
-        if (b->backend()->frozen) thaw(*b);
-    // Pairs the old matrix refused must be found again: re-enter everything.
+        if (b->backend()->frozen && changed(b->backend()->tag.layer)) thaw(*b);
+    // Pairs the old matrix refused must be found again: re-enter what it concerns.
     for (Collider* c : colliders) {
         Collider::Backend& cb = *c->backend();
-        if (cb.placement == Placement::Own && cb.inWorld) {
+        if (cb.placement == Placement::Own && cb.inWorld && changed(cb.tag.layer)) {
             removeFromWorld(*cb.object);
             addToWorld(*cb.object);
         }
     }
     for (RigidBody* b : bodies) {
         RigidBody::Backend& B = *b->backend();
-        if (B.inWorld) {
+        if (B.inWorld && changed(B.tag.layer)) {
             removeFromWorld(*B.body);
             addToWorld(*B.body);
         }
     }
     matrixDirty = false;
+    changedLayers = 0;
 }
 
 void Physics::Backend::writeBack() {

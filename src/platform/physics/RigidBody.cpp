@@ -24,7 +24,11 @@ void RigidBody::addForce(Vec3 force) {
     if (!backend_) return;
     backend_->pendingForce += force;
     // A parked body drops its push at the next step, as every other sync does.
-    if (!backend_->live) world().physics().backend().liveListsStale = true;
+    if (!backend_->live) {
+        Physics::Backend& physics = world().physics().backend();
+        physics.liveListsStale = true;
+        physics.bodySlots[backend_->registryIndex].parked = false;
+    }
 }
 
 static bool live(const RigidBody::Backend* b) { return b && b->body && b->inWorld; }

@@ -1,6 +1,7 @@
 #include "platform/scene/Component.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace rs {
 
@@ -9,6 +10,7 @@ World& Component::world() const { return owner_->world(); }
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (owner_) ++owner_->world().startablesVersion_;
     onEnabledChanged();
 }
 

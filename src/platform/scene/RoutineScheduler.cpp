@@ -37,6 +37,8 @@ RoutineId RoutineScheduler::start(World& world, Behaviour& owner, Routine r) {
     if (h.done()) {
         routines_[index].dead = true;
         dirty_ = true;
+    } else {
+        routines_[index].noteWait();
     }
     return RoutineId{id};
 }
@@ -73,7 +75,7 @@ void RoutineScheduler::resume(bool endOfFramePass, uint64_t frame, double now) {
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = routines_[i];
-        if (e.dead) continue;
+        if (e.dead || !e.dueIn(endOfFramePass, frame, now)) continue;
         if (!e.ownerRef || !e.owner->gameObject().activeInHierarchy()) {
             e.dead = true;
             dirty_ = true;
@@ -100,7 +102,20 @@ void RoutineScheduler::resume(bool endOfFramePass, uint64_t frame, double now) {
         if (h.done()) {
             routines_[i].dead = true;
             dirty_ = true;
+        } else {
+            routines_[i].noteWait();
         }
+    }
+}
+
+bool RoutineScheduler::Entry::dueIn(bool endOfFramePass, uint64_t now, double time) const {
+    using K = RoutineWait::Kind;
+    if (endOfFramePass) return kind == K::EndOfFrame;
+    switch (kind) {
+        case K::NextFrame: return now > frame;
+        case K::Seconds: return now > frame && time >= until;
+        case K::EndOfFrame: return false;
+        default: return true;  // tested in full below
     }
 }
 

@@ -43,6 +43,20 @@ private:
         Ref<Behaviour> ownerRef;
         uint32_t id;
         bool dead;
+        // The wait as it began, kept beside the entry: a pass skips what is
+        // not due without reaching into the routine, its owner or its object.
+        // An owner switched off stops its routines at once; one destroyed is
+        // found when its routine comes due.
+        RoutineWait::Kind kind = RoutineWait::Kind::None;
+        uint64_t frame = 0;
+        double until = 0;
+        void noteWait() {
+            const RoutineWait& w = handle.promise().wait;
+            kind = w.kind;
+            frame = w.frame;
+            until = w.until;
+        }
+        bool dueIn(bool endOfFramePass, uint64_t now, double time) const;
     };
 
     std::vector<Entry> routines_;

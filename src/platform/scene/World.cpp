@@ -41,6 +41,7 @@ World::World(Services services, uint64_t seed) : services_(services), random_(se
     // play grows these lists (each growth is a heap call and a copy).
     objects_.reserve(4096);
     behaviours_.reserve(4096);
+    startedSlots_.reserve(4096);
     pendingCreate_.reserve(256);
     behaviourScratch_.reserve(256);
     createScratch_.reserve(256);
@@ -169,6 +170,8 @@ void World::onComponentAdded(Component& c) {
     if (!b) return;
     b->worldSlot_ = behaviours_.size();
     behaviours_.push_back(b);
+    startedSlots_.push_back(0);
+    ++startablesVersion_;
     if (building())
         pendingCreate_.push_back(b);
     else
@@ -178,6 +181,7 @@ void World::onComponentAdded(Component& c) {
 void World::createIfActive(Behaviour& b) {
     if (b.created_ || !b.gameObject().activeInHierarchy()) return;
     b.created_ = true;
+    ++startablesVersion_;
     b.onCreate();
 }
 
@@ -242,8 +246,10 @@ void World::revive(GameObject& obj) {
         ++deadBehaviours_;
         b->worldSlot_ = behaviours_.size();
         behaviours_.push_back(b);
+        startedSlots_.push_back(0);
         b->created_ = false;
         b->started_ = false;
+        ++startablesVersion_;
     }
     behaviourScratch_ = std::move(list);
     reviveEmitters(obj.transform());
@@ -260,11 +266,18 @@ void World::reviveEmitters(Transform& t) {
 }
 
 void World::runStarts() {
+    // Whatever could start was started by the last pass, unless a behaviour
+    // came, was created or switched on, or an object switched on since.
+    const uint64_t now = startablesVersion_ + activityVersion_;
+    if (now == startsSeen_) return;
+    startsSeen_ = now;
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (startedSlots_[i]) continue;
         Behaviour* b = behaviours_[i];
         if (!b || !b->created_ || b->started_ || !b->enabled() || !b->gameObject().activeInHierarchy()) continue;
         b->started_ = true;
+        startedSlots_[i] = 1;
         b->onStart();
     }
 }
@@ -272,6 +285,8 @@ void World::runStarts() {
 void World::runUpdates() {
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
+        // The pools' pieces never started: passed over without reaching them.
+        if (!startedSlots_[i]) continue;
         Behaviour* b = behaviours_[i];
         if (!b || !b->started_ || !b->enabled() || !b->gameObject().activeInHierarchy()) continue;
         b->onUpdate();
@@ -402,12 +417,14 @@ void World::processDestroys() {
     }
     if (deadBehaviours_ > 64 && deadBehaviours_ * 4 > behaviours_.size()) {
         size_t out = 0;
-        for (Behaviour* b : behaviours_)
-            if (b) {
+        for (size_t i = 0; i < behaviours_.size(); ++i)
+            if (Behaviour* b = behaviours_[i]) {
                 b->worldSlot_ = out;
+                startedSlots_[out] = startedSlots_[i];
                 behaviours_[out++] = b;
             }
         behaviours_.resize(out);
+        startedSlots_.resize(out);
         deadBehaviours_ = 0;
     }
 }
@@ -460,6 +477,7 @@ void World::clearScene() {
     pendingCreate_.clear();
     routines_.compact();
     behaviours_.clear();
+    startedSlots_.clear();
     deadBehaviours_ = 0;
     input_.clearTapZones();
 }

@@ -161,6 +161,7 @@ public:
 private:
     friend class Transform;   // counts the hierarchy's changes
     friend class GameObject;  // counts the changes of what is active
+    friend class Component;   // counts the behaviours switched on
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -199,6 +200,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Behaviour*> behaviours_;  // creation order; null once gone
+    // Beside each slot: its behaviour has started, so the passes over every
+    // behaviour need not reach the many that never did (the pools' pieces).
+    std::vector<uint8_t> startedSlots_;
     size_t deadBehaviours_ = 0;
     std::vector<Behaviour*> pendingCreate_;
     int buildDepth_ = 0;
@@ -223,6 +227,10 @@ private:
     int sceneLoads_ = 0;
     uint64_t hierarchyVersion_ = 0;
     uint64_t activityVersion_ = 0;
+    // Behaviours added, created or switched on: with the activity version, the
+    // last start pass's figure tells whether another can find anything to start.
+    uint64_t startablesVersion_ = 0;
+    uint64_t startsSeen_ = ~0ull;
     uint64_t placements_ = 0;
     std::function<void(World&)> render_;
 };

@@ -170,6 +170,9 @@ TEST_F(Queries, OverlapSphereCountsEveryColliderItTouchesTheCallersOwnIncluded) 
         // The physics' own list holds the same, and so does the count.
         EXPECT_EQ(physics().overlapping(c.centre, c.radius), found) << c.radius;
         EXPECT_EQ(physics().overlapSphereCount(c.centre, c.radius), c.count) << c.radius;
+        // Counting stops at what was asked for, never short of it.
+        for (size_t enough : {size_t{1}, size_t{2}, size_t{3}, size_t{5}})
+            EXPECT_EQ(physics().overlapSphereCount(c.centre, c.radius, enough), std::min(enough, c.count)) << c.radius;
         if (c.count) {
             EXPECT_NE(std::find(found.begin(), found.end(), self.getComponent<SphereCollider>()), found.end());
         }
@@ -205,6 +208,28 @@ TEST_F(Queries, UnlimitedRaysKeepPreciseHitPoints) {
     EXPECT_FALSE(physics().raycast({{0, 0, 0}, {0, 0, 0}}, 10, hit));
     EXPECT_FALSE(physics().raycast({{0.3f, 1.2f, -20}, {0, 0, 1}}, -1, hit));
     EXPECT_FALSE(physics().raycast({{0.3f, 1.2f, -20}, {0, 0, 1}}, std::numeric_limits<float>::quiet_NaN(), hit));
+}
+
+}  // namespace
+
+namespace {
+
+// Scenery that only holds things up: rays go on to what lies behind it, while
+// the overlap queries (a shaving's check for neighbours) still find it.
+TEST_F(Queries, RaysPassThroughWhatIsNoRayTarget) {
+    GameObject& bench = box("Bench", {0, -0.5f, 0}, {4, 1, 4});
+    bench.getComponent<BoxCollider>()->setRayTarget(false);
+    GameObject& floor = box("Floor", {0, -3, 0}, {4, 1, 4});
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({{0, 5, 0}, {0, -1, 0}}, 20, hit));
+    EXPECT_EQ(hit.gameObject, &floor);
+    const std::vector<RaycastHit> all = physics().raycastAll({{0, 5, 0}, {0, -1, 0}}, 20);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].gameObject, &floor);
+    EXPECT_FALSE(physics().raycast({{0, 5, 0}, {0, -1, 0}}, 6, hit)) << "the floor lies beyond this reach";
+    const std::vector<Collider*> near = physics().overlapSphere({0, 0.05f, 0}, 0.1f);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0], bench.getComponent<BoxCollider>());
 }
 
 }  // namespace

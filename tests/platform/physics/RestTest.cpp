@@ -152,3 +152,68 @@ TEST_F(Rest, AColliderMovedOnARestingBodyIsFoundAtItsNewPlace) {
     EXPECT_EQ(hit.gameObject, &nub);
     EXPECT_FALSE(physics().raycast({{0.4f, 5, 0}, {0, -1, 0}}, 10, hit) && hit.gameObject == &nub);
 }
+
+// A ball at rest freezes where it lies, on the surface; one in flight never
+// does, not even at the top of its arc where it is slowest.
+TEST_F(Rest, ABallFreezesOnlyOnceItLiesStill) {
+    box("Table", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject& ball = sphere("Ball", {0, 0.3f, 0}, 0.01f);
+    RigidBody& b = body(ball);
+    b.setVelocity({0, 2, 0});  // up about 0.2 m, then down onto the table
+    float top = 0;
+    for (int i = 0; i < 30; ++i) {
+        steps(1);
+        top = std::max(top, ball.transform().position().y);
+        ASSERT_FALSE(b.backend()->frozen) << "step " << i << " at " << ball.transform().position().y;
+    }
+    EXPECT_GT(top, 0.45f);
+    steps(60);
+    ASSERT_TRUE(b.backend()->frozen);
+    EXPECT_NEAR(ball.transform().position().y, 0.01f, 0.002f) << "on the table, neither above nor in it";
+}
+
+// Pieces at rest under a holder the game moves go with it and are simulated
+// again there: a frozen piece is passed over only while nothing of it changes.
+TEST_F(Rest, RestingPiecesFollowTheirHolder) {
+    box("Table", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject& holder = w.createObject("Holder");
+    for (int i = 0; i < 6; ++i) {
+        GameObject& g =
+            box("Piece", {0.1f * static_cast<float>(i), 0.05f, 0}, {0.04f, 0.015f, 0.03f}, false, &holder.transform());
+        body(g);
+        heap.push_back(&g);
+    }
+    steps(100);
+    ASSERT_EQ(frozen(), 6);
+    std::vector<Vec3> lay;
+    for (GameObject* g : heap) lay.push_back(g->transform().position());
+    holder.transform().setPosition({0.5f, 0.3f, 0});  // lifted off the table and aside
+    steps(1);
+    EXPECT_EQ(frozen(), 0);
+    for (size_t i = 0; i < heap.size(); ++i) {
+        const Vec3 at = heap[i]->transform().position();
+        EXPECT_NEAR(at.x, lay[i].x + 0.5f, 1e-3f);
+        EXPECT_LT(at.y, lay[i].y + 0.3f) << "and falls from there";
+    }
+    steps(100);
+    EXPECT_EQ(frozen(), 6) << "back at rest on the table";
+    for (GameObject* g : heap) EXPECT_NEAR(g->transform().position().y, 0.0075f, 0.005f);
+}
+
+// A change of the layer matrix wakes only what lies on the layers it concerns:
+// the drill's heap sleeps on when the freeing stage lets rocks meet again, and
+// pieces whose table they no longer meet fall.
+TEST_F(Rest, AChangedLayerMatrixWakesOnlyTheLayersItConcerns) {
+    dropHeap(20);
+    for (GameObject* g : heap) g->setLayer(3);
+    steps(100);
+    ASSERT_EQ(frozen(), 20);
+    physics().ignoreLayerCollision(5, 6);
+    physics().ignoreLayerCollision(0, 8, false);
+    steps(1);
+    EXPECT_EQ(frozen(), 20);
+    physics().ignoreLayerCollision(0, 3);
+    steps(25);
+    EXPECT_EQ(frozen(), 0);
+    for (GameObject* g : heap) EXPECT_LT(g->transform().position().y, -0.5f) << "through the table";
+}

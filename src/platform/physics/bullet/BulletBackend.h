@@ -16,11 +16,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/physics/bullet/CrowdBroadphase.h"
+#include "platform/physics/bullet/BulletWorld.h"
 #include "platform/physics/bullet/HullCache.h"
-#include "platform/physics/bullet/HullOnBox.h"
-#include "platform/physics/bullet/PairCache.h"
-#include "platform/physics/bullet/SphereOnBox.h"
 #include "platform/physics/bullet/TriangleTrees.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
@@ -33,21 +30,6 @@ inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-
-// What each of our collision objects stands for; its user pointer.
-struct UnitTag {
-    Collider* collider = nullptr;  // a collider standing alone (static, kinematic or trigger)
-    RigidBody* body = nullptr;     // the body it moves with, if any
-    bool trigger = false;
-    bool dynamic = false;  // a dynamic body's compound of colliders
-    bool empty = false;    // a dynamic body without colliders
-    bool frozen = false;   // a dynamic body resting as a static object for now
-    int layer = 0;
-};
-
-inline const UnitTag* tagOf(const btCollisionObject* o) {
-    return o ? static_cast<const UnitTag*>(o->getUserPointer()) : nullptr;
-}
 
 enum class Placement : uint8_t { None, Own, InBody };
 enum class OwnKind : uint8_t { Static, Kinematic, Trigger };
@@ -124,7 +106,8 @@ struct RigidBody::Backend : Recycled {
     // or a moving body disturbs it, so a heap of pieces costs nothing.
     int calmSteps = 0;
     bool frozen = false;
-    btTransform restPose;  // where the current calm stretch began
+    bool restsUntouched = false;  // frozen, and passed over by this step's sync
+    btTransform restPose;         // where the current calm stretch began
 };
 
 // World poses during one sync pass: bodies and colliders mostly hang from a
@@ -171,13 +154,6 @@ private:
     size_t next_ = 0;
 };
 
-// Filters broadphase pairs: layer matrix, same body, and pairs that cannot matter.
-struct LayerFilter final : btOverlapFilterCallback {
-    const uint32_t* mask = nullptr;
-    bool layersMeet(int a, int b) const { return rs::layersMeet(mask, a, b); }
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
-};
-
 struct TriggerPair {
     uint64_t lo, hi;  // serials of the two colliders, lo < hi
     Ref<Collider> a;  // handles: a callback may take either side away
@@ -194,38 +170,24 @@ struct RawHit {
     int triangle;
 };
 
-struct Physics::Backend {
+struct Physics::Backend : BulletWorld {
     explicit Backend(const uint32_t* layerMask);
-    ~Backend();
 
-    // Pools for the game's busiest frames: smashing peaks at about 1,800
-    // overlapping pairs, each with a manifold and an algorithm; twice that
-    // keeps Bullet off the heap.
-    static btDefaultCollisionConstructionInfo poolSizes() {
-        btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 4096;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
-        info.m_customCollisionAlgorithmMaxElementSize =
-            std::max(sizeof(HullOnBoxAlgorithm), sizeof(ConvexPairAlgorithm));
-        return info;
-    }
-    btDefaultCollisionConfiguration config{poolSizes()};
-    btGjkEpaPenetrationDepthSolver depthSolver;
-    HullOnBoxAlgorithm::CreateFunc hullOnBox{&depthSolver};
-    SphereOnBoxAlgorithm::CreateFunc sphereOnBox{&depthSolver};
-    ConvexPairAlgorithm::CreateFunc convexPair{&depthSolver};
-    btCollisionDispatcher dispatcher{&config};
-    PairCache pairCache;
-    CrowdBroadphase broadphase;  // given the layer matrix by the constructor
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    LayerFilter filter;
     Vec3 appliedGravity{1e30f, 0, 0};
 
     HullCache hulls;
     TriangleTrees trees;
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
+    // Beside each registry entry: its object, and whether the last full pass
+    // found it parked (switched off and out of play, as the pools' pieces are).
+    // A parked one whose object is still off is passed over at a glance.
+    struct Slot {
+        const GameObject* object;
+        bool parked;
+        bool passedOver() const;
+    };
+    std::vector<Slot> colliderSlots, bodySlots;
     bool structureDirty = true;  // something must be placed before a query
     // What the last full pass found worth syncing, in registry order: the
     // rest (the switched-off pools and stages) is passed over until something
@@ -236,6 +198,7 @@ struct Physics::Backend {
     bool liveListsStale = true;
     uint64_t liveActivitySeen = 0, liveHierarchySeen = 0;
     bool matrixDirty = false;
+    uint32_t changedLayers = 0;  // bit per layer whose row of the matrix changed since
     uint64_t nextSerial = 1;
 
     std::vector<TriggerPair> pairs, previousPairs;

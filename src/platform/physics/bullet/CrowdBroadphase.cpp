@@ -153,6 +153,41 @@ void CrowdBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
         if (crowd.m_root) crowd.collideTV(crowd.m_root, bounds, visit);
 }
 
+namespace {
+
+bool visitUntil(const btDbvt& tree, const btDbvtVolume& bounds, btBroadphaseAabbCallback& callback,
+                btAlignedObjectArray<const btDbvtNode*>& stack) {
+    if (!tree.m_root) return true;
+    stack.resize(0);
+    stack.push_back(tree.m_root);
+    while (stack.size() > 0) {
+        const btDbvtNode* n = stack[stack.size() - 1];
+        stack.pop_back();
+        if (!Intersect(n->volume, bounds)) continue;
+        if (n->isinternal()) {
+            stack.push_back(n->childs[0]);
+            stack.push_back(n->childs[1]);
+        } else if (!callback.process(static_cast<btBroadphaseProxy*>(n->data))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void CrowdBroadphase::aabbTestUntil(const btVector3& aabbMin, const btVector3& aabbMax,
+                                    btBroadphaseAabbCallback& callback) {
+    // The crowds first: a piece asking after its neighbours finds itself and
+    // the next piece of its heap there, balls and hulls that meet in a few
+    // instructions, before the table it lies on.
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    for (const btDbvt& crowd : crowds_)
+        if (!visitUntil(crowd, bounds, callback, boxStack_)) return;
+    if (!visitUntil(m_sets[DYNAMIC_SET], bounds, callback, boxStack_)) return;
+    visitUntil(m_sets[FIXED_SET], bounds, callback, boxStack_);
+}
+
 void CrowdBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
     bool any = !m_sets[DYNAMIC_SET].empty() || !m_sets[FIXED_SET].empty();
     btDbvtBroadphase::getBroadphaseAabb(aabbMin, aabbMax);

@@ -35,6 +35,9 @@ public:
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
     void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+    // As aabbTest, but stops at the first proxy whose callback returns false:
+    // a query that has found enough leaves the rest of a heap unvisited.
+    void aabbTestUntil(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback);
 
     // Proxies kept in the layer's own tree (for the tests).
     int crowdSize(int layer) const { return crowds_[static_cast<size_t>(layer)].m_leaves; }
@@ -49,6 +52,7 @@ private:
     LayerOf layerOf_;
     std::array<btDbvt, kLayers> crowds_;
     btAlignedObjectArray<const btDbvtNode*> rayStack_;
+    btAlignedObjectArray<const btDbvtNode*> boxStack_;
 };
 
 }  // namespace rs
