@@ -63,6 +63,7 @@ private:
     WebHaptics haptics_;
     WebInput input_;
     const bool timesOneStep_;  // the benchmark: every frame advances the game 1/60 s
+    double drawMs_ = 0;        // the drawing's time in this frame
     WebTouchLog touchLog_;
     std::unique_ptr<LateAudioDevice> audio_;  // opened at the first touch
     std::unique_ptr<GlRenderer> renderer_;
