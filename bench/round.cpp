@@ -10,9 +10,10 @@
 // sweep through memory pushes the game out of the caches and a short sleep
 // lets the core go, and those frames' times are printed beside the warm ones.
 //   bench_round [ROUNDS] [SEED] [--cold-ticks]
-// --cold-ticks plays only the designer file's rounds, cold and with what a
-// screen shows over them as the page does, and prints each stage's tick times
-// as one line of JSON, for the browser's tick to be set beside (tools/web/tick.mjs).
+// --cold-ticks plays the rounds only cold, with what a screen shows over them
+// as the page does, and prints each stage's tick times as one line of JSON for
+// the designer file and one with the gem to free, for the browser's tick to be
+// set beside (tools/web/tick.mjs).
 // The rock heaps differ from seed to seed, and with them the worst frames of
 // smashing: compare a change over several seeds, not one.
 // tools/profile-stage.sh samples one stage's frames with perf: it names the
@@ -249,8 +250,8 @@ void reportCold(const char* title, Pass& warm, Pass& cold) {
     }
 }
 
-// One line: {"seed":N,"rounds":N,"stages":{"smashing":{"frames":N,"p50":ms,"p99":ms,"cpuP50":ms,"cpuP99":ms},...}}
-void printColdTicks(const Pass& cold, uint64_t seed) {
+// One line: {"freeing":B,"seed":N,"rounds":N,"stages":{"smashing":{"frames":N,"p50":ms,"p99":ms,"cpuP50":ms,"cpuP99":ms},...}}
+void printColdTicks(const Pass& cold, bool freeing, uint64_t seed) {
     nlohmann::json stages = nlohmann::json::object();
     for (const auto& [name, st] : cold.stages)
         stages[name] = {{"frames", st.frameMs.size()},
@@ -258,7 +259,7 @@ void printColdTicks(const Pass& cold, uint64_t seed) {
                         {"p99", pct(st.frameMs, 0.99)},
                         {"cpuP50", pct(st.cpuMs, 0.5)},
                         {"cpuP99", pct(st.cpuMs, 0.99)}};
-    const nlohmann::json out = {{"seed", seed}, {"rounds", cold.rounds}, {"stages", stages}};
+    const nlohmann::json out = {{"freeing", freeing}, {"seed", seed}, {"rounds", cold.rounds}, {"stages", stages}};
     std::printf("%s\n", out.dump().c_str());
 }
 
@@ -277,7 +278,8 @@ int main(int argc, char** argv) {
     StageProfiler profiler;
     const Config asItIs = Config::load(defaultConfigPath());
     if (argc > 3 && std::string(argv[3]) == "--cold-ticks") {
-        printColdTicks(play(asItIs, rounds, seed, true, nullptr, true), seed);
+        printColdTicks(play(asItIs, rounds, seed, true, nullptr, true), false, seed);
+        printColdTicks(play(withFreeing(true), rounds, seed, true, nullptr, true), true, seed);
         return 0;
     }
     Pass warm = play(asItIs, rounds, seed, false, &profiler);
