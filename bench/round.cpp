@@ -250,7 +250,8 @@ void reportCold(const char* title, Pass& warm, Pass& cold) {
     }
 }
 
-// One line: {"freeing":B,"seed":N,"rounds":N,"stages":{"smashing":{"frames":N,"p50":ms,"p99":ms,"cpuP50":ms,"cpuP99":ms},...}}
+// One line: {"freeing":B,"seed":N,"rounds":N,"stages":{"smashing":{"frames":N,
+// "p50":ms,"p99":ms,"cpuP50":ms,"cpuP99":ms},...}}
 void printColdTicks(const Pass& cold, bool freeing, uint64_t seed) {
     nlohmann::json stages = nlohmann::json::object();
     for (const auto& [name, st] : cold.stages)
