@@ -9,7 +9,11 @@
 // or a phone runs one frame among much other work, so before each frame a
 // sweep through memory pushes the game out of the caches and a short sleep
 // lets the core go, and those frames' times are printed beside the warm ones.
-//   bench_round [ROUNDS] [SEED]
+//   bench_round [ROUNDS] [SEED] [--cold-ticks]
+// --cold-ticks plays the rounds only cold, with what a screen shows over them
+// as the page does, and prints each stage's tick times as one line of JSON for
+// the designer file and one with the gem to free, for the browser's tick to be
+// set beside (tools/web/tick.mjs).
 // The rock heaps differ from seed to seed, and with them the worst frames of
 // smashing: compare a change over several seeds, not one.
 // tools/profile-stage.sh samples one stage's frames with perf: it names the
@@ -142,13 +146,16 @@ struct Pass {
     int rounds = 0;
 };
 
-Pass play(const Config& config, int rounds, uint64_t seed, bool cold, StageProfiler* profiler) {
+// onScreen: with what a screen shows over the round (the count, the gauges),
+// as the window and the page play it.
+Pass play(const Config& config, int rounds, uint64_t seed, bool cold, StageProfiler* profiler, bool onScreen = false) {
     Pass out;
     MemoryPrefs prefs;
     MemoryAnalytics analytics;
     Services s;
     s.prefs = &prefs;
     s.analytics = &analytics;
+    s.screenOverlay = onScreen;
     World world(s, seed);
     const auto r0 = Clock::now();
     // Designer file, meshes, clips, templates: once per run, the clips made
@@ -263,6 +270,20 @@ void reportCold(const char* title, Pass& warm, Pass& cold) {
     }
 }
 
+// One line: {"freeing":B,"seed":N,"rounds":N,"stages":{"smashing":{"frames":N,
+// "p50":ms,"p99":ms,"cpuP50":ms,"cpuP99":ms},...}}
+void printColdTicks(const Pass& cold, bool freeing, uint64_t seed) {
+    nlohmann::json stages = nlohmann::json::object();
+    for (const auto& [name, st] : cold.stages)
+        stages[name] = {{"frames", st.frameMs.size()},
+                        {"p50", pct(st.frameMs, 0.5)},
+                        {"p99", pct(st.frameMs, 0.99)},
+                        {"cpuP50", pct(st.cpuMs, 0.5)},
+                        {"cpuP99", pct(st.cpuMs, 0.99)}};
+    const nlohmann::json out = {{"freeing", freeing}, {"seed", seed}, {"rounds", cold.rounds}, {"stages", stages}};
+    std::printf("%s\n", out.dump().c_str());
+}
+
 Config withFreeing(bool on) {
     std::ifstream in(defaultConfigPath());
     nlohmann::json j = nlohmann::json::parse(in);
@@ -278,6 +299,11 @@ int main(int argc, char** argv) {
     StageProfiler profiler;
     const Config asItIs = Config::load(defaultConfigPath());
     const Config freeing = withFreeing(true);
+    if (argc > 3 && std::string(argv[3]) == "--cold-ticks") {
+        printColdTicks(play(asItIs, rounds, seed, true, nullptr, true), false, seed);
+        printColdTicks(play(freeing, rounds, seed, true, nullptr, true), true, seed);
+        return 0;
+    }
     // Freeing is played only with the gem to free.
     // A profile of cold frames (RINGSMITH_PROFILE_COLD set) plays cold rounds only.
     const bool profileCold = profiler.active() && std::getenv("RINGSMITH_PROFILE_COLD");

@@ -15,6 +15,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { startServer } from './server.mjs';
 import { arg, sandboxArgs } from './cli.mjs';
+import { autoplayFrames, byStage as splitByStage, median, percentile } from './frames.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(arg('--root', 'build-web'));
@@ -26,7 +27,6 @@ const runs = Number(arg('--runs', '3'));
 // `--game-only` skips Lighthouse and the first-frame runs: the frame times alone.
 const gameOnly = process.argv.includes('--game-only');
 const browserFlags = ['--enable-unsafe-swiftshader', ...sandboxArgs];
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // Without a GPU, Chromium composites in software and reads every WebGL frame
 // back on the page's main thread, so each frame counts there as the drawing's
@@ -75,27 +75,6 @@ async function firstFrame(browser, url, withOffline = true) {
   const offline = await read();
   await context.close();
   return { first, offline, played };
-}
-
-const percentile = (xs, p) => {
-  const sorted = [...xs].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
-};
-
-async function gameTimes(browser, url) {
-  const context = await browser.newContext({
-    viewport: { width: 412, height: 823 }, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true,
-  });
-  const page = await context.newPage();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-  // One 1/60 s step a frame: the round takes longer than real time when frames are slow.
-  await page.goto(`${url}?autoplay&bench`);
-  await page.waitForFunction(() => window.Module && Module.ringsmithRounds >= 1, null,
-                             { timeout: 900000, polling: 1000 });
-  const frames = await page.evaluate(() => ({ times: Module.ringsmithGameTimes, stages: Module.ringsmithGameStages }));
-  await context.close();
-  return frames;
 }
 
 // A figure Lighthouse could not measure reads "-".
@@ -175,15 +154,10 @@ try {
       if (baseline) baseFirstFrames.push(await firstFrame(browser, baseline.url, false));
     }
   }
-  const { times, stages } = await gameTimes(browser, server.url);
+  // With the CPU slowed 4x as Lighthouse assumes of a phone.
+  const { times, stages } = await autoplayFrames(browser, server.url, { cpuRate: 4 });
   await browser.close();
-  const byStage = new Map();
-  times.forEach((ms, i) => {
-    if (!byStage.has(stages[i])) byStage.set(stages[i], []);
-    byStage.get(stages[i]).push(ms);
-  });
-  // As in the native bench, the frames that build a scene (the start, the next
-  // round's) are timed apart from play.
+  const byStage = splitByStage(times, stages);
   const loads = byStage.get('scene load') || [];
   byStage.delete('scene load');
   const game = times.filter((_, i) => stages[i] !== 'scene load');

@@ -30,13 +30,14 @@ EM_JS(void, reportFrames, (double frames, int rounds, int showcase), {
     Module['ringsmithShowcase'] = showcase != 0;
 });
 // clang-format on
-// The game's own time of a frame (the world's tick and its drawing) and the
-// stage it began in, kept only when the page asks for them with an array (the
-// benchmark does).
+// The game's own time of a frame (the world's tick and its drawing), the
+// drawing's part of it and the stage it began in, kept only when the page asks
+// for them with an array (the benchmark does).
 // clang-format off
-EM_JS(void, reportGameTime, (double ms, const char* stage), {
+EM_JS(void, reportGameTime, (double ms, double drawMs, const char* stage), {
     if (!Module['ringsmithGameTimes']) return;
     Module['ringsmithGameTimes'].push(ms);
+    (Module['ringsmithDrawTimes'] = Module['ringsmithDrawTimes'] || []).push(drawMs);
     (Module['ringsmithGameStages'] = Module['ringsmithGameStages'] || []).push(UTF8ToString(stage));
 });
 // When the page first showed a frame of the game's (the benchmark reads it).
@@ -45,6 +46,9 @@ EM_JS(void, reportFirstFrame, (), {
     if (performance.mark) performance.mark('ringsmith-first-frame');
 });
 EM_JS(int, gameTimesWanted, (), { return Array.isArray(Module['ringsmithGameTimes']) ? 1 : 0; });
+// The tick's benchmark compares the world's tick with the native one, whose
+// sounds are made before the first frame: the page asks for the same.
+EM_JS(int, soundsFirstWanted, (), { return Module['ringsmithSoundsFirst'] ? 1 : 0; });
 EM_JS(void, reportScreen, (int width, int height, double scale), {
     var screen = {width: width, height: height, scale: scale};
     Module['ringsmithScreen'] = screen;
@@ -237,9 +241,11 @@ void WebLoop::play() {
     app_->setPlayerInput(input_.get());
     if (WebTouchLog::wanted()) app_->world().input().setObserver(&touchLog_);
     app_->setRenderCallback([this](World& world) {
+        const double start = emscripten_get_now();
         target_->begin(width_, height_);
         renderer_->render(world);
         target_->finish();
+        drawMs_ += emscripten_get_now() - start;
     });
     start_ = Start::Playing;
 }
@@ -314,11 +320,13 @@ void WebLoop::frame() {
     app_->world().screen() = {width_, height_};
     const char* stage = timesOneStep_ ? AutoplayBot::stageName(AutoplayBot::stageOf(app_->world())) : "";
     const int loadsBefore = app_->world().sceneLoads();
+    if (timesOneStep_ && app_->framesRun() == 0 && soundsFirstWanted() != 0) app_->makeSounds();
+    drawMs_ = 0;
     const double start = emscripten_get_now();
     if (!app_->frame(dt)) emscripten_cancel_main_loop();
     // A frame that built a scene is told apart from play, as the native bench does.
     if (app_->world().sceneLoads() != loadsBefore) stage = "scene load";
-    if (timesOneStep_) reportGameTime(emscripten_get_now() - start, stage);
+    if (timesOneStep_) reportGameTime(emscripten_get_now() - start, drawMs_, stage);
     reportFrames(static_cast<double>(app_->framesRun()), app_->completedRounds(), app_->showcaseOpen() ? 1 : 0);
 }
 
