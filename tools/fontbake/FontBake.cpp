@@ -149,7 +149,11 @@ std::vector<unsigned char> bake(const std::vector<unsigned char>& ttf, const std
     append(out, header);
     for (const Placed& p : placed) append(out, p.glyph);
     for (const auto& k : kerns) append(out, k);
-    out.insert(out.end(), pixels.begin(), pixels.end());
+    // Guessed from the plain values, which the reader has made again by then.
+    for (uint32_t y = 0; y < static_cast<uint32_t>(height); ++y)
+        for (uint32_t x = 0; x < static_cast<uint32_t>(kAtlasWidth); ++x)
+            out.push_back(static_cast<unsigned char>(pixels[static_cast<size_t>(y) * kAtlasWidth + x] -
+                                                     rs::bakedfont::guess(pixels.data(), kAtlasWidth, x, y)));
     return out;
 }
 

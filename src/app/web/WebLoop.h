@@ -95,7 +95,7 @@ private:
     std::unique_ptr<WebPrefs> prefs_;
     WebHaptics haptics_;
     std::unique_ptr<WebInput> input_;
-    double drawMs_ = 0;        // the drawing's time in this frame
+    double drawMs_ = 0;  // the drawing's time in this frame
     WebTouchLog touchLog_;
     std::unique_ptr<LateAudioDevice> audio_;  // opened at the first touch
     std::unique_ptr<ScaledTarget> target_;    // made with the context

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/render/gl/FontAtlasFormat.h"
 
@@ -41,11 +42,18 @@ FontAtlas::FontAtlas(std::span<const unsigned char> baked) {
     if (header.width == 0 || header.height == 0 || baked.size() - at != pixelCount)
         throw std::runtime_error("the baked text atlas has the wrong size");
 
+    std::vector<unsigned char> pixels(pixelCount);
+    for (uint32_t y = 0; y < header.height; ++y)
+        for (uint32_t x = 0; x < header.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * header.width + x;
+            pixels[i] = static_cast<unsigned char>(baked[at + i] + bakedfont::guess(pixels.data(), header.width, x, y));
+        }
+
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(header.width), static_cast<GLsizei>(header.height), 0,
-                 GL_RED, GL_UNSIGNED_BYTE, baked.data() + at);
+                 GL_RED, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
