@@ -18,7 +18,8 @@ mkdir -p "$out"
 # by the phone) more of the backdrop, so the ring sits inside the safe circle.
 convert "$work/ring.png" -crop 1060x1060+10+730 +repage "$work/square.png"
 convert "$work/ring.png" -crop 1080x1100+0+700 +repage -gravity center -background '#1b1d3a' -extent 1400x1400 "$work/wide.png"
-for size in 192 512; do
+# 48: the page's own icon (a tab, a bookmark), small enough to cost the start nothing.
+for size in 48 192 512; do
     convert "$work/square.png" -resize ${size}x${size} -strip -colors 256 "$out/icon-$size.png"
 done
 convert "$work/wide.png" -resize 512x512 -strip -colors 256 "$out/maskable-512.png"
