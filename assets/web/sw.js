@@ -6,7 +6,7 @@ const BUILD = '@BUILD@';
 const PREFIX = 'ringsmith-';
 const CACHE = PREFIX + BUILD;
 const FILES = ['./', 'game.js', 'game.wasm', 'game.bin', 'manifest.webmanifest',
-               'icons/icon-48.png'];
+               'icons/icon-192.webp'];
 // The SHA-256 of each file of this build, so that a kept copy that went bad
 // (a disk fault, a cut-off write) is noticed and fetched again.
 const HASHES = @HASHES@;

@@ -18,10 +18,11 @@ mkdir -p "$out"
 # by the phone) more of the backdrop, so the ring sits inside the safe circle.
 convert "$work/ring.png" -crop 1060x1060+10+730 +repage "$work/square.png"
 convert "$work/ring.png" -crop 1080x1100+0+700 +repage -gravity center -background '#1b1d3a' -extent 1400x1400 "$work/wide.png"
-# 48: the page's own icon (a tab, a bookmark), small enough to cost the start nothing.
-for size in 48 192 512; do
-    convert "$work/square.png" -resize ${size}x${size} -strip -colors 256 "$out/icon-$size.png"
-done
+convert "$work/square.png" -resize 512x512 -strip -colors 256 "$out/icon-512.png"
+# The 192-pixel one is fetched at every first visit (the page's own icon and the
+# manifest's): as WebP it is 4 KB where the PNG was 19. cwebp is Debian's webp.
+convert "$work/square.png" -resize 192x192 "$work/icon-192.png"
+cwebp -quiet -q 90 -m 6 "$work/icon-192.png" -o "$out/icon-192.webp"
 convert "$work/wide.png" -resize 512x512 -strip -colors 256 "$out/maskable-512.png"
 convert "$work/square.png" -resize 180x180 -strip -colors 256 "$out/apple-touch-icon.png"
 ls -l "$out"

@@ -36,7 +36,7 @@ fs.writeFileSync(path.join(out, 'index.html'), page);
 // What the service worker checks its kept copies against: the files as served.
 const sha = (f) => crypto.createHash('sha256').update(fs.readFileSync(path.join(out, f))).digest('hex');
 const hashes = { './': sha('index.html') };
-for (const f of ['game.js', ...big, ...plain, 'icons/icon-48.png']) hashes[f] = sha(f);
+for (const f of ['game.js', ...big, ...plain, 'icons/icon-192.webp']) hashes[f] = sha(f);
 fs.writeFileSync(path.join(out, 'sw.js'), fs.readFileSync(path.join(source, 'sw.js'), 'utf8')
   .replaceAll('@BUILD@', build).replace('@HASHES@', JSON.stringify(hashes)));
 console.log(`web: build ${build}`);

@@ -7,7 +7,7 @@ ROOT=$PWD
 OUT=$ROOT/build-web
 OBJ=$ROOT/build-web-obj
 BUDGET=$((600 * 1000))  # bytes over the wire, the page's files together as gzip sends them
-PAGE_FILES="index.html game.js game.wasm game.bin sw.js manifest.webmanifest icons/icon-48.png"
+PAGE_FILES="index.html game.js game.wasm game.bin sw.js manifest.webmanifest icons/icon-192.webp"
 export NODE_PATH=/usr/share/nodejs
 
 usage() {
