@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr float kBakedHeight = 48;
+constexpr float kBakedHeight = 40;
 constexpr int kAtlasWidth = 512;
 constexpr int kPadding = 6;
 constexpr unsigned char kOnEdge = 128;
