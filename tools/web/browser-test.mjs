@@ -405,9 +405,6 @@ async function servingTest(url) {
   }
 }
 
-// PNG width and height from the header.
-const pngSize = (b) => (b.length > 24 && b.readUInt32BE(0) === 0x89504e47 ? [b.readUInt32BE(16), b.readUInt32BE(20)] : [0, 0]);
-
 async function manifestTest(browser, url) {
   const page = await browser.newPage();
   await page.goto(url);
@@ -420,8 +417,17 @@ async function manifestTest(browser, url) {
   const icons = m.icons || [];
   const seen = [];
   for (const icon of icons) {
-    const png = Buffer.from(await (await fetch(new URL(icon.src, href))).arrayBuffer());
-    const [w, h] = pngSize(png);
+    // Decoded by the browser itself: the image must be one it can show, at the size it claims.
+    const [w, h] = await page.evaluate(async (src) => {
+      const image = new Image();
+      image.src = src;
+      try {
+        await image.decode();
+        return [image.naturalWidth, image.naturalHeight];
+      } catch (e) {
+        return [0, 0];
+      }
+    }, new URL(icon.src, href).href);
     seen.push(`${icon.sizes} ${icon.purpose || 'any'} ${w}x${h}`);
     check(`${w}x${h}` === icon.sizes, `icon ${icon.src} is the ${icon.sizes} it says (${w}x${h})`);
   }
