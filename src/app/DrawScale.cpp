@@ -1,6 +1,7 @@
 #include "app/DrawScale.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rs {
 
@@ -10,13 +11,22 @@ void DrawScale::setDeviceRatio(double deviceRatio) {
     const double ratio = deviceRatio > 0 ? deviceRatio : 1.0;
     ceiling_ = std::min(ratio, kMostPerCssPixel);
     floor_ = std::min(ratio, 1.0);
-    scale_ = ceiling_;
+    multisamples_ = ratio < kSharpWithoutSamples;
+    // One rung without samples at each scale from the ceiling down to the floor.
+    const int scaleSteps = static_cast<int>(std::ceil((ceiling_ - floor_) / kStep - 1e-9));
+    lowestRung_ = scaleSteps + (multisamples_ ? 1 : 0);
+    rung_ = 0;
     windowSeconds_ = 0;
     windowFrames_ = 0;
     windowSlowFrames_ = 0;
     goodSeconds_ = 0;
     retrySeconds_ = kFirstRetry;
     sinceRaise_ = -1;
+}
+
+double DrawScale::scale() const {
+    const int scaleSteps = rung_ - (multisamples_ && rung_ > 0 ? 1 : 0);
+    return std::max(floor_, ceiling_ - scaleSteps * kStep);
 }
 
 bool DrawScale::frame(double seconds) {
@@ -43,12 +53,11 @@ bool DrawScale::frame(double seconds) {
         // Slow again soon after a step up: that scale is too much for now.
         if (sinceRaise_ >= 0 && sinceRaise_ < kRecentRaise) retrySeconds_ = std::min(retrySeconds_ * 2, kLongestRetry);
         sinceRaise_ = -1;
-        const double lower = std::max(floor_, scale_ - kStep);
-        if (lower == scale_) return false;
-        scale_ = lower;
+        if (rung_ == lowestRung_) return false;
+        ++rung_;
         return true;
     }
-    if (!good || scale_ >= ceiling_) {
+    if (!good || rung_ == 0) {
         goodSeconds_ = 0;
         return false;
     }
@@ -56,7 +65,7 @@ bool DrawScale::frame(double seconds) {
     if (goodSeconds_ + 1e-9 < retrySeconds_) return false;
     goodSeconds_ = 0;
     sinceRaise_ = 0;
-    scale_ = std::min(ceiling_, scale_ + kStep);
+    --rung_;
     return true;
 }
 

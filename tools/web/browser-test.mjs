@@ -33,6 +33,10 @@ async function frames(page, count) {
 async function pictureStats(page) {
   const png = await page.screenshot({ type: 'png' });
   if (screenshotPath) fs.writeFileSync(screenshotPath, png);
+  return imageStats(page, png.toString('base64'));
+}
+
+async function imageStats(page, pngBase64) {
   return page.evaluate(async (b64) => {
     const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
@@ -50,7 +54,7 @@ async function pictureStats(page) {
     }
     const top = Math.max(...counts.values());
     return { width: c.width, height: c.height, colours: counts.size, topShare: top / n, darkShare: dark / n };
-  }, png.toString('base64'));
+  }, pngBase64);
 }
 
 async function touchLog(page) {
@@ -556,6 +560,87 @@ async function drawScaleTest(browser, url) {
   await context.close();
 }
 
+// Keeps the drawing buffer of the first frame drawn at each rung, read inside that
+// frame (a screenshot would be too slow to catch a rung before the next).
+async function keepFirstFrameOfEachRung(page) {
+  await page.evaluate(() => {
+    window.ringsmithRungFrames = [];
+    let frames = Module.ringsmithFrames;
+    let last = null;
+    Object.defineProperty(Module, 'ringsmithFrames', {
+      configurable: true,
+      get: () => frames,
+      set: (value) => {
+        frames = value;
+        if (Module.ringsmithScreen === last) return;
+        last = Module.ringsmithScreen;
+        window.ringsmithRungFrames.push({ rung: last, png: document.getElementById('canvas').toDataURL('image/png') });
+      },
+    });
+  });
+}
+
+// Below ratio 2 slow frames first drop the samples, then lower the scale rung by
+// rung to one CSS pixel a pixel. The picture at each rung is looked at, and taps
+// are checked on the way down.
+async function qualityLadderTest(browser, url, width, height, ratio, shotName) {
+  const errors = [];
+  const { context, page, problem } = await openGame(browser, url, {
+    viewport: { width, height }, deviceScaleFactor: ratio, isMobile: true, hasTouch: true,
+  }, errors);
+  if (!check(problem === '', `the page starts at ratio ${ratio}${problem ? ': ' + problem : ''}`)) return;
+  await keepFirstFrameOfEachRung(page);
+  const cdp = await context.newCDPSession(page);
+  const name = (rung) => `${rung.scale}${rung.multisampled ? ' multisampled' : ''}`;
+  const tap = [Math.round(width / 2), Math.round(height * 0.7)];
+  const tappedAt = [];
+  for (;;) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: tap[0], y: tap[1], id: 0 }] });
+    await frames(page, 2);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await frames(page, 3);
+    const log = await page.evaluate(() => Module.ringsmithTouchLog.splice(0));
+    tappedAt.push(log.map((e) => e.width).join('/'));
+    check(sameEvents(log, [at('down', ...tap), at('up', ...tap)], width), `a tap lands where it was made: ${show(log)}`);
+    const rung = await page.evaluate(() => Module.ringsmithScreen);
+    if (rung.scale === 1 && !rung.multisampled) break;
+    // Slow frames until the next change of rung.
+    const stepped = await page.evaluate(() => new Promise((resolve) => {
+      const start = Module.ringsmithScreen;
+      const until = performance.now() + 20000;
+      const busy = () => {
+        if (Module.ringsmithScreen !== start || performance.now() > until) {
+          resolve(Module.ringsmithScreen !== start);
+          return;
+        }
+        const end = performance.now() + 70;
+        while (performance.now() < end) { /* a page doing too much each frame */ }
+        requestAnimationFrame(busy);
+      };
+      requestAnimationFrame(busy);
+    }));
+    if (!check(stepped, `slow frames take the game a rung down from ${name(rung)}`)) break;
+  }
+  const drawn = await page.evaluate(() => window.ringsmithRungFrames.map((f) => ({ rung: f.rung, png: f.png.split(',')[1] })));
+  for (const f of drawn) {
+    const pic = await imageStats(page, f.png);
+    if (shotsDir) fs.writeFileSync(path.join(shotsDir, `${shotName}-${name(f.rung).replace(' ', '-')}.png`), Buffer.from(f.png, 'base64'));
+    check(pic.width === f.rung.width && pic.height === f.rung.height && pic.colours >= 12 && pic.topShare < 0.9 &&
+          pic.darkShare < 0.9,
+          `at ${name(f.rung)} the game draws a picture (${pic.width} x ${pic.height}, ${pic.colours} colours, ` +
+          `dark ${(pic.darkShare * 100).toFixed(1)}%)`);
+  }
+  const top = Math.min(ratio, 2);
+  const want = [`${top} multisampled`, `${top}`];
+  for (let s = top - 0.25; s > 1; s -= 0.25) want.push(`${s}`);
+  if (top > 1) want.push('1');
+  const log = await page.evaluate(() => Module.ringsmithScreenLog);
+  check(JSON.stringify(log.map(name)) === JSON.stringify(want) && drawn.length === want.length,
+        `the samples go first, then the scale: ${log.map(name).join(', ')} (taps at drawing widths ${tappedAt.join(', ')})`);
+  check(errors.length === 0, `no page errors down the ladder${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
 // Sideways: a prompt and a game standing still; upright again: it plays on.
 async function landscapeTest(browser, url) {
   const errors = [];
@@ -701,6 +786,8 @@ try {
   await showcaseWithRingsTest(browser, url());
   await desktopTest(browser, url());
   await drawScaleTest(browser, url());
+  await qualityLadderTest(browser, url(), 412, 823, 1.75, 'browser-dpr1.75-ladder');
+  await qualityLadderTest(browser, url(), 390, 844, 1, 'browser-dpr1-ladder');
   await landscapeTest(browser, url());
   await gainRampTest(browser, url());
   await twoTabsTest(browser, url());

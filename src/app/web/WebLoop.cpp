@@ -49,8 +49,8 @@ EM_JS(int, gameTimesWanted, (), { return Array.isArray(Module['ringsmithGameTime
 // The tick's benchmark compares the world's tick with the native one, whose
 // sounds are made before the first frame: the page asks for the same.
 EM_JS(int, soundsFirstWanted, (), { return Module['ringsmithSoundsFirst'] ? 1 : 0; });
-EM_JS(void, reportScreen, (int width, int height, double scale), {
-    var screen = {width: width, height: height, scale: scale};
+EM_JS(void, reportScreen, (int width, int height, double scale, int multisampled), {
+    var screen = {width: width, height: height, scale: scale, multisampled: !!multisampled};
     Module['ringsmithScreen'] = screen;
     (Module['ringsmithScreenLog'] = Module['ringsmithScreenLog'] || []).push(screen);  // one entry a change
 });
@@ -94,14 +94,11 @@ EM_JS(void, canvasOrigin, (const char* selector, double* left, double* top), {
 });
 // clang-format on
 
-// At two or more device pixels per CSS pixel edges are sharp already;
-// multisampling there only costs a phone's fill rate. A multisampled frame is
-// drawn in a ScaledTarget, so that the canvas has only its colour to reallocate
-// at a step of the draw scale.
-bool multisampled(double deviceRatio) { return deviceRatio < 2; }
-
-std::unique_ptr<ScaledTarget> makeTarget(double deviceRatio) {
-    return std::make_unique<ScaledTarget>(multisampled(deviceRatio) ? 4 : 0, 0, GL_RGB8);  // the canvas has no alpha
+// A multisampled frame is drawn in a ScaledTarget, so that the canvas has only
+// its colour to reallocate at a step of the draw scale; a frame without
+// samples is drawn on the canvas, with the canvas' own depth.
+std::unique_ptr<ScaledTarget> makeTarget(bool multisamples) {
+    return std::make_unique<ScaledTarget>(multisamples ? 4 : 0, 0, GL_RGB8);  // the canvas has no alpha
 }
 
 }  // namespace
@@ -120,7 +117,7 @@ WebLoop::WebLoop(const char* canvasSelector, const PageOptions& page, const Conf
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = false;
-    attrs.depth = !multisampled(deviceRatio_);
+    attrs.depth = true;
     attrs.stencil = false;
     attrs.antialias = false;
     attrs.preserveDrawingBuffer = false;
@@ -242,7 +239,7 @@ void WebLoop::play() {
     if (WebTouchLog::wanted()) app_->world().input().setObserver(&touchLog_);
     app_->setRenderCallback([this](World& world) {
         const double start = emscripten_get_now();
-        target_->begin(width_, height_);
+        target_->begin(width_, height_, multisampled_);
         renderer_->render(world);
         target_->finish();
         drawMs_ += emscripten_get_now() - start;
@@ -272,7 +269,7 @@ void WebLoop::fitCanvas() {
     // draw scale, so the picture is as sharp as the frame rate allows.
     const bool reread = layoutStale_ || layoutChanged() != 0;
     if (reread) readLayout();
-    if (!target_) target_ = makeTarget(deviceRatio_);
+    if (!target_) target_ = makeTarget(drawScale_.multisamples());
     const auto pixels = [](double css, double scale) {
         return std::max(1, static_cast<int>(std::lround(css * scale)));
     };
@@ -284,7 +281,10 @@ void WebLoop::fitCanvas() {
         emscripten_set_canvas_element_size(canvas_, w, h);
         width_ = w;
         height_ = h;
-        reportScreen(w, h, scale);
+    }
+    if (resized || drawScale_.multisampled() != multisampled_) {
+        multisampled_ = drawScale_.multisampled();
+        reportScreen(w, h, scale, multisampled_ ? 1 : 0);
     }
     if ((resized || reread) && input_)
         input_->setLayout(cssLeft_, cssTop_, cssWidth_ > 0 ? static_cast<float>(w / cssWidth_) : 1.0f, h);

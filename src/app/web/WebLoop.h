@@ -56,7 +56,8 @@ private:
     // Reads the canvas' CSS size and place: at the start and after the page
     // says its layout changed (resize, turn), as each read lays the page out.
     void readLayout();
-    // Sizes the drawing buffer to the CSS size at the draw scale.
+    // Sizes the drawing buffer to the CSS size at the draw scale, and takes
+    // whether frames are multisampled from it.
     void fitCanvas();
     void keepStarting();
     void makeServices();
@@ -70,6 +71,7 @@ private:
     const char* canvas_;
     int context_ = 0;
     int width_ = 0, height_ = 0;
+    bool multisampled_ = false;  // this frame's, as fitCanvas takes it from the draw scale
     double cssWidth_ = 0, cssHeight_ = 0;
     double cssLeft_ = 0, cssTop_ = 0;
     bool layoutStale_ = true;

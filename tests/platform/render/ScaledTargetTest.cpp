@@ -1,6 +1,6 @@
 // A multisampled frame drawn at a fraction of its largest size lands on the
-// canvas at its own size, the rest of the canvas left alone; without samples
-// the frame is drawn on the canvas itself.
+// canvas at its own size, the rest of the canvas left alone; without samples,
+// or when a frame goes without them, it is drawn on the canvas itself.
 #ifdef RINGSMITH_HAS_WINDOW
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ constexpr int kW = 40, kH = 64;
 struct Case {
     int samples;
     int width, height;  // of the frame
+    bool firstMultisampled, multisampled;
 };
 
 class ScaledTarget : public ::testing::TestWithParam<Case> {};
@@ -32,9 +33,9 @@ TEST_P(ScaledTarget, ResolvesTheFrameIntoTheCanvasCorner) {
     glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer());
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    // Two frames, as a step of the scale between them would: the second is the one seen.
+    // Two frames, as a step of the scale or the samples between them would: the second is the one seen.
     for (const float green : {0.5f, 1.0f}) {
-        target.begin(c.width, c.height);
+        target.begin(c.width, c.height, green < 1 ? c.firstMultisampled : c.multisampled);
         glClearColor(1, green, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         target.finish();
@@ -57,8 +58,9 @@ TEST_P(ScaledTarget, ResolvesTheFrameIntoTheCanvasCorner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ScaledTarget,
-                         ::testing::Values(Case{4, kW, kH}, Case{4, kW / 2, kH * 3 / 4}, Case{4, 1, 1},
-                                           Case{0, kW, kH}));
+                         ::testing::Values(Case{4, kW, kH, true, true}, Case{4, kW / 2, kH * 3 / 4, true, true},
+                                           Case{4, 1, 1, true, true}, Case{0, kW, kH, true, true},
+                                           Case{4, kW, kH, true, false}, Case{4, kW, kH, false, true}));
 
 }  // namespace
 }  // namespace rs

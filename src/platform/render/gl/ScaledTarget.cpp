@@ -40,8 +40,9 @@ void ScaledTarget::reserve(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void ScaledTarget::begin(int width, int height) {
-    if (!fbo_) {
+void ScaledTarget::begin(int width, int height, bool multisampled) {
+    resolving_ = multisampled && fbo_;
+    if (!resolving_) {
         glBindFramebuffer(GL_FRAMEBUFFER, canvas_);
         return;
     }
@@ -53,7 +54,7 @@ void ScaledTarget::begin(int width, int height) {
 }
 
 void ScaledTarget::finish() {
-    if (!fbo_) return;
+    if (!resolving_) return;
     glDisable(GL_SCISSOR_TEST);  // it would clip the blit too
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvas_);
