@@ -62,36 +62,51 @@ std::vector<nlohmann::json> events(const fs::path& p) {
     return out;
 }
 
+// A recorded game's designer file (its switches applied) in a folder of its
+// own, and the events it must play again.
+struct ReplaySetup {
+    fs::path dir;
+    std::vector<nlohmann::json> want;
+    uint64_t frameCap = 0;  // a replay that drifts may never finish its rounds: a minute past the recording ends it
+};
+
+ReplaySetup setUp(const RecordedGame& g, const std::string& kind) {
+    ReplaySetup r;
+    r.dir = fs::temp_directory_path() / ("ringsmith-" + kind + "-" + std::to_string(::getpid()) + "-" + g.name);
+    fs::remove_all(r.dir);
+    fs::create_directories(r.dir);
+    nlohmann::json config = nlohmann::json::parse(readFile(fs::path(RINGSMITH_ASSETS_DIR) / "scene.json"));
+    config["director"]["TEST_level_3"] = g.freeing;
+    config["stage2"]["mechanicType"] = g.mechanicDrill;
+    std::ofstream(r.dir / "scene.json") << config.dump(2);
+    r.want = events(kFixtures / (g.name + ".analytics.jsonl"));
+    if (!r.want.empty()) r.frameCap = r.want.back().at("frame").get<uint64_t>() + 3600;
+    return r;
+}
+
+void expectSameEvents(const ReplaySetup& r) {
+    const std::vector<nlohmann::json> got = events(r.dir / "data" / "analytics.jsonl");
+    for (size_t i = 0; i < r.want.size() && i < got.size(); ++i) ASSERT_EQ(got[i], r.want[i]) << "event " << i;
+    EXPECT_EQ(got.size(), r.want.size());
+}
+
 class Replay : public ::testing::TestWithParam<RecordedGame> {};
 
 TEST_P(Replay, SameEventsOnSameFramesAndSameSavedCount) {
     const RecordedGame& g = GetParam();
-    const fs::path dir = fs::temp_directory_path() / ("ringsmith-replay-" + std::to_string(::getpid()) + "-" + g.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-
-    nlohmann::json config = nlohmann::json::parse(readFile(fs::path(RINGSMITH_ASSETS_DIR) / "scene.json"));
-    config["director"]["TEST_level_3"] = g.freeing;
-    config["stage2"]["mechanicType"] = g.mechanicDrill;
-    std::ofstream(dir / "scene.json") << config.dump(2);
-
-    const std::vector<nlohmann::json> want = events(kFixtures / (g.name + ".analytics.jsonl"));
-    ASSERT_FALSE(want.empty());
-    // A replay that drifts may never finish its rounds: a minute past the recording ends it.
-    const uint64_t frameCap = want.back().at("frame").get<uint64_t>() + 3600;
+    const ReplaySetup r = setUp(g, "replay");
+    ASSERT_FALSE(r.want.empty());
     const std::string cmd = std::string(RINGSMITH_BINARY) + " --headless --rounds 3 --frames " +
-                            std::to_string(frameCap) + " --seed " + std::to_string(g.seed) + " --input " +
-                            (kFixtures / (g.name + ".input")).string() + " --config " + (dir / "scene.json").string() +
-                            " --data-dir " + (dir / "data").string() + " >" + (dir / "out.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(dir / "out.txt");
+                            std::to_string(r.frameCap) + " --seed " + std::to_string(g.seed) + " --input " +
+                            (kFixtures / (g.name + ".input")).string() + " --config " +
+                            (r.dir / "scene.json").string() + " --data-dir " + (r.dir / "data").string() + " >" +
+                            (r.dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(r.dir / "out.txt");
 
-    const std::vector<nlohmann::json> got = events(dir / "data" / "analytics.jsonl");
-    for (size_t i = 0; i < want.size() && i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "event " << i;
-    EXPECT_EQ(got.size(), want.size());
-
-    const nlohmann::json prefs = nlohmann::json::parse(readFile(dir / "data" / "prefs.json"));
+    expectSameEvents(r);
+    const nlohmann::json prefs = nlohmann::json::parse(readFile(r.dir / "data" / "prefs.json"));
     EXPECT_EQ(prefs.at("sv").get<std::string>(), "{\"level\":3}");
-    fs::remove_all(dir);
+    fs::remove_all(r.dir);
 }
 
 // The browser builds the game a step a frame before its first frame of play:
@@ -99,24 +114,17 @@ TEST_P(Replay, SameEventsOnSameFramesAndSameSavedCount) {
 // the same frames.
 TEST_P(Replay, BuiltStepByStepThePlayIsTheSame) {
     const RecordedGame& g = GetParam();
-    const fs::path dir = fs::temp_directory_path() / ("ringsmith-steps-" + std::to_string(::getpid()) + "-" + g.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    nlohmann::json config = nlohmann::json::parse(readFile(fs::path(RINGSMITH_ASSETS_DIR) / "scene.json"));
-    config["director"]["TEST_level_3"] = g.freeing;
-    config["stage2"]["mechanicType"] = g.mechanicDrill;
-    std::ofstream(dir / "scene.json") << config.dump(2);
-    const std::vector<nlohmann::json> want = events(kFixtures / (g.name + ".analytics.jsonl"));
-    ASSERT_FALSE(want.empty());
+    const ReplaySetup r = setUp(g, "steps");
+    ASSERT_FALSE(r.want.empty());
 
     rs::Options o;
     o.headless = true;
     o.rounds = 3;
-    o.frames = want.back().at("frame").get<uint64_t>() + 3600;
+    o.frames = r.frameCap;
     o.seed = static_cast<uint64_t>(g.seed);
     o.input = (kFixtures / (g.name + ".input")).string();
-    o.config = (dir / "scene.json").string();
-    o.dataDir = (dir / "data").string();
+    o.config = (r.dir / "scene.json").string();
+    o.dataDir = (r.dir / "data").string();
     {
         rs::App app(rs::App::StepByStep{}, o);
         int steps = 0;
@@ -129,10 +137,8 @@ TEST_P(Replay, BuiltStepByStepThePlayIsTheSame) {
         EXPECT_EQ(app.framesRun(), 0u);
         while (app.frame(o.frameTime())) {}
     }
-    const std::vector<nlohmann::json> got = events(dir / "data" / "analytics.jsonl");
-    for (size_t i = 0; i < want.size() && i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "event " << i;
-    EXPECT_EQ(got.size(), want.size());
-    fs::remove_all(dir);
+    expectSameEvents(r);
+    fs::remove_all(r.dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordedGames, Replay, ::testing::ValuesIn(recordedGames()), [](const auto& info) {
